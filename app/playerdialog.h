@@ -1,0 +1,95 @@
+#pragma once
+
+#include "playercore.h"
+#include "playerview.h"
+
+#include <QDialog>
+#include <QIcon>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+class CMoveButton;
+class MediaDevice;
+class Profile;
+class QComboBox;
+class QPushButton;
+
+// The bar: the player's only lasting window and the host of all state. The playback logic is
+// inherited from PlayerCore; the track sources (sources/) and the desktop integration
+// (desktop/) add their handlers from their own files.
+class CPlayerDialog : public QDialog, public PlayerView, public PlayerCore {
+    Q_OBJECT
+
+public:
+    CPlayerDialog(MediaDevice& device, Profile& profile, QWidget* parent = nullptr);
+    ~CPlayerDialog() override;
+
+    // Runs the command with the given id, as the buttons, menus, tray icon and tests send it.
+    void OnCommand(int id);
+
+    // Start-up (once the window and its controls exist) and the exit command.
+    bool InitializeBar();
+    void ExitBar();
+
+    // Settings: read at start, written at exit.
+    void LoadSettings();
+    void SaveSettings();
+    void RestoreWindowPosition();
+    void SaveWindowPosition();
+
+    // Track sources.
+    void OnDropFiles(const QStringList& paths);
+    void LoadFolder(const QString& folder);
+    void ApplyAfterAdding();
+    void OnAddFiles();
+    void OnProperties();
+
+    // Desktop integration.
+    void SetAlwaysOnTop(int onTop);
+    void AddTrayIcon();
+    void RemoveTrayIcon();
+
+    // PlayerView, on the real widgets.
+    void ComboAddString(const QString& text) override;
+    void ComboResetContent() override;
+    int ComboGetCount() const override;
+    int ComboGetCurSel() const override;
+    void ComboSetCurSel(int index) override;
+    void EnableControl(int id, bool enable) override;
+    bool IsControlEnabled(int id) const override;
+    void SetTitle(const QString& title) override;
+    void ShowMessage(const QString& text, const QString& caption) override;
+    QObject* NotifyWindow() override { return this; }
+
+    // The control with the given id, or null.
+    QWidget* Control(int id) const;
+
+    Profile& m_profile;
+    int m_propertySheetOpen = 0;
+    int m_startupTracksLoaded = 0;
+    QString m_lastFolder;
+    QPoint m_dragOffset{0, 0};
+    QPoint m_dragLastPoint;
+    int m_playAfterDrop = 0;
+    int m_alwaysOnTop = 0;
+    int m_dragging = 0;
+    QString m_initPath1;
+    QString m_initPath2;
+    QString m_initPath3;
+    CMoveButton* m_moveButton = nullptr;
+    QPushButton* m_exitButton = nullptr;
+    QComboBox* m_trackCombo = nullptr;
+    QPushButton* m_stopButton = nullptr;
+    QPushButton* m_playButton = nullptr;
+    QPushButton* m_pauseButton = nullptr;
+    QPushButton* m_playShownButton = nullptr;
+    QPushButton* m_addButton = nullptr;
+    QPushButton* m_propertiesButton = nullptr; // never shown
+    QIcon m_appIcon;
+
+protected:
+    bool event(QEvent* event) override;
+    void accept() override; // command 1
+    void reject() override; // Escape and close requests: command 2
+};

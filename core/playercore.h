@@ -1,0 +1,68 @@
+#pragma once
+
+#include "tracklist.h"
+
+#include <QString>
+
+#include <random>
+#include <string>
+
+class MediaDevice;
+class PlayerView;
+
+// The bar's playback logic without widgets: the track list and its combo-box mirror, the media
+// device commands, the transport and the track advance. The bar derives from it and provides the
+// view; tests drive it with a recording view and device. Runs on the GUI thread only.
+class PlayerCore {
+public:
+    PlayerCore(PlayerView& view, MediaDevice& device);
+    virtual ~PlayerCore();
+    PlayerCore(const PlayerCore&) = delete;
+    PlayerCore& operator=(const PlayerCore&) = delete;
+
+    // Track list.
+    int AddTrack(const QString& fileName, const QString& path);
+    void RebuildTrackCombo();
+    void EnableTransport(int ready);
+
+    // Device control. PlainSend has no reply and no notify window.
+    int PlainSend(const std::string& command);
+    int SendDeviceCommand(const std::string& command);
+    bool OpenTrack(const QString& path);
+    // "open "<path>" type MPEGVideo alias mp_dev", the path quoted with inner quotes doubled.
+    static std::string OpenCommand(const QString& path);
+
+    // Transport.
+    void PlayEntry(int index);
+    void OnPlayShown();
+    void OnPlay();
+    void OnStop();
+    void OnPause();
+
+    // Track advance.
+    int OnMciNotify(int code, int deviceId);
+    void OnTrackEnd();
+    void OnNextTrack();
+    void OnPrevTrack();
+    // A uniformly drawn index in 0 .. count - 1, or -1 when the list is empty.
+    int RandomPick();
+
+    // State shared with the bar's other handlers (kept public so that tests can read it).
+    int m_deviceOpened = 0;
+    QString m_openedPath;
+    int m_paused = 0;
+    QString m_currentName;
+    int m_previousIndex = -1;
+    int m_currentIndex = -1;
+    int m_playMode = 0;
+    TrackList m_trackList;
+
+protected:
+    PlayerView& View() { return m_view; }
+    MediaDevice& Device() { return m_device; }
+
+private:
+    PlayerView& m_view;
+    MediaDevice& m_device;
+    std::mt19937 m_random;
+};

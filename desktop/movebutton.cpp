@@ -1,0 +1,1 @@
+#include "movebutton.h"

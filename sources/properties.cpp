@@ -1,0 +1,4 @@
+// Placeholder; the properties sheet replaces it.
+#include "playerdialog.h"
+
+void CPlayerDialog::OnProperties() {}
