@@ -1,0 +1,59 @@
+# The desktop a user has, made up on this machine: a virtual X server, a session bus, an audio
+# server with a null sink whose monitor is recorded, and a tray host. Sourced by run-e2e.sh.
+
+rig_dir=$(mktemp -d /tmp/lumbra-e2e.XXXXXX)
+rig_pids=()
+
+rig_start() {
+    local display_number=$((90 + RANDOM % 200))
+    mkdir -p "$rig_dir/home" "$rig_dir/xdg"
+    chmod 700 "$rig_dir/xdg"
+    Xvfb ":$display_number" -screen 0 1280x800x24 -nolisten tcp >"$rig_dir/xvfb.log" 2>&1 &
+    rig_pids+=($!)
+    export DISPLAY=":$display_number"
+    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+    dbus-daemon --session --nofork --address="unix:path=$rig_dir/dbus.sock" >"$rig_dir/dbus.log" 2>&1 &
+    rig_pids+=($!)
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$rig_dir/dbus.sock"
+    export XDG_RUNTIME_DIR="$rig_dir/xdg"
+
+    HOME="$rig_dir/home" pulseaudio -n --daemonize=no --exit-idle-time=-1 --system=no \
+        --disallow-exit=yes --use-pid-file=no \
+        -L "module-null-sink sink_name=nullsink rate=44100 channels=2" \
+        -L "module-native-protocol-unix auth-anonymous=1 socket=$rig_dir/pulse.sock" \
+        -L module-always-sink >"$rig_dir/pulse.log" 2>&1 &
+    rig_pids+=($!)
+    export PULSE_SERVER="unix:$rig_dir/pulse.sock"
+    for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+
+    trayer --edge top --align right --widthtype pixel --width 200 --heighttype pixel \
+        --height 32 >"$rig_dir/trayer.log" 2>&1 &
+    rig_pids+=($!)
+    unset SDL_AUDIODRIVER QT_QPA_PLATFORM
+}
+
+rig_stop() {
+    local pid
+    for pid in "${rig_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$rig_dir"
+}
+
+# Records what reaches the audio server into the given raw file until rig_record_stop.
+rig_record_start() {
+    parec -d nullsink.monitor --raw --format=s16le --rate=44100 --channels=2 >"$1" &
+    rig_record_pid=$!
+}
+
+rig_record_stop() {
+    kill "$rig_record_pid" 2>/dev/null || true
+    wait "$rig_record_pid" 2>/dev/null || true
+}
+
+# Peak amplitude (0..1) of a raw recording.
+rig_peak() {
+    [ -s "$1" ] || { echo 0; return; }
+    sox -t raw -r 44100 -e signed -b 16 -c 2 "$1" -n stat 2>&1 |
+        awk '/Maximum amplitude/ {print $3}'
+}

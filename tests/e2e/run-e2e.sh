@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# End-to-end tests: the real player on a virtual X server with a real audio server, driven
+# and read as a user would (xdotool for keys, clicks and the window title, parec for sound).
+# Usage: run-e2e.sh PATH/TO/lumbra
+set -uo pipefail
+player=$(realpath "${1:?usage: run-e2e.sh PATH/TO/lumbra}")
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/rig.sh"
+trap rig_stop EXIT
+
+rig_start
+fixtures="$rig_dir/fixtures"
+bash "$here/../fixtures/make_fixtures.sh" "$fixtures" >/dev/null
+
+passed=0
+failed=0
+player_pid=
+
+fail() { echo "    $*"; return 1; }
+
+# Starts the player with its profile folder at $1; sets player_pid and window.
+start_player() {
+    XDG_CONFIG_HOME="$1" "$player" >"$1/player.log" 2>&1 &
+    player_pid=$!
+    window=
+    for _ in $(seq 100); do
+        window=$(xdotool search --onlyvisible --pid "$player_pid" 2>/dev/null | head -n 1)
+        [ -n "$window" ] && return 0
+        sleep 0.1
+    done
+    fail "the bar did not appear"
+}
+
+title() { xdotool getwindowname "$window" 2>/dev/null; }
+
+# Waits until the window title equals $1 (up to $2 seconds, default 10).
+wait_title() {
+    local deadline=$((SECONDS + ${2:-10}))
+    while [ $SECONDS -lt $deadline ]; do
+        [ "$(title)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "title is '$(title)', expected '$1'"
+}
+
+# Waits until the player has ended (up to 10 seconds).
+wait_exit() {
+    for _ in $(seq 100); do
+        kill -0 "$player_pid" 2>/dev/null || { wait "$player_pid" 2>/dev/null; return 0; }
+        sleep 0.1
+    done
+    fail "the player did not end"
+}
+
+stop_player() {
+    [ -n "$player_pid" ] && kill -9 "$player_pid" 2>/dev/null
+    wait "$player_pid" 2>/dev/null
+    player_pid=
+}
+
+# A profile folder holding lumbra.ini with the given lines.
+new_config() {
+    local dir
+    dir=$(mktemp -d "$rig_dir/config.XXXXXX")
+    printf '%s\n' "$@" >"$dir/lumbra.ini"
+    echo "$dir"
+}
+
+# A folder holding copies of the named fixtures.
+new_music() {
+    local dir
+    dir=$(mktemp -d "$rig_dir/music.XXXXXX")
+    for name in "$@"; do cp "$fixtures/$name.mp3" "$dir/"; done
+    echo "$dir"
+}
+
+t_first_start_shows_the_bar() {
+    local config
+    config=$(mktemp -d "$rig_dir/config.XXXXXX")
+    start_player "$config" || return 1
+    wait_title "Lumbra β" || return 1
+    # No message box: the bar is the only visible window.
+    [ "$(xdotool search --onlyvisible --pid "$player_pid" | wc -l)" -eq 1 ] || fail "a second window is shown"
+}
+
+t_startup_folder_plays_through_the_audio_server() {
+    local music config
+    music=$(new_music tone_long)
+    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1")
+    rig_record_start "$rig_dir/rec.raw"
+    sleep 1
+    start_player "$config" || return 1
+    wait_title "LUM-BRA♪-tone_long-PLAY" || return 1
+    sleep 2
+    rig_record_stop
+    local peak
+    peak=$(rig_peak "$rig_dir/rec.raw")
+    awk -v p="$peak" 'BEGIN { exit !(p > 0.1) }' || fail "no sound reached the audio server (peak $peak)"
+}
+
+t_in_order_mode_goes_on_to_the_first_track_after_the_last() {
+    local music config
+    music=$(new_music tone_short tone_medium)
+    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1" "Play mode=2")
+    start_player "$config" || return 1
+    # Name order puts tone_medium first; the last track, tone_short, plays first and then wraps.
+    wait_title "LUM-BRA♪-tone_medium-PLAY" 10 || return 1
+}
+
+t_escape_plays_the_shown_track_and_keeps_the_bar() {
+    local music config
+    music=$(new_music tone_long)
+    config=$(new_config "[Lumbra Section]" "Init Path 1=$music")
+    start_player "$config" || return 1
+    wait_title "Lumbra β" || return 1
+    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+    xdotool key --window "$window" Escape
+    wait_title "LUM-BRA♪-tone_long-PLAY" || return 1
+    kill -0 "$player_pid" || fail "the bar closed"
+}
+
+t_exit_button_saves_the_settings_and_ends() {
+    local config
+    config=$(new_config "; kept comment" "[Lumbra Section]" "Play mode=7" "windowpos mode=2" \
+        "[Other Section]" "Other key=kept")
+    start_player "$config" || return 1
+    wait_title "Lumbra β" || return 1
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove --sync $((X + WIDTH - 4)) $((Y + HEIGHT / 2)) click 1
+    wait_exit || return 1
+    local ini="$config/lumbra.ini"
+    grep -qx 'Play mode=7' "$ini" || fail "Play mode not kept: $(cat "$ini")"
+    grep -qx 'windowpos mode=2' "$ini" || fail "windowpos mode not kept"
+    grep -qx 'Path=' "$ini" || fail "empty Path not written"
+    grep -q '^winposX=' "$ini" || fail "position not written"
+    grep -qx 'Other key=kept' "$ini" || fail "other section lost"
+    grep -qx '; kept comment' "$ini" || fail "comment lost"
+}
+
+t_terminate_signal_saves_the_settings() {
+    local config
+    config=$(mktemp -d "$rig_dir/config.XXXXXX")
+    start_player "$config" || return 1
+    wait_title "Lumbra β" || return 1
+    kill -TERM "$player_pid"
+    wait_exit || return 1
+    grep -qx 'Play mode=0' "$config/lumbra.ini" || fail "settings not saved on SIGTERM"
+    grep -q '^winposY=' "$config/lumbra.ini" || fail "position not saved on SIGTERM"
+}
+
+for test in $(declare -F | awk '{print $3}' | grep '^t_'); do
+    echo "--- $test"
+    if "$test"; then
+        passed=$((passed + 1))
+        echo "    ok"
+    else
+        failed=$((failed + 1))
+        echo "    FAILED"
+        for log in "$rig_dir"/config.*/player.log; do [ -s "$log" ] && sed 's/^/    log: /' "$log"; done
+    fi
+    stop_player
+    rm -f "$rig_dir"/config.*/player.log
+done
+
+echo "e2e: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
