@@ -5,7 +5,10 @@ rig_dir=$(mktemp -d /tmp/lumbra-e2e.XXXXXX)
 rig_pids=()
 
 rig_start() {
-    local display_number=$((90 + RANDOM % 200))
+    local display_number=90
+    while [ -e "/tmp/.X$display_number-lock" ] || [ -e "/tmp/.X11-unix/X$display_number" ]; do
+        display_number=$((display_number + 1))
+    done
     mkdir -p "$rig_dir/home" "$rig_dir/xdg"
     chmod 700 "$rig_dir/xdg"
     Xvfb ":$display_number" -screen 0 1280x800x24 -nolisten tcp >"$rig_dir/xvfb.log" 2>&1 &
