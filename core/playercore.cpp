@@ -1,31 +1,21 @@
-// Placeholder bodies; the playback logic replaces them.
+// Construction and the helpers that the track list, transport and track advance share.
 #include "playercore.h"
 
+#include "controlids.h"
 #include "mediadevice.h"
 #include "playerview.h"
 
 PlayerCore::PlayerCore(PlayerView& view, MediaDevice& device)
     : m_view(view), m_device(device), m_random(std::random_device{}()) {}
+
 PlayerCore::~PlayerCore() = default;
-int PlayerCore::AddTrack(const QString&, const QString&) { return 1; }
-void PlayerCore::RebuildTrackCombo() {}
-void PlayerCore::EnableTransport(int) {}
-int PlayerCore::PlainSend(const std::string& command) {
-    return m_device.SendString(command, nullptr, 0, nullptr);
+
+void PlayerCore::ShowStateTitle(const char* prefix, const char* suffix) {
+    m_view.SetTitle(QString::fromUtf8(prefix) + m_currentName + QString::fromUtf8(suffix));
 }
-int PlayerCore::SendDeviceCommand(const std::string& command) {
-    std::string reply;
-    return m_device.SendString(command, &reply, 255, m_view.NotifyWindow());
+
+void PlayerCore::SetPlayingControls(bool playing) {
+    m_view.EnableControl(IDC_STOP, playing);
+    m_view.EnableControl(IDC_PLAY, !playing);
+    m_view.EnableControl(IDC_PAUSE, playing);
 }
-bool PlayerCore::OpenTrack(const QString&) { return false; }
-std::string PlayerCore::OpenCommand(const QString&) { return {}; }
-void PlayerCore::PlayEntry(int) {}
-void PlayerCore::OnPlayShown() {}
-void PlayerCore::OnPlay() {}
-void PlayerCore::OnStop() {}
-void PlayerCore::OnPause() {}
-int PlayerCore::OnMciNotify(int, int) { return 0; }
-void PlayerCore::OnTrackEnd() {}
-void PlayerCore::OnNextTrack() {}
-void PlayerCore::OnPrevTrack() {}
-int PlayerCore::RandomPick() { return -1; }

@@ -44,8 +44,10 @@ public:
     void OnTrackEnd();
     void OnNextTrack();
     void OnPrevTrack();
-    // A uniformly drawn index in 0 .. count - 1, or -1 when the list is empty.
+    // A uniformly drawn index in 0 .. count - 1, or -1 when the list is empty. The generator is
+    // seeded once, at construction; SeedRandom makes the following picks repeatable.
     int RandomPick();
+    void SeedRandom(unsigned seed) { m_random.seed(seed); }
 
     // State shared with the bar's other handlers (kept public so that tests can read it).
     int m_deviceOpened = 0;
@@ -62,6 +64,11 @@ protected:
     MediaDevice& Device() { return m_device; }
 
 private:
+    // Title prefix + m_currentName + suffix (suffix may be empty).
+    void ShowStateTitle(const char* prefix, const char* suffix = "");
+    // Stop, play and pause as while playing (true) or while stopped, paused or ended (false).
+    void SetPlayingControls(bool playing);
+
     PlayerView& m_view;
     MediaDevice& m_device;
     std::mt19937 m_random;

@@ -2,7 +2,8 @@
 
 int RecordingDevice::SendString(std::string_view command, std::string* reply, int replyLength,
                                 QObject* notifyWindow) {
-    m_sent.push_back({std::string(command), notifyWindow != nullptr});
+    m_sent.push_back({std::string(command), notifyWindow != nullptr, reply != nullptr, replyLength,
+                      notifyWindow});
     const std::string text(command);
     int code = 0;
     if (const auto exact = m_results.find(text); exact != m_results.end()) {

@@ -12,7 +12,10 @@ class RecordingDevice : public MediaDevice {
 public:
     struct Sent {
         std::string command;
-        bool withNotifyWindow; // false for a plain send
+        bool withNotifyWindow;           // false for a plain send
+        bool withReply = false;          // a reply buffer was passed
+        int replyLength = 0;             // the reply length passed
+        QObject* notifyWindow = nullptr; // the window that would receive the notice
     };
 
     int SendString(std::string_view command, std::string* reply, int replyLength,

@@ -1,0 +1,53 @@
+// Sending commands to the media device and opening a track under the alias "mp_dev".
+#include "playercore.h"
+
+#include "devicecommands.h"
+#include "mediadevice.h"
+#include "playerview.h"
+#include "texts.h"
+
+#include <QFile>
+
+int PlayerCore::PlainSend(const std::string& command) {
+    return m_device.SendString(command, nullptr, 0, nullptr);
+}
+
+int PlayerCore::SendDeviceCommand(const std::string& command) {
+    // The reply is only ever asked for; no caller reads it.
+    std::string reply;
+    return m_device.SendString(command, &reply, 255, m_view.NotifyWindow());
+}
+
+std::string PlayerCore::OpenCommand(const QString& path) {
+    // Quoted so that blanks and words such as "alias" inside the path stay part of it; a quote
+    // inside the path is written twice.
+    const QByteArray bytes = QFile::encodeName(path);
+    std::string command = devicecmd::kOpenPrefix;
+    for (const char c : bytes) {
+        command += c;
+        if (c == '"')
+            command += '"';
+    }
+    command += devicecmd::kOpenSuffix;
+    return command;
+}
+
+bool PlayerCore::OpenTrack(const QString& path) {
+    PlainSend(devicecmd::kStop);
+    if (m_deviceOpened)
+        PlainSend(devicecmd::kClose);
+    m_deviceOpened = 1;
+    if (SendDeviceCommand(OpenCommand(path)) != 0) {
+        m_view.ShowMessage(path + QString::fromUtf8(texts::kCannotReadSuffix),
+                           QString::fromUtf8(texts::kCannotReadCaption));
+        return false;
+    }
+    if (SendDeviceCommand(devicecmd::kCapability) != 0) {
+        m_view.ShowMessage(QString::fromUtf8(texts::kWaitError),
+                           QString::fromUtf8(texts::kWaitError));
+        return false;
+    }
+    m_openedPath = path;
+    ShowStateTitle(texts::kTitleLower);
+    return true;
+}

@@ -1,0 +1,85 @@
+// What follows the end of a track, and the next and previous commands, by the play mode.
+#include "playercore.h"
+
+#include "devicecommands.h"
+#include "mcinotifyevent.h"
+#include "playerview.h"
+#include "playmode.h"
+#include "texts.h"
+
+int PlayerCore::OnMciNotify(int code, int /*deviceId*/) {
+    // Superseded, aborted (pause, stop, a new open) and failed plays are not an end of track.
+    if (code == mcinotify::kSuccessful)
+        OnTrackEnd();
+    return 0;
+}
+
+void PlayerCore::OnTrackEnd() {
+    m_previousIndex = m_currentIndex;
+    switch (m_playMode) {
+    case PlayOnce:
+        // The ended file stays open under the alias; the play command frees it.
+        ShowStateTitle(texts::kTitleUpper, texts::kSuffixEnd);
+        SetPlayingControls(false);
+        break;
+    case RepeatOne:
+        // No second capability query and no EnableTransport: the same file, again. When it
+        // cannot be opened or played any more, the controls say so.
+        if (OpenTrack(m_openedPath) && SendDeviceCommand(devicecmd::kPlay) == 0) {
+            ShowStateTitle(texts::kTitleUpper, texts::kSuffixPlay);
+            SetPlayingControls(true);
+        } else {
+            SetPlayingControls(false);
+        }
+        break;
+    case InOrder: {
+        // After the last entry, the first.
+        const int last = m_view.ComboGetCount() - 1;
+        int index = m_currentIndex + 1;
+        if (index > last)
+            index = 0;
+        if (m_trackList.Find(index) != nullptr)
+            PlayEntry(index);
+        break;
+    }
+    case Random: {
+        const int index = RandomPick();
+        if (m_trackList.Find(index) != nullptr)
+            PlayEntry(index);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void PlayerCore::OnNextTrack() {
+    m_previousIndex = m_currentIndex;
+    int index = -1;
+    if (m_playMode == InOrder)
+        index = m_currentIndex + 1; // no wrap to the first entry
+    else if (m_playMode == Random)
+        index = RandomPick();
+    if (m_trackList.Find(index) != nullptr)
+        PlayEntry(index);
+}
+
+void PlayerCore::OnPrevTrack() {
+    const int saved = m_previousIndex;
+    m_previousIndex = m_currentIndex;
+    int index = -1;
+    if (m_playMode == InOrder)
+        index = m_currentIndex - 1; // no wrap to the last entry
+    else if (m_playMode == Random)
+        index = saved; // back to the track that was current before this one
+    if (m_trackList.Find(index) != nullptr)
+        PlayEntry(index);
+}
+
+int PlayerCore::RandomPick() {
+    const int count = m_trackList.Count();
+    if (count == 0)
+        return -1;
+    std::uniform_int_distribution<int> pick(0, count - 1);
+    return pick(m_random);
+}

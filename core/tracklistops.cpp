@@ -1,0 +1,39 @@
+// The track list's operations: adding tracks, the combo-box mirror, the transport enabling.
+#include "playercore.h"
+
+#include "controlids.h"
+#include "playerview.h"
+
+#include <memory>
+
+int PlayerCore::AddTrack(const QString& fileName, const QString& path) {
+    // The name shown is the file name without its extension; a name without any "." is kept whole.
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString name = dot < 0 ? fileName : fileName.left(dot);
+    m_trackList.Append(std::make_unique<CTrackEntry>(name, path));
+    m_view.ComboAddString(name);
+    m_view.ComboSetCurSel(m_view.ComboGetCount() - 1);
+    return 1;
+}
+
+void PlayerCore::RebuildTrackCombo() {
+    m_view.ComboResetContent();
+    for (const auto& entry : m_trackList)
+        m_view.ComboAddString(entry->m_displayName);
+    m_view.EnableControl(IDC_STOP, false);
+    m_view.EnableControl(IDC_PLAY, false);
+    m_view.EnableControl(IDC_PAUSE, false);
+    m_view.EnableControl(IDC_TRACKS, !m_trackList.IsEmpty());
+    m_view.EnableControl(IDCANCEL, true);
+    if (!m_trackList.IsEmpty())
+        m_view.ComboSetCurSel(m_view.ComboGetCount() - 1);
+}
+
+void PlayerCore::EnableTransport(int ready) {
+    const bool on = ready == 1;
+    m_view.EnableControl(IDC_STOP, false);
+    m_view.EnableControl(IDC_PLAY, on);
+    m_view.EnableControl(IDC_PAUSE, false);
+    m_view.EnableControl(IDC_TRACKS, on);
+    m_view.EnableControl(IDCANCEL, on);
+}

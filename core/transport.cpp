@@ -1,0 +1,74 @@
+// The transport commands: play the shown track, play, stop, pause.
+#include "playercore.h"
+
+#include "devicecommands.h"
+#include "playerview.h"
+#include "texts.h"
+
+void PlayerCore::PlayEntry(int index) {
+    const CTrackEntry* entry = m_trackList.Find(index);
+    if (entry == nullptr)
+        return;
+    m_currentIndex = index;
+    m_currentName = entry->m_displayName;
+    // A failed open has shown its message already; the commands below then fail by themselves.
+    OpenTrack(entry->m_path);
+    m_paused = 0;
+    EnableTransport(1);
+    if (SendDeviceCommand(devicecmd::kCapability) != 0)
+        return;
+    if (SendDeviceCommand(devicecmd::kPlay) != 0)
+        return;
+    ShowStateTitle(texts::kTitleUpper, texts::kSuffixPlay);
+    SetPlayingControls(true);
+}
+
+void PlayerCore::OnPlayShown() {
+    // With a single track the selection does not matter.
+    const int count = m_view.ComboGetCount();
+    const int index = count == 1 ? 0 : m_view.ComboGetCurSel();
+    if (m_trackList.Find(index) == nullptr)
+        return;
+    m_previousIndex = m_currentIndex;
+    PlayEntry(index);
+}
+
+void PlayerCore::OnPlay() {
+    if (m_paused) {
+        // Resumes at the paused position.
+        if (SendDeviceCommand(devicecmd::kPlay) != 0)
+            return;
+        ShowStateTitle(texts::kTitleLower, texts::kSuffixPlay);
+        m_paused = 0;
+        SetPlayingControls(true);
+        return;
+    }
+    // Plays the last opened file from its start. A file that played to its end still holds the
+    // alias, and the device refuses a second open under it: free the alias first.
+    PlainSend(devicecmd::kClose);
+    if (SendDeviceCommand(OpenCommand(m_openedPath)) != 0)
+        return;
+    if (SendDeviceCommand(devicecmd::kCapability) != 0)
+        return;
+    if (SendDeviceCommand(devicecmd::kPlay) != 0)
+        return;
+    ShowStateTitle(texts::kTitleLower, texts::kSuffixPlay);
+    SetPlayingControls(true);
+}
+
+void PlayerCore::OnStop() {
+    PlainSend(devicecmd::kStop);
+    if (PlainSend(devicecmd::kClose) != 0)
+        return;
+    ShowStateTitle(texts::kTitleLower, texts::kSuffixStop);
+    SetPlayingControls(false);
+}
+
+void PlayerCore::OnPause() {
+    // Stopping without closing keeps the file open at its position; play resumes there.
+    if (SendDeviceCommand(devicecmd::kStop) != 0)
+        return;
+    ShowStateTitle(texts::kTitleLower, texts::kSuffixPause);
+    SetPlayingControls(false);
+    m_paused = 1;
+}

@@ -1,0 +1,114 @@
+// The two ways of sending commands, the open command's quoting, and opening a track.
+#include "coretestbed.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct QuotingCase {
+    const char* path;
+    const char* command;
+};
+
+const QuotingCase kQuotingCases[] = {
+    {"/m/a.mp3", "open \"/m/a.mp3\" type MPEGVideo alias mp_dev"},
+    {"/m/my song.mp3", "open \"/m/my song.mp3\" type MPEGVideo alias mp_dev"},
+    {"/m/say \"hi\".mp3", "open \"/m/say \"\"hi\"\".mp3\" type MPEGVideo alias mp_dev"},
+    {"\"", "open \"\"\"\" type MPEGVideo alias mp_dev"},
+    {"/m/x alias y notify wait.mp3",
+     "open \"/m/x alias y notify wait.mp3\" type MPEGVideo alias mp_dev"},
+    {"/m/曲.mp3", "open \"/m/曲.mp3\" type MPEGVideo alias mp_dev"},
+    {"", "open \"\" type MPEGVideo alias mp_dev"},
+};
+
+TEST(OpenCommandTest, QuotesThePathAndDoublesItsQuotes) {
+    for (const QuotingCase& c : kQuotingCases)
+        EXPECT_EQ(PlayerCore::OpenCommand(QString::fromUtf8(c.path)), c.command) << c.path;
+}
+
+TEST(DeviceSendTest, PlainSendHasNoReplyAndNoWindow) {
+    CoreTestbed bed;
+    bed.device.SetResult("stop mp_dev", 263);
+    EXPECT_EQ(bed.core.PlainSend("stop mp_dev"), 263);
+    EXPECT_EQ(bed.core.SendDeviceCommand("stop mp_dev"), 263);
+    EXPECT_EQ(bed.core.SendDeviceCommand("play mp_dev notify"), 0);
+    EXPECT_EQ(bed.Sent(), (std::vector<std::string>{"plain stop mp_dev", "notify stop mp_dev",
+                                                    "notify play mp_dev notify"}));
+}
+
+struct OpenCase {
+    const char* name;
+    bool openedBefore;   // a track was opened before this one
+    const char* failing; // the command the device refuses, or null
+    bool result;
+    std::vector<std::string> sent;
+    std::vector<std::string> titles;
+    const char* openedPath; // afterwards
+    std::vector<std::string> messages;
+};
+
+const std::string kStop = "plain stop mp_dev";
+const std::string kClose = "plain close mp_dev";
+const std::string kCap = "notify capability mp_dev can play wait";
+const std::string kOpenSong = "notify open \"/m/my song.mp3\" type MPEGVideo alias mp_dev";
+
+// clang-format off
+const OpenCase kOpenCases[] = {
+    {"First", false, nullptr, true, {kStop, kOpenSong, kCap}, {"Lum-Bra♪-my song"},
+     "/m/my song.mp3", {}},
+    {"Again", true, nullptr, true, {kStop, kClose, kOpenSong, kCap}, {"Lum-Bra♪-my song"},
+     "/m/my song.mp3", {}},
+    {"CloseRefusedIsIgnored", true, "close mp_dev", true, {kStop, kClose, kOpenSong, kCap},
+     {"Lum-Bra♪-my song"}, "/m/my song.mp3", {}},
+    {"OpenRefused", true, "open \"/m/my song.mp3\" type MPEGVideo alias mp_dev", false,
+     {kStop, kClose, kOpenSong}, {}, "/m/old.mp3", {"/m/my song.mp3が読み込めません|ファイルが読み込めません"}},
+    {"CapabilityRefused", true, "capability mp_dev can play wait", false,
+     {kStop, kClose, kOpenSong, kCap}, {}, "/m/old.mp3", {"wait de error|wait de error"}},
+};
+// clang-format on
+
+TEST(OpenTrackTest, StopsClosesOpensAndQueries) {
+    for (const OpenCase& c : kOpenCases) {
+        CoreTestbed bed;
+        if (c.openedBefore) {
+            bed.core.m_currentName = QStringLiteral("old");
+            bed.core.OpenTrack(QStringLiteral("/m/old.mp3"));
+        }
+        bed.Forget();
+        if (c.failing != nullptr)
+            bed.device.SetResult(c.failing, 275);
+        bed.core.m_currentName = QStringLiteral("my song");
+        EXPECT_EQ(bed.core.OpenTrack(QStringLiteral("/m/my song.mp3")), c.result) << c.name;
+        EXPECT_EQ(bed.Sent(), c.sent) << c.name;
+        EXPECT_EQ(bed.Titles(), c.titles) << c.name;
+        EXPECT_EQ(bed.core.m_openedPath.toStdString(), c.openedPath) << c.name;
+        EXPECT_EQ(bed.Messages(), c.messages) << c.name;
+        EXPECT_EQ(bed.core.m_deviceOpened, 1) << c.name;
+    }
+}
+
+TEST(OpenTrackTest, TheMessageShowsTheWholePathAsGiven) {
+    CoreTestbed bed;
+    bed.device.SetPrefixResult("open ", 275);
+    bed.core.OpenTrack(QStringLiteral("/m/say \"hi\" alias.mp3"));
+    EXPECT_EQ(bed.Messages(),
+              std::vector<std::string>{
+                  "/m/say \"hi\" alias.mp3が読み込めません|ファイルが読み込めません"});
+}
+
+TEST(OpenTrackTest, AFailedFirstOpenStillClosesBeforeTheNext) {
+    CoreTestbed bed;
+    bed.device.SetPrefixResult("open ", 275);
+    bed.core.OpenTrack(QStringLiteral("/m/a.mp3"));
+    bed.device.ClearResults();
+    bed.Forget();
+    EXPECT_TRUE(bed.core.OpenTrack(QStringLiteral("/m/b.mp3")));
+    EXPECT_EQ(bed.Sent(),
+              (std::vector<std::string>{
+                  kStop, kClose, "notify open \"/m/b.mp3\" type MPEGVideo alias mp_dev", kCap}));
+}
+
+} // namespace

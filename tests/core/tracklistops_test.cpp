@@ -1,0 +1,119 @@
+// Adding tracks, the combo-box mirror and the enabling of the transport controls.
+#include "coretestbed.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct NameCase {
+    const char* fileName;
+    const char* displayName;
+};
+
+const NameCase kNameCases[] = {
+    {"song.mp3", "song"},
+    {"a.b.mp3", "a.b"},
+    {"曲名.MP3", "曲名"},
+    {"no extension", "no extension"},
+    {"trailing.", "trailing"},
+    {".mp3", ""},
+    {"", ""},
+};
+
+TEST(AddTrackTest, ShowsTheNameUpToTheLastDot) {
+    for (const NameCase& c : kNameCases) {
+        CoreTestbed bed;
+        const QString path = QStringLiteral("/music/") + QString::fromUtf8(c.fileName);
+        EXPECT_EQ(bed.core.AddTrack(QString::fromUtf8(c.fileName), path), 1);
+        ASSERT_EQ(bed.core.m_trackList.Count(), 1);
+        EXPECT_EQ(bed.core.m_trackList.Find(0)->m_displayName.toStdString(), c.displayName);
+        EXPECT_EQ(bed.core.m_trackList.Find(0)->m_path, path);
+        EXPECT_EQ(bed.Items(), std::vector<std::string>{c.displayName});
+        EXPECT_EQ(bed.view.ComboGetCurSel(), 0);
+    }
+}
+
+TEST(AddTrackTest, TheSamePathTwiceGivesTwoEntries) {
+    CoreTestbed bed;
+    bed.core.AddTrack(QStringLiteral("x.mp3"), QStringLiteral("/m/x.mp3"));
+    bed.core.AddTrack(QStringLiteral("x.mp3"), QStringLiteral("/m/x.mp3"));
+    EXPECT_EQ(bed.core.m_trackList.Count(), 2);
+    EXPECT_EQ(bed.Items(), (std::vector<std::string>{"x", "x"}));
+    EXPECT_EQ(bed.view.ComboGetCurSel(), 1);
+}
+
+TEST(AddTrackTest, WhilePlayingSelectsTheNewItemAndChangesNothingElse) {
+    CoreTestbed bed;
+    bed.AddTracks({"a.mp3", "b.mp3", "c.mp3"});
+    bed.PlayShown({0, 1});
+    bed.Forget();
+    const std::string controls = bed.Controls();
+    bed.core.AddTrack(QStringLiteral("d.mp3"), QStringLiteral("/music/d.mp3"));
+    EXPECT_EQ(bed.view.ComboGetCurSel(), 3);
+    EXPECT_EQ(bed.Controls(), controls);
+    EXPECT_EQ(bed.core.m_currentIndex, 1);
+    EXPECT_EQ(bed.core.m_previousIndex, 0);
+    EXPECT_EQ(bed.core.m_currentName, QStringLiteral("b"));
+    EXPECT_TRUE(bed.Sent().empty());
+    EXPECT_TRUE(bed.Titles().empty());
+}
+
+TEST(AddTrackTest, EnablesNothing) {
+    CoreTestbed bed;
+    bed.core.EnableTransport(0);
+    bed.core.AddTrack(QStringLiteral("a.mp3"), QStringLiteral("/music/a.mp3"));
+    EXPECT_EQ(bed.Controls(), "off/off/off/off/off");
+}
+
+TEST(RebuildTrackComboTest, EmptyListLeavesOnlyPlayShownAndPlayShownDoesNothing) {
+    CoreTestbed bed;
+    bed.view.ComboAddString(QStringLiteral("stale"));
+    bed.core.RebuildTrackCombo();
+    EXPECT_TRUE(bed.Items().empty());
+    EXPECT_EQ(bed.view.ComboGetCurSel(), -1);
+    EXPECT_EQ(bed.Controls(), "off/off/off/off/on");
+    bed.core.OnPlayShown();
+    EXPECT_TRUE(bed.Sent().empty());
+    EXPECT_TRUE(bed.Titles().empty());
+    EXPECT_EQ(bed.core.m_previousIndex, -1);
+}
+
+TEST(RebuildTrackComboTest, RefillsFromTheListAndSelectsTheLast) {
+    CoreTestbed bed;
+    bed.AddTracks({"a.mp3", "b.mp3", "c.mp3"});
+    bed.PlayShown({0});
+    bed.view.ComboResetContent();
+    bed.view.ComboAddString(QStringLiteral("stale"));
+    bed.core.RebuildTrackCombo();
+    EXPECT_EQ(bed.Items(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(bed.view.ComboGetCurSel(), 2);
+    EXPECT_EQ(bed.Controls(), "off/off/off/on/on");
+}
+
+struct EnableCase {
+    int ready;
+    const char* controls; // stop/play/pause/combo/play-shown
+};
+
+const EnableCase kEnableCases[] = {
+    {1, "off/on/off/on/on"},
+    {0, "off/off/off/off/off"},
+    {2, "off/off/off/off/off"},
+    {-1, "off/off/off/off/off"},
+};
+
+TEST(EnableTransportTest, SetsTheFiveControls) {
+    for (const EnableCase& c : kEnableCases) {
+        CoreTestbed bed;
+        // From the opposite of what the playing state leaves, so that every control is set.
+        bed.view.EnableControl(IDC_STOP, true);
+        bed.view.EnableControl(IDC_PAUSE, true);
+        bed.core.EnableTransport(c.ready);
+        EXPECT_EQ(bed.Controls(), c.controls) << "ready " << c.ready;
+    }
+}
+
+} // namespace

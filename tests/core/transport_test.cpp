@@ -1,0 +1,224 @@
+// The transport commands in every state of the transport, with the device answering as scripted:
+// the exact commands sent, the titles shown, the buttons left, and the state kept.
+#include "coretestbed.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using State = CoreTestbed::State;
+enum class Command { PlayShown, Play, Stop, Pause };
+
+const std::string kStop = "plain stop mp_dev";
+const std::string kClose = "plain close mp_dev";
+const std::string kCap = "notify capability mp_dev can play wait";
+const std::string kPlay = "notify play mp_dev notify";
+const std::string kPauseStop = "notify stop mp_dev";
+const std::string kOpenEmpty = "notify open \"\" type MPEGVideo alias mp_dev";
+const std::string kOpenB = OpenOf("b.mp3");
+const std::string kOpenC = OpenOf("c.mp3");
+constexpr int kRefused = 263;
+
+struct TransportCase {
+    const char* name;
+    State state;
+    Command command;
+    std::vector<std::pair<std::string, int>> failing; // exact command, code
+    std::vector<std::string> sent;
+    std::vector<std::string> titles; // set by the command, oldest first
+    std::string buttons;             // stop/play/pause afterwards
+    int paused;
+    int currentIndex;
+    const char* openedPath;
+    std::vector<std::string> messages = {};
+};
+
+// Play-shown always starts entry c (index 2); every other state has played b (index 1).
+const std::vector<std::string> kStartC = {kStop, kClose, kOpenC, kCap, kCap, kPlay};
+const std::vector<std::string> kStartedC = {"Lum-Bra♪-c", "LUM-BRA♪-c-PLAY"};
+const std::vector<std::string> kReplayB = {kClose, kOpenB, kCap, kPlay};
+
+// clang-format off
+const TransportCase kCases[] = {
+    // Nothing opened yet.
+    {"Fresh_PlayShown", State::NothingOpened, Command::PlayShown, {},
+     {kStop, kOpenC, kCap, kCap, kPlay}, kStartedC, "on/off/on", 0, 2, "/music/c.mp3"},
+    {"Fresh_Play_OpenRefused", State::NothingOpened, Command::Play,
+     {{"open \"\" type MPEGVideo alias mp_dev", kRefused}}, {kClose, kOpenEmpty}, {}, "off/off/off",
+     0, -1, ""},
+    {"Fresh_Play_OpenAccepted", State::NothingOpened, Command::Play, {},
+     {kClose, kOpenEmpty, kCap, kPlay}, {"Lum-Bra♪--PLAY"}, "on/off/on", 0, -1, ""},
+    {"Fresh_Stop_CloseRefused", State::NothingOpened, Command::Stop, {{"close mp_dev", kRefused}},
+     {kStop, kClose}, {}, "off/off/off", 0, -1, ""},
+    {"Fresh_Pause_StopRefused", State::NothingOpened, Command::Pause, {{"stop mp_dev", kRefused}},
+     {kPauseStop}, {}, "off/off/off", 0, -1, ""},
+
+    // Playing b.
+    {"Playing_PlayShown", State::Playing, Command::PlayShown, {}, kStartC, kStartedC, "on/off/on",
+     0, 2, "/music/c.mp3"},
+    {"Playing_PlayShown_OpenRefused", State::Playing, Command::PlayShown,
+     {{"open \"/music/c.mp3\" type MPEGVideo alias mp_dev", 275}, {"capability mp_dev can play wait", kRefused}},
+     {kStop, kClose, kOpenC, kCap}, {}, "off/on/off", 0, 2, "/music/b.mp3",
+     {"/music/c.mp3が読み込めません|ファイルが読み込めません"}},
+    {"Playing_PlayShown_CapabilityRefused", State::Playing, Command::PlayShown,
+     {{"capability mp_dev can play wait", kRefused}}, {kStop, kClose, kOpenC, kCap, kCap}, {},
+     "off/on/off", 0, 2, "/music/b.mp3", {"wait de error|wait de error"}},
+    {"Playing_PlayShown_PlayRefused", State::Playing, Command::PlayShown,
+     {{"play mp_dev notify", kRefused}}, kStartC, {"Lum-Bra♪-c"}, "off/on/off", 0, 2,
+     "/music/c.mp3"},
+    {"Playing_Play", State::Playing, Command::Play, {}, kReplayB, {"Lum-Bra♪-b-PLAY"}, "on/off/on",
+     0, 1, "/music/b.mp3"},
+    {"Playing_Stop", State::Playing, Command::Stop, {}, {kStop, kClose}, {"Lum-Bra♪-b-STOP"},
+     "off/on/off", 0, 1, "/music/b.mp3"},
+    {"Playing_Stop_CloseRefused", State::Playing, Command::Stop, {{"close mp_dev", kRefused}},
+     {kStop, kClose}, {}, "on/off/on", 0, 1, "/music/b.mp3"},
+    {"Playing_Pause", State::Playing, Command::Pause, {}, {kPauseStop}, {"Lum-Bra♪-b-PAUSE"},
+     "off/on/off", 1, 1, "/music/b.mp3"},
+    {"Playing_Pause_StopRefused", State::Playing, Command::Pause, {{"stop mp_dev", kRefused}},
+     {kPauseStop}, {}, "on/off/on", 0, 1, "/music/b.mp3"},
+
+    // Paused in b.
+    {"Paused_PlayShown", State::Paused, Command::PlayShown, {}, kStartC, kStartedC, "on/off/on", 0,
+     2, "/music/c.mp3"},
+    {"Paused_Play", State::Paused, Command::Play, {}, {kPlay}, {"Lum-Bra♪-b-PLAY"}, "on/off/on", 0,
+     1, "/music/b.mp3"},
+    {"Paused_Play_PlayRefused", State::Paused, Command::Play, {{"play mp_dev notify", kRefused}},
+     {kPlay}, {}, "off/on/off", 1, 1, "/music/b.mp3"},
+    {"Paused_Stop_KeepsPaused", State::Paused, Command::Stop, {}, {kStop, kClose},
+     {"Lum-Bra♪-b-STOP"}, "off/on/off", 1, 1, "/music/b.mp3"},
+    {"Paused_Pause", State::Paused, Command::Pause, {}, {kPauseStop}, {"Lum-Bra♪-b-PAUSE"},
+     "off/on/off", 1, 1, "/music/b.mp3"},
+
+    // Stopped after b.
+    {"Stopped_PlayShown", State::Stopped, Command::PlayShown, {}, kStartC, kStartedC, "on/off/on",
+     0, 2, "/music/c.mp3"},
+    {"Stopped_Play", State::Stopped, Command::Play, {}, kReplayB, {"Lum-Bra♪-b-PLAY"}, "on/off/on",
+     0, 1, "/music/b.mp3"},
+    {"Stopped_Play_OpenRefused", State::Stopped, Command::Play,
+     {{"open \"/music/b.mp3\" type MPEGVideo alias mp_dev", 275}}, {kClose, kOpenB}, {},
+     "off/on/off", 0, 1, "/music/b.mp3"},
+    {"Stopped_Play_CapabilityRefused", State::Stopped, Command::Play,
+     {{"capability mp_dev can play wait", kRefused}}, {kClose, kOpenB, kCap}, {}, "off/on/off", 0,
+     1, "/music/b.mp3"},
+    {"Stopped_Play_PlayRefused", State::Stopped, Command::Play, {{"play mp_dev notify", kRefused}},
+     kReplayB, {}, "off/on/off", 0, 1, "/music/b.mp3"},
+    {"Stopped_Stop_CloseRefused", State::Stopped, Command::Stop, {{"close mp_dev", kRefused}},
+     {kStop, kClose}, {}, "off/on/off", 0, 1, "/music/b.mp3"},
+    {"Stopped_Pause_StopRefused", State::Stopped, Command::Pause, {{"stop mp_dev", kRefused}},
+     {kPauseStop}, {}, "off/on/off", 0, 1, "/music/b.mp3"},
+
+    // b ended in play-once mode: the ended file still holds the alias until play closes it.
+    {"Ended_PlayShown", State::EndedOnce, Command::PlayShown, {}, kStartC, kStartedC, "on/off/on",
+     0, 2, "/music/c.mp3"},
+    {"Ended_Play_ClosesThenPlaysAgain", State::EndedOnce, Command::Play, {}, kReplayB,
+     {"Lum-Bra♪-b-PLAY"}, "on/off/on", 0, 1, "/music/b.mp3"},
+    {"Ended_Play_OpenRefused", State::EndedOnce, Command::Play,
+     {{"open \"/music/b.mp3\" type MPEGVideo alias mp_dev", 289}}, {kClose, kOpenB}, {},
+     "off/on/off", 0, 1, "/music/b.mp3"},
+    {"Ended_Stop", State::EndedOnce, Command::Stop, {}, {kStop, kClose}, {"Lum-Bra♪-b-STOP"},
+     "off/on/off", 0, 1, "/music/b.mp3"},
+    {"Ended_Pause", State::EndedOnce, Command::Pause, {}, {kPauseStop}, {"Lum-Bra♪-b-PAUSE"},
+     "off/on/off", 1, 1, "/music/b.mp3"},
+};
+// clang-format on
+
+class TransportTest : public testing::TestWithParam<TransportCase> {};
+
+TEST_P(TransportTest, SendsTheCommandsAndSetsTitleAndButtons) {
+    const TransportCase& c = GetParam();
+    CoreTestbed bed;
+    bed.Reach(c.state);
+    const int currentBefore = bed.core.m_currentIndex;
+    for (const auto& [command, code] : c.failing)
+        bed.device.SetResult(command, code);
+
+    switch (c.command) {
+    case Command::PlayShown:
+        bed.view.ComboSetCurSel(2);
+        bed.core.OnPlayShown();
+        break;
+    case Command::Play:
+        bed.core.OnPlay();
+        break;
+    case Command::Stop:
+        bed.core.OnStop();
+        break;
+    case Command::Pause:
+        bed.core.OnPause();
+        break;
+    }
+
+    EXPECT_EQ(bed.Sent(), c.sent);
+    EXPECT_EQ(bed.Titles(), c.titles);
+    EXPECT_EQ(bed.Buttons(), c.buttons);
+    EXPECT_EQ(bed.core.m_paused, c.paused);
+    EXPECT_EQ(bed.core.m_currentIndex, c.currentIndex);
+    EXPECT_EQ(bed.core.m_openedPath.toStdString(), c.openedPath);
+    EXPECT_EQ(bed.Messages(), c.messages);
+    // Only play-shown moves the indexes; it keeps the old current one as the previous.
+    if (c.command == Command::PlayShown) {
+        EXPECT_EQ(bed.core.m_previousIndex, currentBefore);
+        EXPECT_EQ(bed.core.m_currentName, QStringLiteral("c"));
+    } else {
+        EXPECT_EQ(bed.core.m_currentIndex, currentBefore);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(States, TransportTest, testing::ValuesIn(kCases),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST(TransportEdgeTest, PlayShownWithOneTrackPlaysItWithoutSelection) {
+    CoreTestbed bed;
+    bed.AddTracks({"only.mp3"});
+    bed.view.ComboSetCurSel(-1);
+    bed.Forget();
+    bed.core.OnPlayShown();
+    EXPECT_EQ(bed.core.m_currentIndex, 0);
+    EXPECT_EQ(bed.Titles().back(), "LUM-BRA♪-only-PLAY");
+}
+
+TEST(TransportEdgeTest, PlayShownWithoutSelectionAmongSeveralDoesNothing) {
+    CoreTestbed bed;
+    bed.AddTracks({"a.mp3", "b.mp3"});
+    bed.view.ComboSetCurSel(-1);
+    bed.Forget();
+    bed.core.OnPlayShown();
+    EXPECT_TRUE(bed.Sent().empty());
+    EXPECT_EQ(bed.core.m_previousIndex, -1);
+    EXPECT_EQ(bed.core.m_currentIndex, -1);
+}
+
+TEST(TransportEdgeTest, PlayShownWhilePlayingKeepsTheOldIndexAsPrevious) {
+    CoreTestbed bed;
+    bed.AddTracks({"a.mp3", "b.mp3", "c.mp3"});
+    bed.PlayShown({0, 2});
+    EXPECT_EQ(bed.core.m_previousIndex, 0);
+    EXPECT_EQ(bed.core.m_currentIndex, 2);
+}
+
+TEST(TransportEdgeTest, FailedOpenKeepsTheNewNameForALaterPlay) {
+    CoreTestbed bed;
+    bed.Reach(State::Stopped);
+    bed.device.SetResult("open \"/music/c.mp3\" type MPEGVideo alias mp_dev", 275);
+    bed.PlayShown({2});
+    bed.device.ClearResults();
+    bed.Forget();
+    bed.core.OnPlay();
+    // The last file that opened plays, under the name of the entry made current.
+    EXPECT_EQ(bed.Sent(), (std::vector<std::string>{kClose, kOpenB, kCap, kPlay}));
+    EXPECT_EQ(bed.Titles(), std::vector<std::string>{"Lum-Bra♪-c-PLAY"});
+}
+
+TEST(TransportEdgeTest, PlayingTitleAfterPauseAndPlayIsTheLowerCaseForm) {
+    CoreTestbed bed;
+    bed.Reach(State::Playing);
+    bed.core.OnPause();
+    bed.core.OnPlay();
+    EXPECT_EQ(bed.Titles(), (std::vector<std::string>{"Lum-Bra♪-b-PAUSE", "Lum-Bra♪-b-PLAY"}));
+}
+
+} // namespace

@@ -1,0 +1,24 @@
+#include "recordingview.h"
+
+void RecordingView::ComboResetContent() {
+    m_items.clear();
+    m_selection = -1;
+}
+
+void RecordingView::ComboSetCurSel(int index) {
+    m_selection = index >= 0 && index < ComboGetCount() ? index : -1;
+}
+
+bool RecordingView::IsControlEnabled(int id) const {
+    const auto found = m_enabled.find(id);
+    return found == m_enabled.end() || found->second;
+}
+
+void RecordingView::ShowMessage(const QString& text, const QString& caption) {
+    m_messages.push_back({text, caption});
+}
+
+void RecordingView::ClearHistory() {
+    m_titles.clear();
+    m_messages.clear();
+}
