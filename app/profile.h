@@ -1,23 +1,50 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include <QString>
 
-// The initialisation file: sections of key=value lines, names matched without regard to case.
+#include "profiletext.h"
+
+// The initialisation file: sections of key=value lines, section and key names matched without
+// regard to (ASCII) case, UTF-8 text. The file is read when first needed; writes change the
+// document in memory until Save() puts them in the file. GUI thread only.
 class Profile {
 public:
     explicit Profile(QString filePath);
     ~Profile();
+    Profile(const Profile&) = delete;
+    Profile& operator=(const Profile&) = delete;
 
     // $XDG_CONFIG_HOME (default ~/.config) / <executable name>.ini
     static QString DefaultPath();
 
+    // A missing file, section or key gives defaultValue; an empty value is an empty string.
     QString ReadString(const QString& section, const QString& key, const QString& defaultValue);
+    // Optional sign and leading decimal digits ("12abc" is 12, beyond the int range the nearest
+    // int); text without digits is 0; a missing key or an empty value gives defaultValue.
     int ReadInt(const QString& section, const QString& key, int defaultValue);
+    // An empty value keeps the key ("Path="). False, and nothing changed, for text the format
+    // cannot hold: a line break in the value, or a malformed section or key name.
     bool WriteString(const QString& section, const QString& key, const QString& value);
+    // Signed decimal text.
     bool WriteInt(const QString& section, const QString& key, int value);
+
+    // Puts the writes made since the last successful Save into the file: re-reads the file, changes
+    // only the written keys' lines (every other line, comment, BOM and line end is kept) and
+    // replaces the file atomically. On failure the old file stays as it was, the reason goes to
+    // the log, the writes stay pending, and false is returned.
+    [[nodiscard]] bool Save();
 
     const QString& FilePath() const { return m_filePath; }
 
 private:
+    struct Document;
+
+    Document& Loaded();
+
     QString m_filePath;
+    std::unique_ptr<Document> m_document; // null until first needed
+    std::vector<ProfileWrite> m_pendingWrites;
 };

@@ -1,0 +1,430 @@
+// The profile on real files in a temporary folder.
+#include "profile.h"
+
+#include <climits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kSection = QStringLiteral("Lumbra Section");
+
+QString S(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+void WriteBytes(const QString& path, const std::string& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes.data(), static_cast<qint64>(bytes.size())),
+              static_cast<qint64>(bytes.size()));
+}
+
+std::string ReadBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return file.readAll().toStdString();
+}
+
+// True when the file can still be opened for writing: permission bits do not stop this process
+// (it runs as root, for instance).
+bool StillWritable(const QString& path) {
+    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+}
+
+class ProfileTest : public testing::Test {
+protected:
+    QString PathOf(const char* name) const { return m_dir.filePath(QString::fromUtf8(name)); }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(ProfileTest, MissingFileGivesDefaultsAndCreatesNothing) {
+    const QString path = PathOf("lumbra.ini");
+    Profile profile(path);
+    EXPECT_EQ(profile.ReadString(kSection, S("Init Path 1"), S("fallback")), S("fallback"));
+    EXPECT_EQ(profile.ReadString(kSection, S("Path"), QString()), QString());
+    EXPECT_EQ(profile.ReadInt(kSection, S("Play mode"), 0), 0);
+    EXPECT_EQ(profile.ReadInt(S("Brovisca Section"), S("winposX"), 321), 321);
+    EXPECT_TRUE(profile.Save()); // nothing written: nothing to do
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST_F(ProfileTest, SectionsAndKeysMatchWithoutRegardToCase) {
+    const QString path = PathOf("lumbra.ini");
+    WriteBytes(path, "[LUMBRA SECTION]\nPLAY MODE=3\ninit path 1=/music\n");
+    Profile profile(path);
+    const std::vector<std::pair<QString, QString>> spellings = {
+        {S("Lumbra Section"), S("Play mode")},
+        {S("lumbra section"), S("play mode")},
+        {S("LUMBRA SECTION"), S("PLAY MODE")},
+        {S("lUmBrA sEcTiOn"), S("pLaY mOdE")},
+    };
+    for (const auto& [section, key] : spellings)
+        EXPECT_EQ(profile.ReadInt(section, key, -1), 3) << key.toStdString();
+    EXPECT_EQ(profile.ReadString(kSection, S("Init Path 1"), QString()), S("/music"));
+
+    // A write finds the existing line: its value changes, its spelling stays, nothing is added.
+    EXPECT_TRUE(profile.WriteInt(kSection, S("Play mode"), 2));
+    EXPECT_TRUE(profile.WriteString(kSection, S("Init Path 1"), S("/songs")));
+    ASSERT_TRUE(profile.Save());
+    EXPECT_EQ(ReadBytes(path), "[LUMBRA SECTION]\nPLAY MODE=2\ninit path 1=/songs\n");
+}
+
+TEST_F(ProfileTest, SaveKeepsOtherSectionsCommentsBomAndCrlf) {
+    const QString path = PathOf("lumbra.ini");
+    const std::string original = "\xEF\xBB\xBF"
+                                 "; written by hand\r\n"
+                                 "[Other]\r\n"
+                                 "Colour = blue\r\n"
+                                 "# about the player\r\n"
+                                 "\r\n"
+                                 "[Lumbra Section]\r\n"
+                                 "Init Path 1=/music\r\n"
+                                 "Play mode = 1\r\n"
+                                 "  ; keep me\r\n"
+                                 "Unknown=kept\r\n"
+                                 "\r\n"
+                                 "[Tail]\r\n"
+                                 "x=1";
+    WriteBytes(path, original);
+    Profile profile(path);
+    EXPECT_EQ(profile.ReadString(S("other"), S("colour"), QString()), S("blue"));
+    EXPECT_TRUE(profile.WriteInt(kSection, S("Play mode"), 3));               // existing key
+    EXPECT_TRUE(profile.WriteString(kSection, S("Path"), S("/home/u/音楽"))); // new key
+    EXPECT_TRUE(profile.WriteInt(S("Brovisca Section"), S("winposX"), -40));  // new section
+    ASSERT_TRUE(profile.Save());
+
+    const std::string expected = "\xEF\xBB\xBF"
+                                 "; written by hand\r\n"
+                                 "[Other]\r\n"
+                                 "Colour = blue\r\n"
+                                 "# about the player\r\n"
+                                 "\r\n"
+                                 "[Lumbra Section]\r\n"
+                                 "Init Path 1=/music\r\n"
+                                 "Play mode = 3\r\n"
+                                 "  ; keep me\r\n"
+                                 "Unknown=kept\r\n"
+                                 "Path=/home/u/\xE9\x9F\xB3\xE6\xA5\xBD\r\n"
+                                 "\r\n"
+                                 "[Tail]\r\n"
+                                 "x=1\r\n"
+                                 "\r\n"
+                                 "[Brovisca Section]\r\n"
+                                 "winposX=-40\r\n";
+    EXPECT_EQ(ReadBytes(path), expected);
+
+    Profile reread(path);
+    EXPECT_EQ(reread.ReadInt(kSection, S("Play mode"), 0), 3);
+    EXPECT_EQ(reread.ReadString(kSection, S("Path"), QString()), S("/home/u/音楽"));
+    EXPECT_EQ(reread.ReadInt(S("Brovisca Section"), S("winposX"), 0), -40);
+    EXPECT_EQ(reread.ReadInt(S("Tail"), S("x"), 0), 1);
+}
+
+TEST_F(ProfileTest, ValuesOutsideTheListedOnesAreWrittenBackUnchanged) {
+    const QString path = PathOf("lumbra.ini");
+    const std::string original = "[Lumbra Section]\nPlay mode=7\nwindowpos mode=2\n";
+    WriteBytes(path, original);
+    Profile profile(path);
+    const int playMode = profile.ReadInt(kSection, S("Play mode"), 0);
+    const int windowposMode = profile.ReadInt(kSection, S("windowpos mode"), 0);
+    EXPECT_EQ(playMode, 7);
+    EXPECT_EQ(windowposMode, 2);
+    EXPECT_TRUE(profile.WriteInt(kSection, S("Play mode"), playMode));
+    EXPECT_TRUE(profile.WriteInt(kSection, S("windowpos mode"), windowposMode));
+    ASSERT_TRUE(profile.Save());
+    EXPECT_EQ(ReadBytes(path), original);
+}
+
+TEST_F(ProfileTest, IntegerTextIsReadLikeThePlatform) {
+    struct Case {
+        const char* text;
+        int expected;
+    };
+    const Case cases[] = {
+        {"12abc", 12},
+        {"abc", 0},
+        {"", 99}, // an empty value is the caller's default
+        {"-5", -5},
+        {"+7", 7},
+        {"  42  ", 42},
+        {"007", 7},
+        {"1 2", 1},
+        {"-", 0},
+        {"0x10", 0},
+        {"- 3", 0},
+        {"2147483647", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"99999999999999999999", INT_MAX},
+        {"-99999999999999999999", INT_MIN},
+    };
+    for (const Case& c : cases) {
+        const QString path = PathOf("int.ini");
+        WriteBytes(path, std::string("[Lumbra Section]\nPlay mode=") + c.text + "\n");
+        Profile profile(path);
+        EXPECT_EQ(profile.ReadInt(kSection, S("Play mode"), 99), c.expected)
+            << '"' << c.text << '"';
+    }
+}
+
+TEST_F(ProfileTest, IntegersAreWrittenAsSignedDecimalText) {
+    const QString path = PathOf("lumbra.ini");
+    const int values[] = {0, 1, -1, -120, 65535, INT_MAX, INT_MIN};
+    for (const int value : values) {
+        Profile profile(path);
+        EXPECT_TRUE(profile.WriteInt(S("Brovisca Section"), S("winposX"), value));
+        ASSERT_TRUE(profile.Save());
+        EXPECT_EQ(ReadBytes(path), "[Brovisca Section]\nwinposX=" + std::to_string(value) + "\n");
+        Profile reread(path);
+        EXPECT_EQ(reread.ReadInt(S("Brovisca Section"), S("winposX"), 12345), value);
+    }
+}
+
+TEST_F(ProfileTest, EmptyStringKeepsTheKey) {
+    const QString path = PathOf("lumbra.ini");
+    WriteBytes(path, "[Lumbra Section]\nPath=/old\n");
+    Profile profile(path);
+    EXPECT_TRUE(profile.WriteString(kSection, S("Path"), QString()));
+    EXPECT_TRUE(profile.WriteString(kSection, S("Init Path 2"), QString()));
+    EXPECT_EQ(profile.ReadString(kSection, S("Path"), S("default")), QString());
+    ASSERT_TRUE(profile.Save());
+    EXPECT_EQ(ReadBytes(path), "[Lumbra Section]\nPath=\nInit Path 2=\n");
+    Profile reread(path);
+    EXPECT_EQ(reread.ReadString(kSection, S("Path"), S("default")), QString());
+    EXPECT_EQ(reread.ReadString(kSection, S("Init Path 2"), S("default")), QString());
+}
+
+TEST_F(ProfileTest, ReadsSeeWritesBeforeAndAfterSave) {
+    const QString path = PathOf("lumbra.ini");
+    Profile profile(path);
+    EXPECT_TRUE(profile.WriteString(kSection, S("Init Path 3"), S("  /padded  ")));
+    EXPECT_TRUE(profile.WriteInt(kSection, S("Play mode"), 2));
+    // The reader takes a value without the blanks at its ends, before and after the file.
+    EXPECT_EQ(profile.ReadString(kSection, S("init path 3"), QString()), S("/padded"));
+    EXPECT_EQ(profile.ReadInt(kSection, S("Play mode"), 0), 2);
+    ASSERT_TRUE(profile.Save());
+    EXPECT_EQ(profile.ReadString(kSection, S("Init Path 3"), QString()), S("/padded"));
+    EXPECT_EQ(profile.ReadInt(kSection, S("Play mode"), 0), 2);
+}
+
+TEST_F(ProfileTest, ALineBreakInAValueIsRefused) {
+    const QString path = PathOf("lumbra.ini");
+    WriteBytes(path, "[Lumbra Section]\nPath=/old\n");
+    Profile profile(path);
+    const QString values[] = {S("/a\n[Evil]\nx=1"), S("/a\rb"), S("/a\r\n")};
+    for (const QString& value : values)
+        EXPECT_FALSE(profile.WriteString(kSection, S("Path"), value));
+    EXPECT_EQ(profile.ReadString(kSection, S("Path"), QString()), S("/old"));
+    EXPECT_TRUE(profile.Save());
+    EXPECT_EQ(ReadBytes(path), "[Lumbra Section]\nPath=/old\n");
+}
+
+TEST_F(ProfileTest, FirstOfTwoEqualKeysIsReadAndRewritten) {
+    const QString path = PathOf("lumbra.ini");
+    WriteBytes(path, "[Lumbra Section]\nPlay mode=1\n[Other]\n[lumbra section]\nplay mode=2\n");
+    Profile profile(path);
+    EXPECT_EQ(profile.ReadInt(kSection, S("Play mode"), 0), 1);
+    EXPECT_TRUE(profile.WriteInt(kSection, S("Play mode"), 3));
+    EXPECT_TRUE(profile.WriteInt(kSection, S("windowpos mode"), 1));
+    ASSERT_TRUE(profile.Save());
+    EXPECT_EQ(ReadBytes(path), "[Lumbra Section]\nPlay mode=3\nwindowpos mode=1\n[Other]\n"
+                               "[lumbra section]\nplay mode=2\n");
+    Profile reread(path);
+    EXPECT_EQ(reread.ReadInt(kSection, S("Play mode"), 0), 3);
+}
+
+TEST_F(ProfileTest, SaveKeepsWhatAnotherRunWroteMeanwhile) {
+    const QString path = PathOf("lumbra.ini");
+    WriteBytes(path, "[Lumbra Section]\nPlay mode=1\n");
+    Profile profile(path);
+    EXPECT_EQ(profile.ReadInt(kSection, S("Play mode"), 0), 1);
+    WriteBytes(path, "[Lumbra Section]\nPlay mode=1\nPath=/other run\n[Extra]\nk=v\n");
+    EXPECT_TRUE(profile.WriteInt(kSection, S("Play mode"), 2));
+    ASSERT_TRUE(profile.Save());
+    EXPECT_EQ(ReadBytes(path), "[Lumbra Section]\nPlay mode=2\nPath=/other run\n[Extra]\nk=v\n");
+}
+
+TEST_F(ProfileTest, SaveCreatesTheFolderAndKeepsPermissions) {
+    const QString path = PathOf("config/deeper/lumbra.ini");
+    {
+        Profile profile(path);
+        EXPECT_TRUE(profile.WriteInt(kSection, S("Play mode"), 1));
+        ASSERT_TRUE(profile.Save());
+    }
+    EXPECT_EQ(ReadBytes(path), "[Lumbra Section]\nPlay mode=1\n");
+
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+    Profile profile(path);
+    EXPECT_TRUE(profile.WriteInt(kSection, S("Play mode"), 2));
+    ASSERT_TRUE(profile.Save());
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+}
+
+// What keeps the new file from being written.
+enum class Block { ReadOnlyFile, ReadOnlyFolder, ParentIsAFile };
+
+class ProfileWriteFailureTest : public testing::TestWithParam<Block> {};
+
+TEST_P(ProfileWriteFailureTest, LeavesTheOldFileAndReturnsFalse) {
+    const std::string original = "; mine\n[Lumbra Section]\nPlay mode=1\n";
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("cfg"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString oldFile = folder + QStringLiteral("/lumbra.ini");
+    WriteBytes(oldFile, original);
+    QString path = oldFile;
+    QString locked; // what was made read-only
+    switch (GetParam()) {
+    case Block::ReadOnlyFile:
+        locked = oldFile;
+        ASSERT_EQ(::chmod(QFile::encodeName(oldFile).constData(), 0444), 0);
+        break;
+    case Block::ReadOnlyFolder:
+        locked = folder;
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+        break;
+    case Block::ParentIsAFile:
+        path = oldFile + QStringLiteral("/nested.ini"); // its "folder" is the old file
+        break;
+    }
+    const auto unlock = qScopeGuard([&] {
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+        ::chmod(QFile::encodeName(oldFile).constData(), 0644);
+    });
+    if (!locked.isEmpty() && StillWritable(locked))
+        GTEST_SKIP() << "permission bits do not stop this user (root?)";
+
+    Profile profile(path);
+    EXPECT_TRUE(profile.WriteInt(kSection, S("Play mode"), 3));
+    EXPECT_FALSE(profile.Save());
+    EXPECT_EQ(ReadBytes(oldFile), original);
+    EXPECT_EQ(profile.ReadInt(kSection, S("Play mode"), 0), 3); // still in memory
+    const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    EXPECT_EQ(left, QStringList{QStringLiteral("lumbra.ini")}); // no temporary file left behind
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, ProfileWriteFailureTest,
+                         testing::Values(Block::ReadOnlyFile, Block::ReadOnlyFolder,
+                                         Block::ParentIsAFile));
+
+TEST_F(ProfileTest, WritesStayPendingUntilASaveSucceeds) {
+    const QString blocker = PathOf("cfg");
+    WriteBytes(blocker, "not a folder");
+    const QString path = blocker + QStringLiteral("/lumbra.ini");
+    Profile profile(path);
+    EXPECT_TRUE(profile.WriteInt(kSection, S("Play mode"), 2));
+    EXPECT_FALSE(profile.Save());
+    ASSERT_TRUE(QFile::remove(blocker));
+    ASSERT_TRUE(profile.Save());
+    EXPECT_EQ(ReadBytes(path), "[Lumbra Section]\nPlay mode=2\n");
+}
+
+TEST_F(ProfileTest, GarbageFilesDoNotBreakTheReaderOrTheWriter) {
+    std::mt19937 random(20240611u);
+    std::string noise(64 * 1024, '\0');
+    for (char& byte : noise)
+        byte = static_cast<char>(random() & 0xFF);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"random bytes", noise},
+        {"NUL bytes", std::string("\0\0[Lumbra Section]\nPlay mode=3\n\0", 32)},
+        {"unclosed section", "[Lumbra Section\nPlay mode=3\n"},
+        {"brackets and equals", "[[[[\n]]]]\n=====\n=x\n[]\n[=]\n"},
+        {"invalid UTF-8", "[Lumbra Section]\nPath=\xFF\xFE\xC0\n"},
+        {"one long line", std::string(1024 * 1024, 'a')},
+        {"lone CRs", "[Lumbra Section]\rPlay mode=1\r[Other]\rk=v\r"},
+        {"BOM only", "\xEF\xBB\xBF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = PathOf("garbage.ini");
+        WriteBytes(path, c.bytes);
+        Profile profile(path);
+        static_cast<void>(profile.ReadString(kSection, S("Path"), QString()));
+        static_cast<void>(profile.ReadInt(kSection, S("Play mode"), 0));
+        EXPECT_TRUE(profile.WriteInt(kSection, S("Play mode"), 2));
+        EXPECT_TRUE(profile.WriteString(kSection, S("Path"), S("/music")));
+        ASSERT_TRUE(profile.Save());
+        Profile reread(path);
+        EXPECT_EQ(reread.ReadInt(kSection, S("Play mode"), 0), 2);
+        EXPECT_EQ(reread.ReadString(kSection, S("Path"), QString()), S("/music"));
+    }
+}
+
+TEST_F(ProfileTest, WhatIsNoProfileFileIsReadAsDefaultsAndNotReplaced) {
+    struct Case {
+        const char* name;
+        bool folder;
+    };
+    const Case cases[] = {{"a folder", true}, {"a file over the size limit", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lumbra.ini"));
+        std::string big;
+        if (c.folder) {
+            ASSERT_TRUE(QDir().mkpath(path));
+        } else {
+            big = "[Lumbra Section]\nPlay mode=3\n" + std::string(5 * 1024 * 1024, ';');
+            WriteBytes(path, big);
+        }
+        Profile profile(path);
+        EXPECT_EQ(profile.ReadInt(kSection, S("Play mode"), 0), 0);
+        EXPECT_TRUE(profile.WriteInt(kSection, S("Play mode"), 1));
+        EXPECT_FALSE(profile.Save());
+        if (c.folder)
+            EXPECT_TRUE(QFileInfo(path).isDir());
+        else
+            EXPECT_EQ(ReadBytes(path), big);
+    }
+}
+
+TEST(ProfileDefaultPathTest, IsTheExecutableNameInTheConfigHome) {
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    const QString executable =
+        QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    const QString home = QDir::homePath() + QStringLiteral("/.config/");
+    struct Case {
+        const char* configHome; // null: unset
+        QString expectedFolder;
+    };
+    const Case cases[] = {
+        {"/tmp/lumbra-config", QStringLiteral("/tmp/lumbra-config/")},
+        {"/tmp/lumbra-config/", QStringLiteral("/tmp/lumbra-config/")},
+        {"relative/config", home}, // not absolute: ignored
+        {"", home},
+        {nullptr, home},
+    };
+    for (const Case& c : cases) {
+        if (c.configHome != nullptr)
+            qputenv("XDG_CONFIG_HOME", c.configHome);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+        EXPECT_EQ(Profile::DefaultPath(), c.expectedFolder + executable + QStringLiteral(".ini"))
+            << (c.configHome ? c.configHome : "(unset)");
+    }
+    qputenv("XDG_CONFIG_HOME", saved);
+    EXPECT_EQ(executable, QStringLiteral("profile_test"));
+}
+
+} // namespace

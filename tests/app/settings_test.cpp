@@ -1,0 +1,221 @@
+// The bar's four settings operations with a real bar, a real profile file and the offscreen
+// platform.
+#include "controlids.h"
+#include "playerdialog.h"
+#include "profile.h"
+#include "recordingdevice.h"
+
+#include <memory>
+#include <string>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void WriteBytes(const QString& path, const std::string& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+std::string ReadBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return file.readAll().toStdString();
+}
+
+std::string PositionLines(const QRect& frame) {
+    return "[Brovisca Section]\nwinposX=" + std::to_string(frame.left()) +
+           "\nwinposY=" + std::to_string(frame.top()) +
+           "\nwinposW=" + std::to_string(frame.width()) +
+           "\nwinposH=" + std::to_string(frame.height()) + "\n";
+}
+
+class SettingsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        m_path = m_dir.filePath(QStringLiteral("lumbra.ini"));
+    }
+
+    // A bar on a fresh profile object over the file, as the next start would make it.
+    CPlayerDialog& NewBar() {
+        m_bar.reset();
+        m_profile = std::make_unique<Profile>(m_path);
+        m_bar = std::make_unique<CPlayerDialog>(m_device, *m_profile);
+        m_bar->resize(300, 30);
+        return *m_bar;
+    }
+
+    // The exit command's two settings steps, in its order.
+    void Exit(CPlayerDialog& bar) {
+        bar.SaveSettings();
+        bar.SaveWindowPosition();
+    }
+
+    QTemporaryDir m_dir;
+    QString m_path;
+    RecordingDevice m_device;
+    std::unique_ptr<Profile> m_profile;
+    std::unique_ptr<CPlayerDialog> m_bar;
+};
+
+TEST_F(SettingsTest, StartWithoutAProfileGivesAllDefaults) {
+    CPlayerDialog& bar = NewBar();
+    bar.m_initPath1 = QStringLiteral("stale");
+    bar.m_playMode = 9;
+    bar.move(120, 80); // where the platform put the bar
+    const QPoint placed = bar.frameGeometry().topLeft();
+    bar.LoadSettings();
+    bar.RestoreWindowPosition();
+    EXPECT_EQ(bar.m_initPath1, QString());
+    EXPECT_EQ(bar.m_initPath2, QString());
+    EXPECT_EQ(bar.m_initPath3, QString());
+    EXPECT_EQ(bar.m_lastFolder, QString());
+    EXPECT_EQ(bar.m_alwaysOnTop, 0);
+    EXPECT_EQ(bar.m_playAfterDrop, 0);
+    EXPECT_EQ(bar.m_playMode, 0);
+    EXPECT_EQ(bar.frameGeometry().topLeft(), placed);
+    EXPECT_FALSE(QFileInfo::exists(m_path)); // reading creates nothing
+}
+
+TEST_F(SettingsTest, LoadTakesEveryValueAsRead) {
+    WriteBytes(m_path, "[Lumbra Section]\n"
+                       "Init Path 1=/music/a\nInit Path 2=/music/\xE3\x81\x82\nInit Path 3=\n"
+                       "Path=/home/u\nwindowpos mode=2\nDragAndDropPlay mode=5\nPlay mode=7\n");
+    CPlayerDialog& bar = NewBar();
+    bar.LoadSettings();
+    EXPECT_EQ(bar.m_initPath1, QStringLiteral("/music/a"));
+    EXPECT_EQ(bar.m_initPath2, QString::fromUtf8("/music/あ"));
+    EXPECT_EQ(bar.m_initPath3, QString());
+    EXPECT_EQ(bar.m_lastFolder, QStringLiteral("/home/u"));
+    EXPECT_EQ(bar.m_alwaysOnTop, 2);
+    EXPECT_EQ(bar.m_playAfterDrop, 5);
+    EXPECT_EQ(bar.m_playMode, 7);
+}
+
+TEST_F(SettingsTest, ExitWritesAllSevenKeysAndThePosition) {
+    CPlayerDialog& bar = NewBar();
+    bar.LoadSettings();
+    bar.move(40, 60);
+    Exit(bar);
+    EXPECT_EQ(ReadBytes(m_path), "[Lumbra Section]\n"
+                                 "Init Path 1=\nInit Path 2=\nInit Path 3=\nPath=\n"
+                                 "windowpos mode=0\nPlay mode=0\nDragAndDropPlay mode=0\n"
+                                 "\n" +
+                                     PositionLines(bar.frameGeometry()));
+    EXPECT_EQ(bar.frameGeometry().topLeft(), QPoint(40, 60));
+}
+
+TEST_F(SettingsTest, ExitCommandSavesTheSettingsAndThePosition) {
+    CPlayerDialog& bar = NewBar();
+    bar.LoadSettings();
+    bar.m_lastFolder = QStringLiteral("/home/u/music");
+    bar.move(-20, 50);
+    bar.OnCommand(IDOK);
+    EXPECT_EQ(ReadBytes(m_path), "[Lumbra Section]\n"
+                                 "Init Path 1=\nInit Path 2=\nInit Path 3=\nPath=/home/u/music\n"
+                                 "windowpos mode=0\nPlay mode=0\nDragAndDropPlay mode=0\n"
+                                 "\n" +
+                                     PositionLines(bar.frameGeometry()));
+}
+
+TEST_F(SettingsTest, ValuesOutsideTheListedOnesSurviveARun) {
+    const std::string original = "; by hand\n[Lumbra Section]\nInit Path 1=/a\nInit Path 2=\n"
+                                 "Init Path 3=/c\nPath=/p\nwindowpos mode=2\nPlay mode=7\n"
+                                 "DragAndDropPlay mode=-3\n[Other]\nk=v\n";
+    WriteBytes(m_path, original);
+    CPlayerDialog& bar = NewBar();
+    bar.LoadSettings();
+    bar.SaveSettings();
+    EXPECT_EQ(ReadBytes(m_path), original);
+}
+
+TEST_F(SettingsTest, ChangedMembersAreWrittenWithTheOthers) {
+    WriteBytes(m_path, "[Lumbra Section]\nPlay mode=1\nPath=/p\n");
+    CPlayerDialog& bar = NewBar();
+    bar.LoadSettings();
+    bar.m_playMode = 3; // the only change of the run
+    bar.m_initPath2 = QStringLiteral("/added");
+    bar.SaveSettings();
+    EXPECT_EQ(ReadBytes(m_path), "[Lumbra Section]\nPlay mode=3\nPath=/p\n"
+                                 "Init Path 1=\nInit Path 2=/added\nInit Path 3=\n"
+                                 "windowpos mode=0\nDragAndDropPlay mode=0\n");
+}
+
+TEST_F(SettingsTest, MinimisedExitWritesNoPosition) {
+    const std::string earlier = "[Brovisca Section]\nwinposX=11\nwinposY=22\nwinposW=33\n"
+                                "winposH=44\n";
+    WriteBytes(m_path, earlier);
+    CPlayerDialog& bar = NewBar();
+    bar.LoadSettings();
+    bar.showMinimized();
+    ASSERT_TRUE(bar.isMinimized());
+    Exit(bar);
+    EXPECT_EQ(ReadBytes(m_path), earlier + "\n[Lumbra Section]\nInit Path 1=\nInit Path 2=\n"
+                                           "Init Path 3=\nPath=\nwindowpos mode=0\n"
+                                           "Play mode=0\nDragAndDropPlay mode=0\n");
+}
+
+TEST_F(SettingsTest, SavedPositionIsRestoredWhereSomeScreenShowsIt) {
+    ASSERT_FALSE(QGuiApplication::screens().isEmpty());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    struct Case {
+        const char* name;
+        std::string keys;
+        QPoint saved; // where the bar goes, if restored
+        bool restored;
+    };
+    const QPoint far(screen.right() + 5000, screen.bottom() + 5000);
+    const Case cases[] = {
+        {"on screen", "winposX=100\nwinposY=200\n", {100, 200}, true},
+        {"negative left edge", "winposX=-50\nwinposY=100\n", {-50, 100}, true},
+        {"only X saved", "winposX=70\n", {70, 80}, true},
+        {"right of every screen",
+         "winposX=" + std::to_string(far.x()) + "\nwinposY=100\n",
+         {far.x(), 100},
+         false},
+        {"above every screen", "winposX=10\nwinposY=-5000\n", {10, -5000}, false},
+        {"left of every screen", "winposX=-5000\nwinposY=10\n", {-5000, 10}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(m_path, "[Brovisca Section]\n" + c.keys + "winposW=1\nwinposH=1\n");
+        for (const bool shown : {false, true}) {
+            SCOPED_TRACE(shown ? "shown" : "not shown");
+            CPlayerDialog& bar = NewBar();
+            bar.move(120, 80);
+            if (shown)
+                bar.show();
+            const QRect before = bar.frameGeometry();
+            bar.RestoreWindowPosition();
+            const QRect after = bar.frameGeometry();
+            EXPECT_EQ(after.topLeft(), c.restored ? c.saved : before.topLeft());
+            EXPECT_EQ(after.size(), before.size()); // the saved size has no effect
+        }
+    }
+}
+
+TEST_F(SettingsTest, PositionSurvivesARun) {
+    {
+        CPlayerDialog& bar = NewBar();
+        bar.show();
+        bar.move(-40, 333);
+        Exit(bar);
+        EXPECT_NE(ReadBytes(m_path).find("winposX=-40\nwinposY=333\n"), std::string::npos);
+    }
+    CPlayerDialog& bar = NewBar();
+    bar.show();
+    bar.LoadSettings();
+    bar.RestoreWindowPosition();
+    EXPECT_EQ(bar.frameGeometry().topLeft(), QPoint(-40, 333));
+}
+
+} // namespace
