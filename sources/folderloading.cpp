@@ -1,6 +1,50 @@
-// Placeholder; drops and folder loading replace it.
+// Startup folders, the folder scan they share with drops, and the after-adding rule.
+#include "folderloading.h"
+
+#include "controlids.h"
+#include "mp3names.h"
 #include "playerdialog.h"
 
-void CPlayerDialog::OnDropFiles(const QStringList&) {}
-void CPlayerDialog::LoadFolder(const QString&) {}
-void CPlayerDialog::ApplyAfterAdding() {}
+#include <QDir>
+#include <QFileInfo>
+
+namespace sources {
+
+QString AbsoluteFromCurrent(const QString& path) {
+    if (path.isEmpty() || !QDir::isRelativePath(path))
+        return path;
+    return QDir::currentPath() + QLatin1Char('/') + path;
+}
+
+bool AppendFolderTracks(PlayerCore& core, const QString& folder) {
+    const QString absolute = AbsoluteFromCurrent(folder);
+    // The current directory follows the last folder scanned; the add-files dialog may open
+    // there. The listing itself goes by the folder's path, so a folder that cannot be entered
+    // never lists the previous current directory under its own name.
+    QDir::setCurrent(absolute);
+    bool added = false;
+    for (const auto& entry : mp3names::ScanFolder(absolute)) {
+        core.AddTrack(entry.name, entry.path);
+        added = true;
+    }
+    return added;
+}
+
+} // namespace sources
+
+void CPlayerDialog::LoadFolder(const QString& folder) {
+    // An empty setting, a missing folder or the path of a file loads nothing, silently.
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    if (sources::AppendFolderTracks(*this, folder))
+        m_startupTracksLoaded = 1;
+}
+
+void CPlayerDialog::ApplyAfterAdding() {
+    if (m_playAfterDrop == 1) {
+        OnPlayShown(); // the combo box shows the last track appended
+        return;
+    }
+    EnableTransport(1);
+    EnableControl(IDC_PLAY, false);
+}

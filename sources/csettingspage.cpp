@@ -1,0 +1,108 @@
+#include "csettingspage.h"
+
+#include "folderpicker.h"
+#include "playmode.h"
+#include "texts.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+QString Text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+} // namespace
+
+CSettingsPage::CSettingsPage(QWidget* parent)
+    : CPropertyPage(141, Text(texts::kSettingsPageCaption), 155, 175, parent) {
+    m_topMostButton =
+        Place(new QPushButton(Text(texts::kTopMost)), 1005, "topMostButton", QRect(7, 13, 110, 15));
+    m_topMostButton->setCheckable(true); // a check box drawn as a toggle button
+    m_playAfterDropBox = Place(new QCheckBox(Text(texts::kPlayAfterDrop)), 1006, "playAfterDropBox",
+                               QRect(7, 41, 141, 10));
+    m_folderEdit = Place(new QLineEdit, 1011, "folderEdit", QRect(7, 61, 110, 14));
+    m_folderEdit->setReadOnly(true);
+    m_browseButton =
+        Place(new QPushButton(Text(texts::kBrowse)), 1012, "browseButton", QRect(118, 61, 22, 14));
+    Place(new QGroupBox(Text(texts::kPlayModeGroup)), -1, "playModeGroup", QRect(7, 82, 142, 86));
+    // The radio buttons are the page's own children, like the template's: they sit over the
+    // group box and are exclusive among themselves.
+    m_repeatOneRadio = Place(new QRadioButton(Text(texts::kModeRepeatOne)), 1007, "repeatOneRadio",
+                             QRect(23, 102, 113, 10));
+    m_inOrderRadio = Place(new QRadioButton(Text(texts::kModeInOrder)), 1008, "inOrderRadio",
+                           QRect(23, 116, 61, 10));
+    m_onceRadio = Place(new QRadioButton(Text(texts::kModePlayOnce)), 1009, "onceRadio",
+                        QRect(23, 130, 90, 10));
+    m_randomRadio = Place(new QRadioButton(Text(texts::kModeRandom)), 1010, "randomRadio",
+                          QRect(23, 144, 111, 10));
+
+    connect(m_topMostButton, &QPushButton::clicked, this, &CSettingsPage::OnTopMostClicked);
+    connect(m_playAfterDropBox, &QCheckBox::clicked, this, &CSettingsPage::OnPlayAfterDropClicked);
+    connect(m_repeatOneRadio, &QRadioButton::clicked, this, &CSettingsPage::OnModeRepeatOne);
+    connect(m_inOrderRadio, &QRadioButton::clicked, this, &CSettingsPage::OnModeInOrder);
+    connect(m_onceRadio, &QRadioButton::clicked, this, &CSettingsPage::OnModeOnce);
+    connect(m_randomRadio, &QRadioButton::clicked, this, &CSettingsPage::OnModeRandom);
+    connect(m_browseButton, &QPushButton::clicked, this, &CSettingsPage::OnBrowseFolder);
+}
+
+CSettingsPage::~CSettingsPage() = default;
+
+void CSettingsPage::UpdateControls() {
+    m_folderEdit->setText(m_lastFolder);
+}
+
+void CSettingsPage::OnInitDialog() {
+    UpdateControls();
+    m_topMostButton->setChecked(m_alwaysOnTop == 1);
+    // Exactly one radio button by the play mode; a value outside the four checks none.
+    switch (m_playMode) {
+    case PlayOnce:
+        m_onceRadio->setChecked(true);
+        break;
+    case RepeatOne:
+        m_repeatOneRadio->setChecked(true);
+        break;
+    case InOrder:
+        m_inOrderRadio->setChecked(true);
+        break;
+    case Random:
+        m_randomRadio->setChecked(true);
+        break;
+    default:
+        break;
+    }
+    m_playAfterDropBox->setChecked(m_playAfterDrop == 1);
+}
+
+void CSettingsPage::OnTopMostClicked() {
+    m_alwaysOnTop = m_topMostButton->isChecked() ? 1 : 0;
+}
+
+void CSettingsPage::OnPlayAfterDropClicked() {
+    m_playAfterDrop = m_playAfterDropBox->isChecked() ? 1 : 0;
+}
+
+void CSettingsPage::OnModeRepeatOne() {
+    m_playMode = RepeatOne;
+}
+void CSettingsPage::OnModeInOrder() {
+    m_playMode = InOrder;
+}
+void CSettingsPage::OnModeOnce() {
+    m_playMode = PlayOnce;
+}
+void CSettingsPage::OnModeRandom() {
+    m_playMode = Random;
+}
+
+void CSettingsPage::OnBrowseFolder() {
+    if (const auto folder = PickFolder(this, Text(texts::kBrowseFolderTitle))) {
+        m_lastFolder = *folder;
+        UpdateControls();
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "propertypage.h"
+
+#include <QString>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// The settings page (template 141): always on top, play after drop, the add-files start folder
+// and the play mode. Works on its own copies; the sheet's caller copies them back on OK.
+class CSettingsPage : public CPropertyPage {
+    Q_OBJECT
+
+public:
+    explicit CSettingsPage(QWidget* parent = nullptr);
+    ~CSettingsPage() override;
+
+    void UpdateControls() override;
+
+    // Each changes only the page's own copy.
+    void OnTopMostClicked();
+    void OnPlayAfterDropClicked();
+    void OnModeRepeatOne();
+    void OnModeInOrder();
+    void OnModeOnce();
+    void OnModeRandom();
+    void OnBrowseFolder();
+
+    int m_playMode = 0;
+    int m_alwaysOnTop = 0;
+    int m_playAfterDrop = 0;
+    QString m_lastFolder;
+
+protected:
+    void OnInitDialog() override;
+
+private:
+    QPushButton* m_topMostButton;
+    QCheckBox* m_playAfterDropBox;
+    QLineEdit* m_folderEdit;
+    QPushButton* m_browseButton;
+    QRadioButton* m_repeatOneRadio;
+    QRadioButton* m_inOrderRadio;
+    QRadioButton* m_onceRadio;
+    QRadioButton* m_randomRadio;
+};

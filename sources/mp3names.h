@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Name tests and the one-level folder scan shared by drops, startup folders and the add-files
+// command. Paths use "/" as separator; nothing here touches the track list or the widgets.
+namespace mp3names {
+
+// True when the text after the last "." of path reads "mp3" in any letter case. A path
+// without any "." has no extension and is not an MP3 name.
+bool HasMp3Extension(const QString& path);
+
+// The text after the last "/" of path, or the whole path when it has none.
+QString FileNameOf(const QString& path);
+
+// One entry of a scanned folder: the entry's name and folder + "/" + name.
+struct FolderEntry {
+    QString name;
+    QString path;
+};
+
+// Lists folder one level deep for files (a symbolic link to a file counts) whose names match
+// "*.mp3", in name order: case-insensitive first, then case-sensitive to break ties, so a
+// folder lists the same way every time. Subfolders, broken links and unreadable folders give
+// nothing. The folder text is used as given; the separator is always put between it and the
+// name.
+QList<FolderEntry> ScanFolder(const QString& folder);
+
+} // namespace mp3names

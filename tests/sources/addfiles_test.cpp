@@ -1,0 +1,166 @@
+// The add-files command with its file dialog answered by the test.
+#include "controlids.h"
+#include "settingkeys.h"
+#include "sources_support.h"
+
+#include <QDir>
+#include <QFileDialog>
+
+#include <gtest/gtest.h>
+
+using namespace sourcestest;
+
+namespace {
+
+using Tracks = std::vector<std::pair<QString, QString>>;
+
+class AddFiles : public testing::Test {
+protected:
+    void SetUp() override {
+        m_music = MakeDir(m_rig.m_dir.filePath(QStringLiteral("music")));
+        for (const char* name : {"a.mp3", "b.mp3", "c.MP3", "other.wav"})
+            Touch(m_music + QLatin1Char('/') + QString::fromUtf8(name));
+    }
+    QString Music(const char* name) const {
+        return m_music + QLatin1Char('/') + QString::fromUtf8(name);
+    }
+    // Runs the command; the dialog is handed to answer once it shows.
+    void RunCommand(std::function<void(QFileDialog*)> answer) {
+        ModalAnswer watch([this, answer = std::move(answer)](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (dialog == nullptr) {
+                ADD_FAILURE() << "no file dialog";
+                if (auto* other = qobject_cast<QDialog*>(modal))
+                    other->reject();
+                return;
+            }
+            m_dialogFolder = dialog->directory().absolutePath();
+            m_dialogFilters = dialog->nameFilters();
+            m_dialogSuffix = dialog->defaultSuffix();
+            m_dialogMode = dialog->fileMode();
+            m_dialogNative = !dialog->testOption(QFileDialog::DontUseNativeDialog);
+            answer(dialog);
+        });
+        m_rig.m_bar->OnAddFiles();
+        EXPECT_TRUE(watch.Answered()) << "the command showed no dialog";
+    }
+    void Choose(const QStringList& names) {
+        RunCommand(
+            [this, names](QFileDialog* dialog) { AnswerFileDialog(dialog, m_music, names); });
+    }
+
+    BarRig m_rig;
+    QString m_music;
+    QString m_dialogFolder;
+    QStringList m_dialogFilters;
+    QString m_dialogSuffix;
+    QFileDialog::FileMode m_dialogMode = QFileDialog::AnyFile;
+    bool m_dialogNative = true;
+};
+
+struct ChoiceCase {
+    const char* label;
+    std::vector<const char*> chosen;
+};
+
+class AddFilesChoice : public AddFiles, public testing::WithParamInterface<ChoiceCase> {};
+
+TEST_P(AddFilesChoice, AppendsInTheDialogsOrderAndPlaysTheLast) {
+    m_rig.Start();
+    QStringList names;
+    Tracks expected;
+    for (const char* name : GetParam().chosen) {
+        names.push_back(QString::fromUtf8(name));
+        const QString file = QString::fromUtf8(name);
+        expected.emplace_back(file.left(file.lastIndexOf(QLatin1Char('.'))), Music(name));
+    }
+
+    Choose(names);
+
+    EXPECT_EQ(m_rig.Tracks(), expected);
+    EXPECT_EQ(m_rig.ComboItems().size(), static_cast<qsizetype>(expected.size()));
+    EXPECT_EQ(m_rig.ComboShown(), expected.back().first);
+    EXPECT_TRUE(m_rig.SentAll(m_rig.PlayCommandsFor(expected.back().second)));
+    EXPECT_EQ(m_rig.m_bar->m_currentIndex, static_cast<int>(expected.size()) - 1);
+    EXPECT_EQ(m_rig.TransportState(), kPlaying);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, AddFilesChoice,
+                         testing::Values(ChoiceCase{"One", {"b.mp3"}},
+                                         ChoiceCase{"SeveralInOrder", {"c.MP3", "a.mp3", "b.mp3"}},
+                                         ChoiceCase{"OtherExtension", {"other.wav"}}),
+                         [](const testing::TestParamInfo<ChoiceCase>& param) {
+                             return param.param.label;
+                         });
+
+TEST_F(AddFiles, OffersMp3FilesInANonNativeMultiSelectionDialog) {
+    m_rig.Start();
+    RunCommand([](QFileDialog* dialog) { dialog->reject(); });
+
+    EXPECT_FALSE(m_dialogNative);
+    EXPECT_EQ(m_dialogFilters, QStringList{QStringLiteral("MP3 Files (*.mp3)")});
+    EXPECT_EQ(m_dialogSuffix, QStringLiteral("mp3"));
+    EXPECT_EQ(m_dialogMode, QFileDialog::ExistingFiles);
+}
+
+TEST_F(AddFiles, AppendsAFileAlreadyInTheListAgain) {
+    m_rig.Start();
+    m_rig.m_bar->OnDropFiles({Music("a.mp3"), Music("b.mp3")});
+    Choose({QStringLiteral("a.mp3")});
+
+    EXPECT_EQ(m_rig.Tracks(), (Tracks{{QStringLiteral("a"), Music("a.mp3")},
+                                      {QStringLiteral("b"), Music("b.mp3")},
+                                      {QStringLiteral("a"), Music("a.mp3")}}));
+    EXPECT_EQ(m_rig.ComboItems(),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("a")}));
+    EXPECT_EQ(m_rig.m_bar->m_currentIndex, 2);
+}
+
+TEST_F(AddFiles, CancelChangesNothing) {
+    m_rig.Start();
+    m_rig.m_bar->OnDropFiles({Music("a.mp3")});
+    m_rig.m_bar->OnCommand(IDCANCEL);
+    const Transport before = m_rig.TransportState();
+    const QString title = m_rig.m_bar->windowTitle();
+    m_rig.m_device.Clear();
+
+    RunCommand([](QFileDialog* dialog) { dialog->reject(); });
+
+    EXPECT_EQ(m_rig.Tracks().size(), 1u);
+    EXPECT_EQ(m_rig.ComboItems(), QStringList{QStringLiteral("a")});
+    EXPECT_EQ(m_rig.TransportState(), before);
+    EXPECT_EQ(m_rig.m_bar->windowTitle(), title);
+    EXPECT_TRUE(m_rig.m_device.Commands().empty());
+}
+
+TEST_F(AddFiles, OpensInTheStartFolderWhenItCanBeEntered) {
+    const QString start = MakeDir(m_rig.m_dir.filePath(QStringLiteral("start")));
+    m_rig.WriteSetting(SettingKeys::kPath, start);
+    m_rig.Start();
+    QDir::setCurrent(m_music);
+
+    Choose({QStringLiteral("a.mp3")});
+    EXPECT_EQ(m_dialogFolder, QDir(start).absolutePath());
+    // The chosen files' folder became current, and the start folder is kept.
+    EXPECT_EQ(QDir::currentPath(), QDir(m_music).canonicalPath());
+    EXPECT_EQ(m_rig.m_bar->m_lastFolder, start);
+
+    RunCommand([](QFileDialog* dialog) { dialog->reject(); });
+    EXPECT_EQ(m_dialogFolder, QDir(start).absolutePath());
+}
+
+TEST_F(AddFiles, OpensInTheCurrentFolderOtherwise) {
+    m_rig.WriteSetting(SettingKeys::kPath, m_rig.m_dir.filePath(QStringLiteral("missing")));
+    m_rig.Start();
+    const QString elsewhere = MakeDir(m_rig.m_dir.filePath(QStringLiteral("elsewhere")));
+    QDir::setCurrent(elsewhere);
+
+    Choose({QStringLiteral("a.mp3")});
+    EXPECT_EQ(QDir(m_dialogFolder).canonicalPath(), QDir(elsewhere).canonicalPath());
+
+    // The next dialog opens where the previous one left the current folder.
+    RunCommand([](QFileDialog* dialog) { dialog->reject(); });
+    EXPECT_EQ(QDir(m_dialogFolder).canonicalPath(), QDir(m_music).canonicalPath());
+}
+
+} // namespace

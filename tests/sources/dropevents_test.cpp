@@ -1,0 +1,228 @@
+// Dropped files and folders on the real bar.
+#include "controlids.h"
+#include "settingkeys.h"
+#include "sources_support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace sourcestest;
+
+namespace {
+
+using Tracks = std::vector<std::pair<QString, QString>>;
+
+class Drops : public testing::Test {
+protected:
+    void SetUp() override {
+        m_rig.WriteSetting(SettingKeys::kDragAndDropPlayMode, PlayAfterDrop());
+        m_rig.Start();
+        m_rig.m_device.Clear();
+    }
+    virtual int PlayAfterDrop() const { return 0; }
+    QString Path(const QString& name) const { return m_rig.m_dir.filePath(name); }
+    QString Path(const char* name) const { return Path(QString::fromUtf8(name)); }
+
+    BarRig m_rig;
+};
+
+// One dropped item: how it is made, and the track it gives (none when display is null).
+struct ItemCase {
+    const char* label;
+    const char* name;
+    enum Kind { File, Folder, LinkToFile, Missing } kind;
+    const char* display;
+};
+
+class DropOneItem : public Drops, public testing::WithParamInterface<ItemCase> {};
+
+TEST_P(DropOneItem, AppendsOnlyMp3Files) {
+    const ItemCase& item = GetParam();
+    const QString path = Path(item.name);
+    switch (item.kind) {
+    case ItemCase::File:
+        Touch(path);
+        break;
+    case ItemCase::Folder:
+        MakeDir(path);
+        break;
+    case ItemCase::LinkToFile:
+        ASSERT_TRUE(QFile::link(Touch(Path("target.bin")), path));
+        break;
+    case ItemCase::Missing:
+        break;
+    }
+
+    m_rig.m_bar->OnDropFiles({path});
+
+    if (item.display == nullptr) {
+        EXPECT_TRUE(m_rig.Tracks().empty());
+        EXPECT_EQ(m_rig.TransportState(), kAllOff);
+    } else {
+        EXPECT_EQ(m_rig.Tracks(), (Tracks{{QString::fromUtf8(item.display), path}}));
+        EXPECT_EQ(m_rig.ComboItems(), QStringList{QString::fromUtf8(item.display)});
+        EXPECT_EQ(m_rig.TransportState(), kReadyNotPlaying);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, DropOneItem,
+    testing::Values(ItemCase{"MixedCase", "song.Mp3", ItemCase::File, "song"},
+                    ItemCase{"UpperCase", "LOUD.MP3", ItemCase::File, "LOUD"},
+                    ItemCase{"TwoDots", "a.b.mp3", ItemCase::File, "a.b"},
+                    ItemCase{"Japanese", "日本の歌.mp3", ItemCase::File, "日本の歌"},
+                    ItemCase{"LinkToFile", "link.mp3", ItemCase::LinkToFile, "link"},
+                    ItemCase{"TextFile", "notes.txt", ItemCase::File, nullptr},
+                    ItemCase{"NoDot", "mp3", ItemCase::File, nullptr},
+                    ItemCase{"FolderNamedMp3", "x.mp3", ItemCase::Folder, nullptr},
+                    ItemCase{"Missing", "ghost.mp3", ItemCase::Missing, nullptr}),
+    [](const testing::TestParamInfo<ItemCase>& param) { return param.param.label; });
+
+TEST_F(Drops, AppendsAFoldersMp3FilesInNameOrder) {
+    const QString folder = MakeDir(Path("music"));
+    for (const char* name : {"b.MP3", "A.mp3", "c.Mp3", "notes.txt", "cover.jpg"})
+        Touch(folder + QLatin1Char('/') + QString::fromUtf8(name));
+    Touch(folder + QStringLiteral("/sub/inner.mp3"));
+    MakeDir(folder + QStringLiteral("/sub.mp3"));
+
+    m_rig.m_bar->OnDropFiles({folder});
+
+    EXPECT_EQ(m_rig.Tracks(), (Tracks{{QStringLiteral("A"), folder + QStringLiteral("/A.mp3")},
+                                      {QStringLiteral("b"), folder + QStringLiteral("/b.MP3")},
+                                      {QStringLiteral("c"), folder + QStringLiteral("/c.Mp3")}}));
+    EXPECT_EQ(m_rig.ComboShown(), QStringLiteral("c"));
+    EXPECT_EQ(QDir::currentPath(), QDir(folder).canonicalPath());
+}
+
+TEST_F(Drops, KeepsDropOrderWithAFoldersEntriesAtItsPlace) {
+    const QString first = Touch(Path("z.mp3"));
+    const QString folder = MakeDir(Path("album"));
+    Touch(folder + QStringLiteral("/2.mp3"));
+    Touch(folder + QStringLiteral("/1.mp3"));
+    const QString skipped = Touch(Path("skip.wav"));
+    const QString last = Touch(Path("m.mp3"));
+
+    m_rig.m_bar->OnDropFiles({first, folder, skipped, last});
+
+    EXPECT_EQ(m_rig.Tracks(), (Tracks{{QStringLiteral("z"), first},
+                                      {QStringLiteral("1"), folder + QStringLiteral("/1.mp3")},
+                                      {QStringLiteral("2"), folder + QStringLiteral("/2.mp3")},
+                                      {QStringLiteral("m"), last}}));
+    EXPECT_EQ(m_rig.ComboItems().size(), 4);
+    EXPECT_EQ(m_rig.ComboShown(), QStringLiteral("m"));
+}
+
+TEST_F(Drops, TakesALongPathWhole) {
+    QString folder = Path("deep");
+    while (folder.size() < 1300)
+        folder += QLatin1Char('/') + QString(200, QLatin1Char('x'));
+    const QString path = Touch(folder + QStringLiteral("/long.mp3"));
+
+    m_rig.m_bar->OnDropFiles({path});
+
+    EXPECT_EQ(m_rig.Tracks(), (Tracks{{QStringLiteral("long"), path}}));
+}
+
+TEST_F(Drops, WithoutPlayAfterDropLeavesPlaybackUntouched) {
+    m_rig.m_bar->OnDropFiles({Touch(Path("a.mp3")), Touch(Path("b.mp3"))});
+
+    EXPECT_TRUE(m_rig.m_device.Commands().empty());
+    EXPECT_EQ(m_rig.TransportState(), kReadyNotPlaying);
+    EXPECT_EQ(m_rig.m_bar->m_currentIndex, -1);
+}
+
+TEST_F(Drops, ThatAppendNothingChangeNothing) {
+    const QString first = Touch(Path("a.mp3"));
+    m_rig.m_bar->OnDropFiles({first});
+    m_rig.m_bar->OnCommand(IDCANCEL); // play it
+    const Transport before = m_rig.TransportState();
+    const QString title = m_rig.m_bar->windowTitle();
+    m_rig.m_device.Clear();
+
+    m_rig.m_bar->OnDropFiles(
+        {Touch(Path("readme.txt")), MakeDir(Path("empty")), Path("missing.mp3")});
+
+    EXPECT_EQ(m_rig.Tracks().size(), 1u);
+    EXPECT_EQ(m_rig.TransportState(), before);
+    EXPECT_EQ(m_rig.m_bar->windowTitle(), title);
+    EXPECT_TRUE(m_rig.m_device.Commands().empty());
+}
+
+class DropsThatPlay : public Drops {
+protected:
+    int PlayAfterDrop() const override { return 1; }
+};
+
+TEST_F(DropsThatPlay, PlayTheLastTrackAppended) {
+    const QString folder = MakeDir(Path("music"));
+    Touch(folder + QStringLiteral("/a.mp3"));
+    const QString last = Touch(folder + QStringLiteral("/b.mp3"));
+
+    m_rig.m_bar->OnDropFiles({folder});
+
+    EXPECT_TRUE(m_rig.SentAll(m_rig.PlayCommandsFor(last)));
+    EXPECT_EQ(m_rig.m_bar->m_currentIndex, 1);
+    EXPECT_EQ(m_rig.TransportState(), kPlaying);
+    EXPECT_EQ(m_rig.m_bar->windowTitle(), QString::fromUtf8("LUM-BRA♪-b-PLAY"));
+}
+
+TEST_F(DropsThatPlay, ThatAppendNothingPlayNothing) {
+    m_rig.m_bar->OnDropFiles({Touch(Path("a.txt"))});
+
+    EXPECT_TRUE(m_rig.m_device.Commands().empty());
+    EXPECT_EQ(m_rig.TransportState(), kAllOff);
+}
+
+// A text/uri-list drag as the desktop sends it.
+std::unique_ptr<QMimeData> UriList(const QList<QUrl>& urls) {
+    auto mime = std::make_unique<QMimeData>();
+    mime->setUrls(urls);
+    return mime;
+}
+
+TEST_F(Drops, TheBarAcceptsDrops) {
+    EXPECT_TRUE(m_rig.m_bar->acceptDrops());
+}
+
+TEST_F(Drops, ArriveThroughADropEventInUriListOrder) {
+    const QString first = Touch(Path("one.mp3"));
+    const QString folder = MakeDir(Path("two"));
+    Touch(folder + QStringLiteral("/inside.MP3"));
+    const QString last = Touch(Path("three.mp3"));
+    const auto mime = UriList({QUrl::fromLocalFile(first),
+                               QUrl(QStringLiteral("https://example.invalid/remote.mp3")),
+                               QUrl::fromLocalFile(folder), QUrl::fromLocalFile(last)});
+    ASSERT_TRUE(mime->hasFormat(QStringLiteral("text/uri-list")));
+
+    QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_rig.m_bar.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(4, 4), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_rig.m_bar.get(), &drop);
+
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(m_rig.Tracks(),
+              (Tracks{{QStringLiteral("one"), first},
+                      {QStringLiteral("inside"), folder + QStringLiteral("/inside.MP3")},
+                      {QStringLiteral("three"), last}}));
+}
+
+TEST_F(Drops, RefuseADragWithoutLocalFiles) {
+    const auto mime = UriList({QUrl(QStringLiteral("https://example.invalid/remote.mp3"))});
+
+    QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_rig.m_bar.get(), &enter);
+    QDropEvent drop(QPointF(4, 4), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_rig.m_bar.get(), &drop);
+
+    EXPECT_FALSE(enter.isAccepted());
+    EXPECT_TRUE(m_rig.Tracks().empty());
+}
+
+} // namespace

@@ -1,0 +1,154 @@
+// The name tests and the one-level folder scan, on real folders.
+#include "mp3names.h"
+#include "sources_support.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+#include <unistd.h>
+
+using namespace sourcestest;
+
+namespace {
+
+struct ExtensionCase {
+    const char* path;
+    bool isMp3;
+};
+
+class Mp3Extension : public testing::TestWithParam<ExtensionCase> {};
+
+TEST_P(Mp3Extension, ReadsTheTextAfterTheLastDot) {
+    EXPECT_EQ(mp3names::HasMp3Extension(QString::fromUtf8(GetParam().path)), GetParam().isMp3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, Mp3Extension,
+    testing::Values(ExtensionCase{"/m/song.mp3", true}, ExtensionCase{"/m/song.Mp3", true},
+                    ExtensionCase{"/m/SONG.MP3", true}, ExtensionCase{"/m/a.b.mP3", true},
+                    ExtensionCase{"/m/日本語の曲.mp3", true}, ExtensionCase{"/m/.mp3", true},
+                    ExtensionCase{"/m/notes.txt", false}, ExtensionCase{"/m/song.mp3.bak", false},
+                    ExtensionCase{"/m/song.mp4", false}, ExtensionCase{"/m/song.mp33", false},
+                    ExtensionCase{"/m/mp3", false}, ExtensionCase{"mp3", false},
+                    ExtensionCase{"/m.mp3dir/song", false}, ExtensionCase{"", false}));
+
+struct FileNameCase {
+    const char* path;
+    const char* name;
+};
+
+class FileName : public testing::TestWithParam<FileNameCase> {};
+
+TEST_P(FileName, IsTheTextAfterTheLastSlash) {
+    EXPECT_EQ(mp3names::FileNameOf(QString::fromUtf8(GetParam().path)),
+              QString::fromUtf8(GetParam().name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FileName,
+                         testing::Values(FileNameCase{"/music/a.mp3", "a.mp3"},
+                                         FileNameCase{"/music/曲/b c.MP3", "b c.MP3"},
+                                         FileNameCase{"a.mp3", "a.mp3"},
+                                         FileNameCase{"/music//a.mp3", "a.mp3"},
+                                         FileNameCase{"/music/", ""}));
+
+QStringList Names(const QList<mp3names::FolderEntry>& entries) {
+    QStringList names;
+    for (const auto& entry : entries)
+        names.push_back(entry.name);
+    return names;
+}
+
+TEST(ScanFolder, ListsMatchingFilesOneLevelDeepInNameOrder) {
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("music"));
+    for (const char* name : {"b.MP3", "A.mp3", "c.Mp3", "a.mp3", "readme.txt", "d.mp3.bak",
+                             "with space.mp3", "日本語.mp3", "quote\".mp3", ".hidden.mp3"})
+        Touch(root + QLatin1Char('/') + QString::fromUtf8(name));
+    Touch(root + QStringLiteral("/sub/inner.mp3"));
+    MakeDir(root + QStringLiteral("/folder.mp3"));
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/a.mp3"), root + QStringLiteral("/link.mp3")));
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/gone"), root + QStringLiteral("/broken.mp3")));
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/sub"), root + QStringLiteral("/dirlink.mp3")));
+
+    const auto entries = mp3names::ScanFolder(root);
+
+    const QStringList expected = {QStringLiteral(".hidden.mp3"),  QStringLiteral("A.mp3"),
+                                  QStringLiteral("a.mp3"),        QStringLiteral("b.MP3"),
+                                  QStringLiteral("c.Mp3"),        QStringLiteral("link.mp3"),
+                                  QStringLiteral("quote\".mp3"),  QStringLiteral("with space.mp3"),
+                                  QString::fromUtf8("日本語.mp3")};
+    EXPECT_EQ(Names(entries), expected);
+    for (const auto& entry : entries)
+        EXPECT_EQ(entry.path, root + QLatin1Char('/') + entry.name);
+}
+
+TEST(ScanFolder, ListsTheSameWayEveryTime) {
+    QTemporaryDir dir;
+    for (int i = 0; i < 200; ++i)
+        Touch(dir.filePath(QStringLiteral("t%1.mp3").arg((i * 37) % 200)));
+    EXPECT_EQ(Names(mp3names::ScanFolder(dir.path())), Names(mp3names::ScanFolder(dir.path())));
+}
+
+TEST(ScanFolder, PutsTheSeparatorAfterAFolderThatEndsInOne) {
+    QTemporaryDir dir;
+    Touch(dir.filePath(QStringLiteral("a.mp3")));
+    const auto entries = mp3names::ScanFolder(dir.path() + QLatin1Char('/'));
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries.front().path, dir.path() + QStringLiteral("//a.mp3"));
+}
+
+struct EmptyScanCase {
+    const char* label;
+    QString (*make)(const QTemporaryDir&);
+};
+
+class ScanGivesNothing : public testing::TestWithParam<EmptyScanCase> {};
+
+TEST_P(ScanGivesNothing, ForFolder) {
+    if (std::string_view(GetParam().label) == "Unreadable" && geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the super-user";
+    QTemporaryDir dir;
+    EXPECT_TRUE(mp3names::ScanFolder(GetParam().make(dir)).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, ScanGivesNothing,
+    testing::Values(EmptyScanCase{"Empty", [](const QTemporaryDir&) { return QString(); }},
+                    EmptyScanCase{
+                        "Missing",
+                        [](const QTemporaryDir& d) { return d.filePath(QStringLiteral("none")); }},
+                    EmptyScanCase{"AFile",
+                                  [](const QTemporaryDir& d) {
+                                      return Touch(d.filePath(QStringLiteral("file.mp3")));
+                                  }},
+                    EmptyScanCase{"NoMatches",
+                                  [](const QTemporaryDir& d) {
+                                      Touch(d.filePath(QStringLiteral("x/a.txt")));
+                                      return d.filePath(QStringLiteral("x"));
+                                  }},
+                    EmptyScanCase{"Unreadable",
+                                  [](const QTemporaryDir& d) {
+                                      const QString folder =
+                                          MakeDir(d.filePath(QStringLiteral("locked")));
+                                      Touch(folder + QStringLiteral("/a.mp3"));
+                                      QFile::setPermissions(folder, QFileDevice::Permissions());
+                                      return folder;
+                                  }}),
+    [](const testing::TestParamInfo<EmptyScanCase>& param) { return param.param.label; });
+
+TEST(ScanFolder, TakesALongPathWhole) {
+    QTemporaryDir dir;
+    QString folder = dir.path();
+    while (folder.size() < 1500)
+        folder += QLatin1Char('/') + QString(200, QLatin1Char('d'));
+    Touch(folder + QStringLiteral("/long.mp3"));
+    const auto entries = mp3names::ScanFolder(folder);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries.front().path, folder + QStringLiteral("/long.mp3"));
+}
+
+} // namespace

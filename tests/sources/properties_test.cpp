@@ -1,0 +1,351 @@
+// The properties sheet, driven through its real controls.
+#include "controlids.h"
+#include "propertypage.h"
+#include "settingkeys.h"
+#include "sources_support.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+using namespace sourcestest;
+
+namespace {
+
+QString Utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// The sheet as the test sees it while it runs.
+struct Sheet {
+    QDialog* dialog = nullptr;
+    QTabWidget* tabs = nullptr;
+
+    QWidget* Page(int index) const { return tabs->widget(index); }
+    template <typename W> W* Control(int page, int id) const {
+        tabs->setCurrentIndex(page); // shows, and so initialises, the page
+        return qobject_cast<W*>(CPropertyPage::FindControl(Page(page), id));
+    }
+    void Ok() const { Button(QDialogButtonBox::Ok)->click(); }
+    void Cancel() const { Button(QDialogButtonBox::Cancel)->click(); }
+    QPushButton* Button(QDialogButtonBox::StandardButton which) const {
+        return dialog->findChild<QDialogButtonBox*>()->button(which);
+    }
+};
+
+class Properties : public testing::Test {
+protected:
+    void SetUp() override {
+        m_rig.Start();
+        CPlayerDialog& bar = *m_rig.m_bar;
+        bar.m_alwaysOnTop = 0;
+        bar.m_playAfterDrop = 0;
+        bar.m_playMode = 0;
+        bar.m_lastFolder = MakeDir(m_rig.m_dir.filePath(QStringLiteral("last")));
+        bar.m_initPath1 = MakeDir(m_rig.m_dir.filePath(QStringLiteral("one")));
+        bar.m_initPath2 = QString();
+        bar.m_initPath3 = MakeDir(m_rig.m_dir.filePath(QStringLiteral("three")));
+    }
+
+    // Runs the properties command; body gets the sheet while it is open and must close it.
+    void WithSheet(const std::function<void(const Sheet&)>& body) {
+        ModalAnswer watch([&](QWidget* modal) {
+            Sheet sheet{qobject_cast<QDialog*>(modal), modal->findChild<QTabWidget*>()};
+            if (sheet.dialog == nullptr || sheet.tabs == nullptr) {
+                ADD_FAILURE() << "not the sheet";
+                if (sheet.dialog != nullptr)
+                    sheet.dialog->reject();
+                return;
+            }
+            m_openDuringSheet = m_rig.m_bar->m_propertySheetOpen;
+            body(sheet);
+            if (sheet.dialog->isVisible()) {
+                ADD_FAILURE() << "the sheet was left open";
+                sheet.dialog->reject();
+            }
+        });
+        m_rig.m_bar->OnProperties();
+        EXPECT_TRUE(watch.Answered()) << "the command showed no sheet";
+        EXPECT_EQ(m_rig.m_bar->m_propertySheetOpen, 0);
+    }
+
+    // Presses a browse button; the folder picker that opens is answered with folder, or
+    // cancelled when folder is empty. Returns the picker's title.
+    QString Browse(const Sheet& sheet, int page, int buttonId, const QString& folder) {
+        QString title;
+        ModalAnswer picker(
+            [&](QWidget* modal) {
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                if (dialog == nullptr) {
+                    ADD_FAILURE() << "no folder picker";
+                    return;
+                }
+                title = dialog->windowTitle();
+                EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+                EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+                if (folder.isEmpty())
+                    dialog->reject();
+                else
+                    AnswerFileDialog(dialog, folder, {folder});
+            },
+            sheet.dialog);
+        sheet.Control<QPushButton>(page, buttonId)->click();
+        EXPECT_TRUE(picker.Answered());
+        return title;
+    }
+
+    bool TopMost() const { return m_rig.m_bar->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+    BarRig m_rig;
+    int m_openDuringSheet = -1;
+};
+
+TEST_F(Properties, ShowsThreePagesInOrderUnderTheCaption) {
+    WithSheet([](const Sheet& sheet) {
+        EXPECT_EQ(sheet.dialog->windowTitle(), Utf8("設定"));
+        ASSERT_EQ(sheet.tabs->count(), 3);
+        EXPECT_EQ(sheet.tabs->tabText(0), Utf8("ﾀﾞｲｱﾛｸﾞ"));
+        EXPECT_EQ(sheet.tabs->tabText(1), Utf8("起動時読み込み"));
+        EXPECT_EQ(sheet.tabs->tabText(2), Utf8("バージョン情報"));
+        EXPECT_EQ(sheet.tabs->currentIndex(), 0);
+        EXPECT_TRUE(sheet.dialog->isModal());
+        sheet.Cancel();
+    });
+    EXPECT_EQ(m_openDuringSheet, 1);
+}
+
+// One control of a page: its id, kind, text and place in dialog units.
+struct ControlCase {
+    int page;
+    int id;
+    const char* kind; // class name
+    const char* text; // null: not checked
+    QRect du;
+};
+
+class PropertiesControl : public Properties, public testing::WithParamInterface<ControlCase> {};
+
+QString ControlText(QWidget* control) {
+    if (auto* button = qobject_cast<QAbstractButton*>(control))
+        return button->text();
+    if (auto* group = qobject_cast<QGroupBox*>(control))
+        return group->title();
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        return edit->text();
+    return {};
+}
+
+TEST_P(PropertiesControl, HasItsKindTextAndPlace) {
+    const ControlCase& expected = GetParam();
+    WithSheet([&](const Sheet& sheet) {
+        QWidget* control = sheet.Control<QWidget>(expected.page, expected.id);
+        ASSERT_NE(control, nullptr) << expected.id;
+        EXPECT_STREQ(control->metaObject()->className(), expected.kind);
+        if (expected.text != nullptr) {
+            EXPECT_EQ(ControlText(control), Utf8(expected.text));
+        }
+        auto* page = static_cast<CPropertyPage*>(sheet.Page(expected.page));
+        const QRect du = expected.du;
+        EXPECT_EQ(control->geometry(), page->DialogRect(du.x(), du.y(), du.width(), du.height()));
+        if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+            EXPECT_TRUE(edit->isReadOnly());
+        }
+        sheet.Cancel();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, PropertiesControl,
+    testing::Values(
+        ControlCase{0, 1005, "QPushButton", "LUM-BRAを一番上にする", QRect(7, 13, 110, 15)},
+        ControlCase{0, 1006, "QCheckBox", "ドラッグアンドドロップ直後に再生する",
+                    QRect(7, 41, 141, 10)},
+        ControlCase{0, 1011, "QLineEdit", nullptr, QRect(7, 61, 110, 14)},
+        ControlCase{0, 1012, "QPushButton", "参照", QRect(118, 61, 22, 14)},
+        ControlCase{0, 1007, "QRadioButton", "一つのMIDIファイルを演奏しまくる",
+                    QRect(23, 102, 113, 10)},
+        ControlCase{0, 1008, "QRadioButton", "順番どおり演奏", QRect(23, 116, 61, 10)},
+        ControlCase{0, 1009, "QRadioButton", "一回だけしか演奏しない。", QRect(23, 130, 90, 10)},
+        ControlCase{0, 1010, "QRadioButton", "適当に演奏する（ランダムモード）",
+                    QRect(23, 144, 111, 10)},
+        ControlCase{1, 1011, "QLineEdit", nullptr, QRect(7, 71, 114, 14)},
+        ControlCase{1, 1012, "QPushButton", "参照", QRect(121, 72, 21, 14)},
+        ControlCase{1, 1014, "QLineEdit", "", QRect(7, 95, 114, 14)},
+        ControlCase{1, 1018, "QPushButton", "参照", QRect(121, 95, 21, 14)},
+        ControlCase{1, 1016, "QLineEdit", nullptr, QRect(7, 120, 114, 14)},
+        ControlCase{1, 1019, "QPushButton", "参照", QRect(121, 120, 21, 14)}));
+
+TEST_F(Properties, PagesShowTheirStaticTexts) {
+    WithSheet([](const Sheet& sheet) {
+        auto labels = [&](int page) {
+            sheet.tabs->setCurrentIndex(page);
+            QStringList texts;
+            for (auto* label : sheet.Page(page)->findChildren<QLabel*>())
+                texts.push_back(label->text());
+            return texts.join(QLatin1Char('\n'));
+        };
+        auto* group = sheet.Page(0)->findChild<QGroupBox*>();
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->title(), Utf8("プレイモード"));
+        const QString paths = labels(1);
+        for (const char* text :
+             {"起動時に読み込むフォルダを設定します。\n起動時に設定フォルダを読み込みます\n"
+              "おすすめはデスクトップなんかをやっておくと楽しいです。",
+              "起動時読み込みフォルダ"})
+            EXPECT_TRUE(paths.contains(Utf8(text))) << text;
+        const QString version = labels(2);
+        for (const char* text :
+             {"LUM-BRA     version β",
+              "βバージョンです\n最新版はアナウンスするかもってコレが\n"
+              "最終バージョンかも（汁）",
+              "また、バグレポートご意見ご要望は\n", "にお願いします。\n",
+              "\n本プログラムを使用した結果、生じた如何なる損害も保証しません。"})
+            EXPECT_TRUE(version.contains(Utf8(text))) << text;
+        sheet.Cancel();
+    });
+}
+
+TEST_F(Properties, PagesShowTheBarsValues) {
+    m_rig.m_bar->m_alwaysOnTop = 1;
+    m_rig.m_bar->m_playAfterDrop = 1;
+    WithSheet([&](const Sheet& sheet) {
+        EXPECT_TRUE(sheet.Control<QPushButton>(0, 1005)->isChecked());
+        EXPECT_TRUE(sheet.Control<QCheckBox>(0, 1006)->isChecked());
+        EXPECT_EQ(sheet.Control<QLineEdit>(0, 1011)->text(), m_rig.m_bar->m_lastFolder);
+        EXPECT_EQ(sheet.Control<QLineEdit>(1, 1011)->text(), m_rig.m_bar->m_initPath1);
+        EXPECT_EQ(sheet.Control<QLineEdit>(1, 1014)->text(), QString());
+        EXPECT_EQ(sheet.Control<QLineEdit>(1, 1016)->text(), m_rig.m_bar->m_initPath3);
+        sheet.Cancel();
+    });
+}
+
+struct ModeCase {
+    int mode;
+    int checkedId; // 0: none
+};
+
+class PropertiesPlayMode : public Properties, public testing::WithParamInterface<ModeCase> {};
+
+TEST_P(PropertiesPlayMode, ChecksOneRadioButtonOrNoneAndKeepsTheValue) {
+    m_rig.m_bar->m_playMode = GetParam().mode;
+    WithSheet([&](const Sheet& sheet) {
+        for (int id : {1007, 1008, 1009, 1010})
+            EXPECT_EQ(sheet.Control<QRadioButton>(0, id)->isChecked(), id == GetParam().checkedId)
+                << id;
+        sheet.Ok();
+    });
+    EXPECT_EQ(m_rig.m_bar->m_playMode, GetParam().mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PropertiesPlayMode,
+                         testing::Values(ModeCase{0, 1009}, ModeCase{1, 1007}, ModeCase{2, 1008},
+                                         ModeCase{3, 1010}, ModeCase{7, 0}, ModeCase{-1, 0}));
+
+TEST_F(Properties, OutOfRangeFlagsShowUncheckedAndAreKeptOnOk) {
+    m_rig.m_bar->m_alwaysOnTop = 2;
+    m_rig.m_bar->m_playAfterDrop = 5;
+    const bool topMostBefore = TopMost();
+    WithSheet([](const Sheet& sheet) {
+        EXPECT_FALSE(sheet.Control<QPushButton>(0, 1005)->isChecked());
+        EXPECT_FALSE(sheet.Control<QCheckBox>(0, 1006)->isChecked());
+        sheet.Ok();
+    });
+    EXPECT_EQ(m_rig.m_bar->m_alwaysOnTop, 2);
+    EXPECT_EQ(m_rig.m_bar->m_playAfterDrop, 5);
+    EXPECT_EQ(TopMost(), topMostBefore);
+}
+
+TEST_F(Properties, CancelDiscardsEverything) {
+    const QString elsewhere = MakeDir(m_rig.m_dir.filePath(QStringLiteral("elsewhere")));
+    WithSheet([&](const Sheet& sheet) {
+        sheet.Control<QPushButton>(0, 1005)->click();
+        sheet.Control<QCheckBox>(0, 1006)->click();
+        sheet.Control<QRadioButton>(0, 1010)->click();
+        Browse(sheet, 0, 1012, elsewhere);
+        Browse(sheet, 1, 1012, elsewhere);
+        Browse(sheet, 1, 1018, elsewhere);
+        EXPECT_EQ(sheet.Control<QLineEdit>(1, 1014)->text(), elsewhere);
+        sheet.Cancel();
+    });
+    const CPlayerDialog& bar = *m_rig.m_bar;
+    EXPECT_EQ(bar.m_alwaysOnTop, 0);
+    EXPECT_EQ(bar.m_playAfterDrop, 0);
+    EXPECT_EQ(bar.m_playMode, 0);
+    EXPECT_EQ(bar.m_lastFolder, m_rig.m_dir.filePath(QStringLiteral("last")));
+    EXPECT_EQ(bar.m_initPath1, m_rig.m_dir.filePath(QStringLiteral("one")));
+    EXPECT_EQ(bar.m_initPath2, QString());
+    EXPECT_FALSE(TopMost());
+}
+
+TEST_F(Properties, OkCopiesBackAndAppliesAlwaysOnTop) {
+    const QString folder = MakeDir(m_rig.m_dir.filePath(QStringLiteral("picked")));
+    const QString second = MakeDir(m_rig.m_dir.filePath(QStringLiteral("second")));
+    WithSheet([&](const Sheet& sheet) {
+        sheet.Control<QPushButton>(0, 1005)->click();
+        sheet.Control<QCheckBox>(0, 1006)->click();
+        sheet.Control<QRadioButton>(0, 1008)->click();
+        EXPECT_EQ(Browse(sheet, 0, 1012, folder), Utf8("どのフォルダを選びますか？"));
+        EXPECT_EQ(sheet.Control<QLineEdit>(0, 1011)->text(), folder);
+        EXPECT_EQ(Browse(sheet, 1, 1018, second), Utf8("起動時読み込みフォルダ"));
+        EXPECT_EQ(Browse(sheet, 1, 1019, folder), Utf8("起動時読み込みフォルダ"));
+        EXPECT_FALSE(TopMost()) << "applied before OK";
+        sheet.Ok();
+    });
+    const CPlayerDialog& bar = *m_rig.m_bar;
+    EXPECT_EQ(bar.m_alwaysOnTop, 1);
+    EXPECT_TRUE(TopMost());
+    EXPECT_EQ(bar.m_playAfterDrop, 1);
+    EXPECT_EQ(bar.m_playMode, 2);
+    EXPECT_EQ(bar.m_lastFolder, folder);
+    EXPECT_EQ(bar.m_initPath1, m_rig.m_dir.filePath(QStringLiteral("one")));
+    EXPECT_EQ(bar.m_initPath2, second);
+    EXPECT_EQ(bar.m_initPath3, folder);
+    EXPECT_EQ(m_rig.Tracks().size(), 0u) << "new startup folders load at the next start";
+
+    // Unchecking and OK takes the bar out of the top band again.
+    WithSheet([](const Sheet& sheet) {
+        sheet.Control<QPushButton>(0, 1005)->click();
+        sheet.Ok();
+    });
+    EXPECT_EQ(m_rig.m_bar->m_alwaysOnTop, 0);
+    EXPECT_FALSE(TopMost());
+}
+
+TEST_F(Properties, ACancelledPickerKeepsTheFolder) {
+    WithSheet([&](const Sheet& sheet) {
+        Browse(sheet, 0, 1012, QString());
+        Browse(sheet, 1, 1012, QString());
+        sheet.Ok();
+    });
+    EXPECT_EQ(m_rig.m_bar->m_lastFolder, m_rig.m_dir.filePath(QStringLiteral("last")));
+    EXPECT_EQ(m_rig.m_bar->m_initPath1, m_rig.m_dir.filePath(QStringLiteral("one")));
+}
+
+TEST_F(Properties, UnopenedPagesGiveBackWhatTheyWereGiven) {
+    m_rig.m_bar->m_initPath2 = QStringLiteral("/not/a/folder");
+    WithSheet([](const Sheet& sheet) { sheet.Ok(); });
+    EXPECT_EQ(m_rig.m_bar->m_initPath2, QStringLiteral("/not/a/folder"));
+    EXPECT_EQ(m_rig.m_bar->m_initPath1, m_rig.m_dir.filePath(QStringLiteral("one")));
+}
+
+TEST_F(Properties, ASecondCommandWhileOpenDoesNothing) {
+    WithSheet([&](const Sheet& sheet) {
+        m_rig.m_bar->OnProperties(); // returns at once: no second sheet
+        EXPECT_EQ(QApplication::activeModalWidget(), sheet.dialog);
+        EXPECT_EQ(m_rig.m_bar->m_propertySheetOpen, 1);
+        sheet.Cancel();
+    });
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+#include "sources_support.h"
+
+#include "controlids.h"
+#include "settingkeys.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace sourcestest {
+
+QString Touch(const QString& path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    return path;
+}
+
+QString MakeDir(const QString& path) {
+    EXPECT_TRUE(QDir().mkpath(path)) << path.toStdString();
+    return path;
+}
+
+BarRig::BarRig() : m_startDirectory(QDir::currentPath()) {
+    m_device.SetResult("open type MPEGVideo alias mp_dev", 263);
+    m_profile = std::make_unique<Profile>(m_dir.filePath(QStringLiteral("lumbra.ini")));
+}
+
+BarRig::~BarRig() {
+    m_bar.reset();
+    // Folder scans and dialogs move the current directory; give the next test a clean start.
+    QDir::setCurrent(m_startDirectory);
+}
+
+void BarRig::WriteSetting(QLatin1StringView key, const QString& value) {
+    m_profile->WriteString(QString(SettingKeys::kMainSection), QString(key), value);
+}
+
+void BarRig::WriteSetting(QLatin1StringView key, int value) {
+    m_profile->WriteInt(QString(SettingKeys::kMainSection), QString(key), value);
+}
+
+void BarRig::Start() {
+    m_bar = std::make_unique<CPlayerDialog>(m_device, *m_profile);
+    WatchMessages();
+    m_bar->InitializeBar();
+}
+
+void BarRig::WatchMessages() {
+    // A message box would block the test; record and close any that appears.
+    auto* timer = new QTimer(m_bar.get());
+    QObject::connect(timer, &QTimer::timeout, m_bar.get(), [this] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            m_messages.push_back(box->text());
+            box->done(QMessageBox::Ok);
+        }
+    });
+    timer->start(5);
+}
+
+Transport BarRig::TransportState() const {
+    return {m_bar->IsControlEnabled(IDC_STOP), m_bar->IsControlEnabled(IDC_PLAY),
+            m_bar->IsControlEnabled(IDC_PAUSE), m_bar->IsControlEnabled(IDC_TRACKS),
+            m_bar->IsControlEnabled(IDCANCEL)};
+}
+
+std::vector<std::pair<QString, QString>> BarRig::Tracks() const {
+    std::vector<std::pair<QString, QString>> tracks;
+    for (const auto& entry : m_bar->m_trackList)
+        tracks.emplace_back(entry->m_displayName, entry->m_path);
+    return tracks;
+}
+
+QStringList BarRig::ComboItems() const {
+    QStringList items;
+    if (m_bar->m_trackCombo == nullptr)
+        return items;
+    for (int i = 0; i < m_bar->m_trackCombo->count(); ++i)
+        items.push_back(m_bar->m_trackCombo->itemText(i));
+    return items;
+}
+
+QString BarRig::ComboShown() const {
+    return m_bar->m_trackCombo == nullptr ? QString() : m_bar->m_trackCombo->currentText();
+}
+
+std::vector<std::string> BarRig::PlayCommandsFor(const QString& path) const {
+    return {PlayerCore::OpenCommand(path), "capability mp_dev can play wait", "play mp_dev notify"};
+}
+
+bool BarRig::SentAll(const std::vector<std::string>& expected) const {
+    // The commands appear in this order, possibly with others between them.
+    const auto sent = m_device.Commands();
+    auto at = sent.begin();
+    for (const auto& command : expected) {
+        at = std::find(at, sent.end(), command);
+        if (at == sent.end())
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+ModalAnswer::ModalAnswer(std::function<void(QWidget*)> action, QWidget* except)
+    : m_timer(new QTimer) {
+    m_timer->setInterval(5);
+    QObject::connect(m_timer, &QTimer::timeout, m_timer,
+                     [this, action = std::move(action), except] {
+                         QWidget* modal = QApplication::activeModalWidget();
+                         if (modal == nullptr || modal == except || !modal->isVisible())
+                             return;
+                         m_timer->stop();
+                         m_answered = true;
+                         action(modal);
+                     });
+    m_timer->start();
+}
+
+ModalAnswer::~ModalAnswer() {
+    delete m_timer;
+}
+
+void AnswerFileDialog(QWidget* dialog, const QString& folder, const QStringList& names) {
+    auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
+    auto* nameEdit = fileDialog == nullptr
+                         ? nullptr
+                         : fileDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (nameEdit == nullptr) {
+        ADD_FAILURE() << "not a non-native file dialog: " << dialog->metaObject()->className();
+        if (auto* other = qobject_cast<QDialog*>(dialog))
+            other->reject();
+        return;
+    }
+    fileDialog->setDirectory(folder);
+    QStringList quoted;
+    for (const QString& name : names)
+        quoted.push_back(names.size() == 1 ? name : QLatin1Char('"') + name + QLatin1Char('"'));
+    nameEdit->setText(quoted.join(QLatin1Char(' ')));
+    static_cast<QDialog*>(fileDialog)->accept(); // QFileDialog::accept, through the slot
+}
+
+} // namespace sourcestest
