@@ -1,5 +1,46 @@
-// Placeholder; the application frame replaces it.
 #include "playerapp.h"
 
-CPlayerApp::CPlayerApp(int& argc, char** argv) : QApplication(argc, argv) {}
-int CPlayerApp::Run() { return 0; }
+#include "appicons.h"
+#include "controlids.h"
+#include "mpg123mediadevice.h"
+#include "playerdialog.h"
+#include "profile.h"
+#include "terminationwatcher.h"
+#include "texts.h"
+
+CPlayerApp::CPlayerApp(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QString::fromUtf8(texts::kAppName));
+    setApplicationVersion(QStringLiteral(LUMBRA_VERSION));
+    setDesktopFileName(QString::fromUtf8(texts::kAppName));
+    setWindowIcon(appicons::LoadIconGroup(appicons::kProgram));
+    // The bar is a dialog; its modal run, not the last window closing, ends the program.
+    setQuitOnLastWindowClosed(false);
+}
+
+CPlayerApp::~CPlayerApp() = default;
+
+int CPlayerApp::Run() {
+    // 1.-2. The socket layer and the three-dimensional look need nothing here.
+    Mpg123MediaDevice device;
+    Profile profile(Profile::DefaultPath());
+    // 3. The bar, which holds everything else.
+    CPlayerDialog bar(device, profile);
+
+    // A termination signal or the end of the session leaves through the exit command, so the
+    // settings are saved as when the user exits.
+    TerminationWatcher watcher;
+    connect(&watcher, &TerminationWatcher::TerminationRequested, &bar,
+            [&bar] { bar.OnCommand(IDOK); });
+    connect(&watcher, &TerminationWatcher::SessionEnding, &bar, [&bar] { bar.OnCommand(IDOK); });
+
+    // 4. Window creation and initialisation come before the bar is shown, then the modal run;
+    // its result (1 after the exit command) is not looked at.
+    bar.OnCreate();
+    bar.InitializeBar();
+    // An exit command during the initialisation (a signal while its message box was open)
+    // has already ended the bar.
+    if (bar.result() != IDOK)
+        bar.exec();
+    // 5.
+    return 0;
+}

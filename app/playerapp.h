@@ -8,6 +8,7 @@ class CPlayerApp : public QApplication {
 
 public:
     CPlayerApp(int& argc, char** argv);
+    ~CPlayerApp() override;
 
     // The start-up routine; returns the process exit code.
     int Run();

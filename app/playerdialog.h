@@ -31,6 +31,13 @@ public:
     // Start-up (once the window and its controls exist) and the exit command.
     bool InitializeBar();
     void ExitBar();
+    // Window creation, before InitializeBar: makes the native window and adds the tray icon.
+    void OnCreate();
+
+    // System commands: 16 (the four low bits ignored) runs the about box; minimise, restore and
+    // close act as the desktop's own.
+    void OnSysCommand(int id);
+    void ShowAboutBox();
 
     // Settings: read at start, written at exit.
     void LoadSettings();
@@ -92,4 +99,9 @@ protected:
     bool event(QEvent* event) override;
     void accept() override; // command 1
     void reject() override; // Escape and close requests: command 2
+    void closeEvent(QCloseEvent* event) override; // never closes the bar
+    // Drops of local files and folders anywhere on the bar (sources/dropevents.cpp).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 };

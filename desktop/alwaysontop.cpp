@@ -1,4 +1,17 @@
-// Placeholder; always-on-top replaces it.
+// Always-on-top: the bar in or out of the desktop's top-most band.
 #include "playerdialog.h"
 
-void CPlayerDialog::SetAlwaysOnTop(int) {}
+#include <QWindow>
+
+void CPlayerDialog::SetAlwaysOnTop(int onTop) {
+    if (onTop != 0 && onTop != 1)
+        return;
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, onTop == 1);
+    // setWindowFlags would re-parent the bar and so hide it, and hiding a modal dialog ends its
+    // modal run; so the flags are handed to the existing window directly. The bar keeps its place,
+    // size and visibility.
+    overrideWindowFlags(flags);
+    if (QWindow* window = windowHandle())
+        window->setFlags(flags);
+}

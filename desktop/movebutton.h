@@ -4,12 +4,17 @@
 
 class CPlayerDialog;
 
-// The drag handle at the bar's left end.
+// The drag handle at the bar's left end: a flat button without text. A right press minimises the
+// bar. It starts nothing while m_bar is empty.
 class CMoveButton : public QPushButton {
     Q_OBJECT
 
 public:
-    explicit CMoveButton(QWidget* parent = nullptr) : QPushButton(parent) {}
+    explicit CMoveButton(QWidget* parent = nullptr);
+    ~CMoveButton() override;
 
     CPlayerDialog* m_bar = nullptr;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
 };

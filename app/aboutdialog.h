@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+
+// Template 100, the about box: the program icon, the name and version, a notice line and OK.
+// OK (id 1) closes it.
+class CAboutDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit CAboutDialog(const QIcon& icon, QWidget* parent = nullptr);
+    ~CAboutDialog() override;
+};

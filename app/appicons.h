@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QIcon>
+#include <QSize>
+
+// The program's pictures, by the number of their icon group.
+namespace appicons {
+
+inline constexpr int kProgram = 128; // the program icon, 32 x 32 and 16 x 16
+inline constexpr int kPlayShown = 131;
+inline constexpr int kPause = 135;
+inline constexpr int kPlay = 136;
+inline constexpr int kStop = 137;
+inline constexpr int kAdd = 138;
+inline constexpr int kExit = 139;
+
+// Every button picture is 32 x 32 and shown at that size, centred on its button.
+inline constexpr QSize kButtonIconSize{32, 32};
+
+// The icon of the group; a null icon for a group the program does not have.
+QIcon LoadIconGroup(int group);
+
+} // namespace appicons

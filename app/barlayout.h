@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QFont>
+
+#include <array>
+
+// Template 102, the bar: its size and its controls in template order (the order of creation and
+// of the tab stops), in dialog units of the bar font.
+namespace barlayout {
+
+inline constexpr int kWidth = 159;
+inline constexpr int kHeight = 12;
+
+enum class Kind { ComboBox, PushButton, MoveButton, HiddenButton };
+
+struct Control {
+    int id;
+    const char* name; // the widget's object name
+    Kind kind;
+    int x;
+    int y;
+    int width;
+    int height; // for the combo box, the height of its closed field
+};
+
+inline constexpr int kComboDroppedHeight = 201; // the combo box's height with its list dropped
+
+inline constexpr std::array<Control, 9> kControls{{
+    {1000, "IDC_TRACKS", Kind::ComboBox, 38, 0, 70, 12},
+    {3, "IDC_ADD_FILES", Kind::PushButton, 126, 0, 16, 12},
+    {2, "IDCANCEL", Kind::PushButton, 109, 0, 16, 12},
+    {1001, "IDC_PLAY", Kind::PushButton, 8, 1, 9, 10},
+    {1002, "IDC_STOP", Kind::PushButton, 17, 1, 9, 10},
+    {1003, "IDC_PAUSE", Kind::PushButton, 27, 1, 9, 10},
+    {1, "IDOK", Kind::PushButton, 146, 0, 13, 12},
+    {1004, "IDC_MOVE", Kind::MoveButton, 0, 0, 6, 12},
+    {1013, "IDC_PROPERTIES", Kind::HiddenButton, 69, 0, 11, 11},
+}};
+
+// 9 point "ＭＳ Ｐゴシック", then the Japanese fallbacks found on Linux desktops.
+QFont BarFont();
+
+} // namespace barlayout

@@ -1,0 +1,103 @@
+// The bar's start-up and exit. The application object calls OnCreate and then InitializeBar
+// before it runs the bar modally, as the platform initialises a dialog before showing it: the
+// window exists (hidden) while InitializeBar runs, and the bar appears once it has finished.
+#include "playerdialog.h"
+
+#include "appicons.h"
+#include "controlids.h"
+#include "devicecommands.h"
+#include "movebutton.h"
+#include "texts.h"
+
+#include <QComboBox>
+#include <QPushButton>
+
+#include <array>
+
+namespace {
+
+struct ToolTip {
+    int id;
+    const char* text;
+};
+
+// In the order they are registered.
+constexpr std::array<ToolTip, 8> kToolTips{{
+    {IDCANCEL, texts::kTipPlayShown},
+    {IDC_ADD_FILES, texts::kTipAdd},
+    {IDOK, texts::kTipExit},
+    {IDC_TRACKS, texts::kTipTracks},
+    {IDC_PLAY, texts::kTipPlay},
+    {IDC_STOP, texts::kTipStop},
+    {IDC_PAUSE, texts::kTipPause},
+    {IDC_MOVE, texts::kTipMove},
+}};
+
+struct ButtonIcon {
+    int id;
+    int group;
+};
+
+// In the order they are put on the buttons.
+constexpr std::array<ButtonIcon, 6> kButtonIcons{{
+    {IDC_STOP, appicons::kStop},
+    {IDC_PLAY, appicons::kPlay},
+    {IDC_PAUSE, appicons::kPause},
+    {IDC_ADD_FILES, appicons::kAdd},
+    {IDOK, appicons::kExit},
+    {IDCANCEL, appicons::kPlayShown},
+}};
+
+} // namespace
+
+void CPlayerDialog::OnCreate() {
+    winId(); // the native window
+    AddTrayIcon();
+}
+
+bool CPlayerDialog::InitializeBar() {
+    // 1. The controls were created and bound with the bar.
+    // 2. The text the taskbar and the window switcher show.
+    SetTitle(QString::fromUtf8(texts::kStartupTitle));
+    // 3. Big and small icon.
+    setWindowIcon(m_appIcon);
+    // 4.
+    EnableTransport(0);
+    // 5.
+    for (const ButtonIcon& picture : kButtonIcons) {
+        if (auto* button = qobject_cast<QPushButton*>(Control(picture.id)))
+            button->setIcon(appicons::LoadIconGroup(picture.group));
+    }
+    // 6.-8.
+    LoadSettings();
+    SetAlwaysOnTop(m_alwaysOnTop);
+    RestoreWindowPosition();
+    // 9. Tips show also while the bar is inactive (Qt::WA_AlwaysShowToolTips, set with the bar).
+    for (const ToolTip& tip : kToolTips) {
+        if (QWidget* control = Control(tip.id))
+            control->setToolTip(QString::fromUtf8(tip.text));
+    }
+    // 10.
+    m_startupTracksLoaded = 0;
+    LoadFolder(m_initPath1);
+    LoadFolder(m_initPath2);
+    LoadFolder(m_initPath3);
+    // 11. The probe: a device that can play refuses an open without a file. It closes nothing
+    // and leaves m_deviceOpened alone.
+    if (SendDeviceCommand(devicecmd::kProbe) == 0)
+        ShowMessage(QString::fromUtf8(texts::kProbeAccepted), QString());
+    // 12.
+    if (m_startupTracksLoaded == 1)
+        ApplyAfterAdding();
+    return true;
+}
+
+void CPlayerDialog::ExitBar() {
+    // Results are not looked at: the exit goes on whatever the device answers.
+    PlainSend(devicecmd::kStop);
+    PlainSend(devicecmd::kClose);
+    SaveSettings();
+    RemoveTrayIcon();
+    SaveWindowPosition();
+    done(IDOK);
+}

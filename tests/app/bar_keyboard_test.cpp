@@ -1,0 +1,115 @@
+// The bar's keyboard and close requests: Escape, Return, and the desktop asking it to close.
+#include "bar_support.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QTest>
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+// A close request as the desktop sends it.
+bool SendCloseRequest(QWidget& window) {
+    QCloseEvent close;
+    QCoreApplication::sendEvent(&window, &close);
+    return close.isAccepted();
+}
+
+} // namespace
+
+TEST_F(BarTest, EscapeWithAnEmptyListDoesNothing) {
+    bar.InitializeBar();
+    bar.show();
+    device.Clear();
+    const QString title = bar.windowTitle();
+    for (QWidget* target : {static_cast<QWidget*>(&bar), static_cast<QWidget*>(bar.m_addButton)})
+        QTest::keyClick(target, Qt::Key_Escape);
+    EXPECT_THAT(device.Commands(), IsEmpty());
+    EXPECT_EQ(bar.windowTitle(), title);
+    EXPECT_TRUE(bar.isVisible());
+}
+
+TEST_F(BarTest, EscapePlaysTheShownTrackAndTheBarStays) {
+    AddTracks({QStringLiteral("a.mp3"), QStringLiteral("b.mp3")});
+    bar.show();
+    bar.m_trackCombo->setCurrentIndex(0);
+    device.Clear();
+    QTest::keyClick(bar.m_trackCombo, Qt::Key_Escape);
+    EXPECT_EQ(device.Commands(), PlayEntryCommands(TrackPath(QStringLiteral("a.mp3")), true));
+    EXPECT_EQ(bar.m_currentIndex, 0);
+    EXPECT_TRUE(bar.isVisible());
+    EXPECT_EQ(bar.result(), 0);
+}
+
+TEST_F(BarTest, ACloseRequestPlaysTheShownTrackAndIsRefused) {
+    AddTracks({QStringLiteral("a.mp3"), QStringLiteral("b.mp3")});
+    bar.show();
+    device.Clear();
+    EXPECT_FALSE(SendCloseRequest(bar));
+    EXPECT_EQ(device.Commands(), PlayEntryCommands(TrackPath(QStringLiteral("b.mp3")), true));
+    EXPECT_TRUE(bar.isVisible());
+    // And once more while playing: the bar still stays.
+    device.Clear();
+    EXPECT_FALSE(bar.close());
+    EXPECT_EQ(device.Commands(), PlayEntryCommands(TrackPath(QStringLiteral("b.mp3")), false));
+    EXPECT_TRUE(bar.isVisible());
+}
+
+TEST_F(BarTest, ACloseRequestWhilePlayShownIsDisabledOnlyBeeps) {
+    bar.InitializeBar();
+    bar.show();
+    bar.AddTrack(QStringLiteral("a.mp3"), TrackPath(QStringLiteral("a.mp3")));
+    device.Clear();
+    EXPECT_FALSE(SendCloseRequest(bar));
+    EXPECT_THAT(device.Commands(), IsEmpty());
+    EXPECT_EQ(bar.m_currentIndex, -1);
+    EXPECT_TRUE(bar.isVisible());
+}
+
+TEST_F(BarTest, ReturnOnTheExitButtonExits) {
+    bar.InitializeBar();
+    bar.show();
+    bar.m_exitButton->setFocus(Qt::TabFocusReason);
+    device.Clear();
+    QTest::keyClick(bar.m_exitButton, Qt::Key_Return);
+    EXPECT_THAT(device.Commands(), ElementsAre(devicecmd::kStop, devicecmd::kClose));
+    EXPECT_EQ(bar.result(), IDOK);
+    EXPECT_FALSE(bar.isVisible());
+}
+
+TEST_F(BarTest, ReturnOnTheComboBoxPlaysTheShownTrack) {
+    AddTracks({QStringLiteral("a.mp3"), QStringLiteral("b.mp3")});
+    bar.show();
+    bar.m_trackCombo->setFocus(Qt::TabFocusReason);
+    device.Clear();
+    QTest::keyClick(bar.m_trackCombo, Qt::Key_Return);
+    EXPECT_EQ(device.Commands(), PlayEntryCommands(TrackPath(QStringLiteral("b.mp3")), true));
+    EXPECT_TRUE(bar.isVisible());
+}
+
+TEST_F(BarTest, ReturnOnTheComboBoxDoesNothingWhilePlayShownIsDisabled) {
+    AddTracks({QStringLiteral("a.mp3")});
+    bar.EnableControl(IDCANCEL, false);
+    bar.show();
+    bar.m_trackCombo->setFocus(Qt::TabFocusReason);
+    device.Clear();
+    QTest::keyClick(bar.m_trackCombo, Qt::Key_Return);
+    EXPECT_THAT(device.Commands(), IsEmpty());
+}
+
+TEST_F(BarTest, ReturnPressesTheFocusedButton) {
+    AddTracks({QStringLiteral("a.mp3")});
+    bar.show();
+    bar.m_playShownButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(bar.m_playShownButton, Qt::Key_Return);
+    ASSERT_TRUE(bar.m_pauseButton->isEnabled());
+    bar.m_pauseButton->setFocus(Qt::TabFocusReason);
+    device.Clear();
+    QTest::keyClick(bar.m_pauseButton, Qt::Key_Return);
+    EXPECT_THAT(device.Commands(), ElementsAre(devicecmd::kStop));
+    EXPECT_EQ(bar.m_paused, 1);
+}

@@ -1,0 +1,228 @@
+// The bar's window: its controls, their places and sizes, pictures, tips and window properties.
+#include "bar_support.h"
+
+#include "appicons.h"
+#include "barlayout.h"
+#include "dialogunits.h"
+#include "movebutton.h"
+#include "texts.h"
+
+#include <QComboBox>
+#include <QImage>
+#include <QPushButton>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+struct Place {
+    int id;
+    const char* name;
+    int width; // dialog units
+    int height;
+};
+
+// Left to right.
+const std::vector<Place> kLeftToRight{
+    {IDC_MOVE, "IDC_MOVE", 6, 12},
+    {IDC_PLAY, "IDC_PLAY", 9, 10},
+    {IDC_STOP, "IDC_STOP", 9, 10},
+    {IDC_PAUSE, "IDC_PAUSE", 9, 10},
+    {IDC_TRACKS, "IDC_TRACKS", 70, 12},
+    {IDCANCEL, "IDCANCEL", 16, 12},
+    {IDC_ADD_FILES, "IDC_ADD_FILES", 16, 12},
+    {IDOK, "IDOK", 13, 12},
+};
+
+} // namespace
+
+TEST_F(BarTest, EveryControlIsFoundByIdAndName) {
+    for (const Place& place : kLeftToRight) {
+        QWidget* control = bar.Control(place.id);
+        ASSERT_NE(control, nullptr) << place.name;
+        EXPECT_EQ(control->objectName(), QString::fromLatin1(place.name));
+        EXPECT_EQ(bar.findChild<QWidget*>(QString::fromLatin1(place.name)), control);
+    }
+    EXPECT_EQ(bar.Control(IDC_TRACKS), bar.m_trackCombo);
+    EXPECT_EQ(bar.Control(IDOK), bar.m_exitButton);
+    EXPECT_EQ(bar.Control(IDC_STOP), bar.m_stopButton);
+    EXPECT_EQ(bar.Control(IDC_PLAY), bar.m_playButton);
+    EXPECT_EQ(bar.Control(IDC_PAUSE), bar.m_pauseButton);
+    EXPECT_EQ(bar.Control(IDCANCEL), bar.m_playShownButton);
+    EXPECT_EQ(bar.Control(IDC_ADD_FILES), bar.m_addButton);
+    EXPECT_EQ(bar.Control(IDC_MOVE), bar.m_moveButton);
+    EXPECT_EQ(bar.Control(IDC_PROPERTIES), bar.m_propertiesButton);
+    EXPECT_EQ(bar.Control(4242), nullptr);
+}
+
+TEST_F(BarTest, ControlsSitLeftToRightWithTheTemplatesRelativeSizes) {
+    const DialogUnits units(barlayout::BarFont());
+    EXPECT_EQ(bar.size(), units.Size(barlayout::kWidth, barlayout::kHeight));
+    const QRect barRect = bar.rect();
+    int previousLeft = -1;
+    int previousRight = -1;
+    for (const Place& place : kLeftToRight) {
+        const QRect geometry = bar.Control(place.id)->geometry();
+        EXPECT_GT(geometry.left(), previousLeft) << place.name;
+        EXPECT_GT(geometry.left(), previousRight) << place.name << " overlaps its left neighbour";
+        previousLeft = geometry.left();
+        previousRight = geometry.right();
+        EXPECT_TRUE(barRect.contains(geometry)) << place.name;
+        EXPECT_LT(std::abs(geometry.width() - place.width * units.BaseWidth() / 4.0), 1.0)
+            << place.name;
+        EXPECT_LT(std::abs(geometry.height() - place.height * units.BaseHeight() / 8.0), 1.0)
+            << place.name;
+    }
+}
+
+TEST_F(BarTest, TheGapsShowTheBarsSurface) {
+    // The narrow gaps between the controls belong to no control.
+    const DialogUnits units(barlayout::BarFont());
+    for (const int x : {7, 37, 143})
+        EXPECT_EQ(bar.childAt(units.X(x), units.Y(6)), nullptr) << x;
+}
+
+TEST_F(BarTest, TheComboBoxIsADropDownListAndTheButtonsShowNoText) {
+    EXPECT_FALSE(bar.m_trackCombo->isEditable());
+    EXPECT_EQ(bar.m_trackCombo->count(), 0);
+    for (const Place& place : kLeftToRight) {
+        if (auto* button = qobject_cast<QPushButton*>(bar.Control(place.id))) {
+            EXPECT_TRUE(button->text().isEmpty()) << place.name;
+        }
+    }
+    EXPECT_TRUE(bar.m_moveButton->isFlat());
+    EXPECT_TRUE(bar.m_playShownButton->isDefault());
+    EXPECT_FALSE(bar.m_propertiesButton->isVisibleTo(&bar));
+}
+
+TEST_F(BarTest, TheBarIsACaptionlessTopLevelWindowThatTakesDrops) {
+    EXPECT_TRUE(bar.isWindow());
+    EXPECT_TRUE(bar.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(bar.windowType(), Qt::Window);
+    EXPECT_TRUE(bar.acceptDrops());
+    EXPECT_TRUE(bar.testAttribute(Qt::WA_AlwaysShowToolTips));
+}
+
+TEST_F(BarTest, TabStopsFollowTheTemplateOrder) {
+    bar.InitializeBar();
+    for (const int id : {IDC_STOP, IDC_PLAY, IDC_PAUSE, IDC_TRACKS, IDCANCEL})
+        bar.EnableControl(id, true);
+    bar.show();
+    bar.m_trackCombo->setFocus(Qt::OtherFocusReason);
+    QStringList order{bar.focusWidget()->objectName()};
+    for (int step = 0; step < 7; ++step) {
+        QTest::keyClick(bar.focusWidget(), Qt::Key_Tab);
+        order.push_back(bar.focusWidget()->objectName());
+    }
+    EXPECT_EQ(order.join(QLatin1Char(' ')),
+              QStringLiteral("IDC_TRACKS IDC_ADD_FILES IDCANCEL IDC_PLAY IDC_STOP IDC_PAUSE IDOK "
+                             "IDC_TRACKS"));
+    EXPECT_EQ(bar.m_moveButton->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(bar.m_propertiesButton->focusPolicy(), Qt::NoFocus);
+}
+
+TEST_F(BarTest, TabSkipsDisabledControls) {
+    bar.InitializeBar(); // all five transport controls are off
+    bar.show();
+    bar.m_addButton->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(bar.focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(bar.focusWidget(), bar.m_exitButton);
+}
+
+TEST_F(BarTest, TooltipsAreRegisteredByTheStartUp) {
+    struct Tip {
+        int id;
+        const char* text;
+    };
+    const std::vector<Tip> tips{
+        {IDCANCEL, "左に表示されている曲を再生します"},
+        {IDC_ADD_FILES, "MP3ファイルを加えます。"},
+        {IDOK, "Broviscaを終了します。"},
+        {IDC_TRACKS, "曲を選びます。"},
+        {IDC_PLAY, "再生"},
+        {IDC_STOP, "停止"},
+        {IDC_PAUSE, "一時停止"},
+        {IDC_MOVE, "右クリックすると最小化"},
+    };
+    for (const Tip& tip : tips)
+        EXPECT_TRUE(bar.Control(tip.id)->toolTip().isEmpty()) << tip.text;
+    bar.InitializeBar();
+    for (const Tip& tip : tips)
+        EXPECT_EQ(bar.Control(tip.id)->toolTip(), QString::fromUtf8(tip.text)) << tip.id;
+}
+
+TEST_F(BarTest, StartUpPutsThePicturesOnTheSixButtonsAndTheWindowIcon) {
+    const std::vector<int> buttons{IDC_STOP, IDC_PLAY, IDC_PAUSE, IDC_ADD_FILES, IDOK, IDCANCEL};
+    for (const int id : buttons)
+        EXPECT_TRUE(qobject_cast<QPushButton*>(bar.Control(id))->icon().isNull()) << id;
+    bar.InitializeBar();
+    for (const int id : buttons) {
+        auto* button = qobject_cast<QPushButton*>(bar.Control(id));
+        EXPECT_FALSE(button->icon().isNull()) << id;
+        EXPECT_EQ(button->iconSize(), QSize(32, 32)) << id;
+        EXPECT_FALSE(button->icon().pixmap(32, 32).toImage().isNull()) << id;
+    }
+    EXPECT_TRUE(bar.m_moveButton->icon().isNull());
+    EXPECT_FALSE(bar.windowIcon().isNull());
+    for (const int side : {32, 16}) {
+        const QImage image = bar.m_appIcon.pixmap(side, side).toImage();
+        EXPECT_EQ(image.size(), QSize(side, side));
+        int opaque = 0;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x)
+                opaque += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+        }
+        EXPECT_GT(opaque, side) << side;
+    }
+}
+
+TEST_F(BarTest, ThePicturesAreDrawnInTheMiddleOfTheirIcons) {
+    // Each picture: some opaque pixels at the centre, none in the corners.
+    for (const int group : {appicons::kStop, appicons::kPlay, appicons::kPause, appicons::kAdd,
+                            appicons::kExit, appicons::kPlayShown}) {
+        const QImage image = appicons::LoadIconGroup(group).pixmap(32, 32).toImage();
+        ASSERT_EQ(image.size(), QSize(32, 32)) << group;
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << group;
+        EXPECT_EQ(qAlpha(image.pixel(31, 31)), 0) << group;
+        int opaque = 0;
+        for (int y = 12; y < 20; ++y) {
+            for (int x = 12; x < 20; ++x)
+                opaque += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+        }
+        EXPECT_GT(opaque, 0) << group;
+    }
+    EXPECT_TRUE(appicons::LoadIconGroup(130).isNull());
+}
+
+TEST_F(BarTest, TheAboutBoxComesWithSystemCommand16) {
+    struct Case {
+        int command;
+        bool about;
+    };
+    for (const Case& c : {Case{16, true}, Case{0x1F, true}, Case{0x20, false}, Case{0, false}}) {
+        ModalCloser closer;
+        bar.OnSysCommand(c.command);
+        ASSERT_EQ(closer.Seen().size(), c.about ? 1U : 0U) << c.command;
+        if (c.about) {
+            EXPECT_EQ(closer.Seen().front().caption, QString::fromUtf8("ﾊﾞｰｼﾞｮﾝ情報 lumbra"));
+            EXPECT_TRUE(closer.Seen().front().text.contains(QStringLiteral("lumbra Version 1.0")));
+        }
+    }
+}
+
+TEST_F(BarTest, AlwaysOnTopTakesOnlyZeroAndOne) {
+    bar.show();
+    const QRect before = bar.geometry();
+    struct Step {
+        int value;
+        bool topMost;
+    };
+    for (const Step& step : {Step{1, true}, Step{2, true}, Step{-1, true}, Step{0, false},
+                             Step{7, false}, Step{1, true}}) {
+        bar.SetAlwaysOnTop(step.value);
+        EXPECT_EQ(bar.windowFlags().testFlag(Qt::WindowStaysOnTopHint), step.topMost) << step.value;
+        EXPECT_TRUE(bar.isVisible()) << step.value;
+        EXPECT_EQ(bar.geometry(), before) << step.value;
+    }
+}

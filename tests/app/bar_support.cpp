@@ -1,0 +1,116 @@
+#include "bar_support.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace {
+// How often the closer looks for a modal window before it gives up (each look is one pass of
+// the event loop, not a time).
+constexpr int kLooks = 200;
+} // namespace
+
+namespace {
+
+void CloseActive(std::vector<SeenModal>& seenList) {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr)
+        return;
+    SeenModal seen{dialog->windowTitle(), QString(), dialog->objectName()};
+    if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+        seen.text = box->text();
+    } else {
+        QStringList texts;
+        for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (!label->text().isEmpty())
+                texts.push_back(label->text());
+        }
+        seen.text = texts.join(QLatin1Char('\n'));
+    }
+    seenList.push_back(seen);
+    dialog->done(QDialog::Accepted);
+}
+
+} // namespace
+
+ModalCloser::ModalCloser() {
+    auto* timer = new QTimer;
+    timer->setInterval(0);
+    auto looks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [state = m_state, timer, looks] {
+        if (!state->armed || ++*looks > kLooks) {
+            timer->stop();
+            timer->deleteLater();
+            return;
+        }
+        if (QApplication::activeModalWidget() != nullptr) {
+            *looks = 0;
+            CloseActive(state->seen);
+        }
+    });
+    timer->start();
+}
+
+ModalCloser::~ModalCloser() {
+    m_state->armed = false;
+}
+
+BarTest::BarTest() {
+    device.SetResult(devicecmd::kProbe, 263); // "the device name is not known"
+}
+
+void BarTest::WriteProfile(const QString& text) const {
+    QFile file(ProfilePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+}
+
+QString BarTest::ProfileText() const {
+    QFile file(ProfilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+QString BarTest::MakeFolder(const QString& name, const QStringList& files) const {
+    const QString folder = m_dir.filePath(name);
+    QDir().mkpath(folder);
+    for (const QString& file : files) {
+        QFile touch(folder + QLatin1Char('/') + file);
+        EXPECT_TRUE(touch.open(QIODevice::WriteOnly));
+    }
+    return folder;
+}
+
+void BarTest::AddTracks(const QStringList& fileNames) {
+    for (const QString& name : fileNames)
+        bar.AddTrack(name, TrackPath(name));
+    bar.EnableTransport(1);
+    bar.EnableControl(IDC_PLAY, false);
+}
+
+QString BarTest::TrackPath(const QString& fileName) const {
+    return QStringLiteral("/music/") + fileName;
+}
+
+std::vector<std::string> BarTest::PlayEntryCommands(const QString& path, bool first) {
+    std::vector<std::string> commands{devicecmd::kStop};
+    if (!first)
+        commands.push_back(devicecmd::kClose);
+    commands.push_back(PlayerCore::OpenCommand(path));
+    commands.push_back(devicecmd::kCapability);
+    commands.push_back(devicecmd::kCapability);
+    commands.push_back(devicecmd::kPlay);
+    return commands;
+}
+
+std::string BarTest::TransportState() const {
+    std::string state;
+    for (const int id : {IDC_STOP, IDC_PLAY, IDC_PAUSE, IDC_TRACKS, IDCANCEL})
+        state += Enabled(id) ? '1' : '0';
+    return state;
+}
