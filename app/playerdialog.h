@@ -97,8 +97,8 @@ public:
 
 protected:
     bool event(QEvent* event) override;
-    void accept() override; // command 1
-    void reject() override; // Escape and close requests: command 2
+    void accept() override;                       // command 1
+    void reject() override;                       // Escape and close requests: command 2
     void closeEvent(QCloseEvent* event) override; // never closes the bar
     // Drops of local files and folders anywhere on the bar (sources/dropevents.cpp).
     void dragEnterEvent(QDragEnterEvent* event) override;

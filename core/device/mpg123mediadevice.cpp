@@ -1,11 +1,104 @@
-// Placeholder; the real device replaces it.
+// Threads: everything here runs on the device's own thread; see deviceworker.h for the worker.
 #include "mpg123mediadevice.h"
 
+#include "deviceworker.h"
+#include "mcicommand.h"
 #include "mcierror.h"
+#include "mcinotifyevent.h"
+#include "workerwakeup.h"
 
-Mpg123MediaDevice::Mpg123MediaDevice() = default;
-Mpg123MediaDevice::~Mpg123MediaDevice() = default;
+namespace {
 
-int Mpg123MediaDevice::SendString(std::string_view, std::string*, int, QObject*) {
-    return mcierror::kUnrecognizedCommand;
+constexpr std::string_view kCanPlayReply = "true";
+
+// The reply must fit the caller's length with room for a terminating zero.
+int WriteReply(std::string_view text, std::string* reply, int replyLength) {
+    if (!reply)
+        return mcierror::kNone;
+    if (replyLength < 0 || static_cast<std::size_t>(replyLength) <= text.size())
+        return mcierror::kParamOverflow;
+    reply->assign(text);
+    return mcierror::kNone;
+}
+
+} // namespace
+
+Mpg123MediaDevice::Mpg123MediaDevice()
+    : m_wakeup(std::make_unique<WorkerWakeup>([this] { DeliverReports(); })),
+      m_worker(std::make_unique<DeviceWorker>([wakeup = m_wakeup.get()] { wakeup->Wake(); })) {}
+
+Mpg123MediaDevice::~Mpg123MediaDevice() {
+    m_worker.reset(); // joins: no report or wake can come after this
+    m_notices.CancelAll(mcinotify::kAborted);
+}
+
+int Mpg123MediaDevice::SendString(std::string_view text, std::string* reply, int replyLength,
+                                  QObject* notifyWindow) {
+    if (reply)
+        reply->clear();
+    const MciParseResult parsed = ParseMciCommand(text);
+    if (parsed.error != 0)
+        return parsed.error;
+    const MciCommand& command = parsed.command;
+
+    if (command.verb == MciVerb::Open) {
+        if (m_aliases.count(command.alias) != 0)
+            return mcierror::kDuplicateAlias;
+        const int deviceId = m_nextDeviceId++;
+        const int error = m_worker->Open(deviceId, command.path);
+        if (error == 0)
+            m_aliases[command.alias] = deviceId;
+        return error;
+    }
+
+    const int deviceId = DeviceIdOf(command.alias);
+    if (deviceId == 0)
+        return mcierror::kInvalidDeviceName;
+    switch (command.verb) {
+    case MciVerb::Close: {
+        const int error = m_worker->Close(deviceId);
+        m_aliases.erase(command.alias);
+        m_notices.Cancel(deviceId, mcinotify::kAborted);
+        return error;
+    }
+    case MciVerb::Stop: {
+        const int error = m_worker->Stop(deviceId);
+        if (error == 0)
+            m_notices.Cancel(deviceId, mcinotify::kAborted);
+        return error;
+    }
+    case MciVerb::Play: {
+        const std::uint64_t serial = ++m_nextSerial;
+        const int error = m_worker->Play(deviceId, serial);
+        if (error != 0)
+            return error;
+        m_notices.Cancel(deviceId,
+                         command.notify ? mcinotify::kSuperseded : mcinotify::kAborted);
+        if (command.notify)
+            m_notices.Arm(deviceId, serial, notifyWindow);
+        return mcierror::kNone;
+    }
+    case MciVerb::Capability:
+        return WriteReply(kCanPlayReply, reply, replyLength);
+    case MciVerb::Open:
+        break;
+    }
+    return mcierror::kInternal;
+}
+
+std::int64_t Mpg123MediaDevice::PositionFrames(std::string_view alias) {
+    const int deviceId = DeviceIdOf(NormalizeMciAlias(alias));
+    return deviceId == 0 ? -1 : m_worker->PositionFrames(deviceId);
+}
+
+int Mpg123MediaDevice::DeviceIdOf(const std::string& alias) const {
+    const auto found = m_aliases.find(alias);
+    return found == m_aliases.end() ? 0 : found->second;
+}
+
+void Mpg123MediaDevice::DeliverReports() {
+    if (!m_worker)
+        return;
+    for (const DeviceWorker::Report& report : m_worker->TakeReports())
+        m_notices.Complete(report.serial, report.code);
 }

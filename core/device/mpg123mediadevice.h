@@ -1,13 +1,45 @@
 #pragma once
 
 #include "mediadevice.h"
+#include "pendingnotices.h"
 
-// The real media device: MP3 decoding with libmpg123, output through SDL2 audio.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class DeviceWorker;
+class WorkerWakeup;
+
+// The real media device: MP3 decoding with libmpg123, output through SDL2 audio, both on a
+// worker thread of the device. SDL picks its driver from SDL_AUDIODRIVER.
+//
+// Threads: create, command and destroy the device on one thread with a Qt event loop (the
+// GUI thread). Commands wait only for the worker to take them in, never for audio to play;
+// completion notices arrive later as MciNotifyEvent posted to the notify window on that
+// thread. Destroying the device aborts any play and joins the worker.
 class Mpg123MediaDevice : public MediaDevice {
 public:
     Mpg123MediaDevice();
     ~Mpg123MediaDevice() override;
+    Mpg123MediaDevice(const Mpg123MediaDevice&) = delete;
+    Mpg123MediaDevice& operator=(const Mpg123MediaDevice&) = delete;
 
     int SendString(std::string_view command, std::string* reply, int replyLength,
                    QObject* notifyWindow) override;
+
+    // The play position of the file open under alias, in frames; -1 when nothing is open.
+    std::int64_t PositionFrames(std::string_view alias);
+
+private:
+    int DeviceIdOf(const std::string& alias) const; // 0 when not open
+    void DeliverReports();
+
+    std::map<std::string, int> m_aliases; // open aliases and their device ids
+    int m_nextDeviceId = 1;
+    std::uint64_t m_nextSerial = 0;
+    PendingNotices m_notices;
+    std::unique_ptr<WorkerWakeup> m_wakeup;
+    std::unique_ptr<DeviceWorker> m_worker;
 };
