@@ -72,8 +72,7 @@ int Mpg123MediaDevice::SendString(std::string_view text, std::string* reply, int
         const int error = m_worker->Play(deviceId, serial);
         if (error != 0)
             return error;
-        m_notices.Cancel(deviceId,
-                         command.notify ? mcinotify::kSuperseded : mcinotify::kAborted);
+        m_notices.Cancel(deviceId, command.notify ? mcinotify::kSuperseded : mcinotify::kAborted);
         if (command.notify)
             m_notices.Arm(deviceId, serial, notifyWindow);
         return mcierror::kNone;

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// SDL2 audio for the device's worker thread.
+//
+// Threads: SDL's audio subsystem and device opening are process-wide, so Acquire/Release and
+// Open/close are serialised by one lock; an open output is then used by one thread only (it
+// queues samples, SDL's own audio thread plays them).
+
+// Keeps SDL's audio subsystem initialised while held. The driver comes from SDL_AUDIODRIVER
+// as SDL reads it at the first acquisition.
+class AudioSystem {
+public:
+    AudioSystem() = default;
+    ~AudioSystem();
+    AudioSystem(const AudioSystem&) = delete;
+    AudioSystem& operator=(const AudioSystem&) = delete;
+
+    // Initialises SDL audio unless already held; false (with the reason) when it fails.
+    [[nodiscard]] bool Acquire(std::string* error);
+    void Release();
+
+    // Frees what SDL keeps for the calling thread (its error text); call before it ends.
+    static void EndThread();
+
+private:
+    bool m_held = false;
+};
+
+// One open SDL playback device fed by queueing signed 16-bit samples.
+class AudioOutput {
+public:
+    ~AudioOutput();
+    AudioOutput(const AudioOutput&) = delete;
+    AudioOutput& operator=(const AudioOutput&) = delete;
+
+    // Opens a paused output for this rate and channel count; null (with the reason) when SDL
+    // cannot. The audio subsystem must be held.
+    static std::unique_ptr<AudioOutput> Open(int rate, int channels, std::string* error);
+
+    [[nodiscard]] bool Queue(const std::int16_t* samples, std::size_t frames);
+    std::int64_t QueuedFrames() const;
+    void Resume();
+    // Stops playing and drops what is still queued.
+    void PauseAndClear();
+    int Channels() const { return m_channels; }
+    // Frames in SDL's device buffer, still to be heard after the queue runs dry.
+    int BufferFrames() const { return m_bufferFrames; }
+    int Rate() const { return m_rate; }
+
+private:
+    AudioOutput(std::uint32_t device, int rate, int channels, int bufferFrames);
+
+    std::uint32_t m_device;
+    int m_rate;
+    int m_channels;
+    int m_bufferFrames;
+};

@@ -1,0 +1,149 @@
+// Threads: see deviceworker.h. Run() is the worker thread; the rest runs on the caller's.
+#include "deviceworker.h"
+
+#include "mcierror.h"
+#include "mcinotifyevent.h"
+
+#include <algorithm>
+
+DeviceWorker::DeviceWorker(std::function<void()> reportReady)
+    : m_reportReady(std::move(reportReady)) {
+    m_thread = std::thread([this] { Run(); });
+}
+
+DeviceWorker::~DeviceWorker() {
+    {
+        std::lock_guard guard(m_mutex);
+        m_quit = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+}
+
+int DeviceWorker::Open(int deviceId, const std::string& path) {
+    return static_cast<int>(Call({Operation::Open, deviceId, path}));
+}
+
+int DeviceWorker::Close(int deviceId) {
+    return static_cast<int>(Call({Operation::Close, deviceId, {}}));
+}
+
+int DeviceWorker::Stop(int deviceId) {
+    return static_cast<int>(Call({Operation::Stop, deviceId, {}}));
+}
+
+int DeviceWorker::Play(int deviceId, std::uint64_t serial) {
+    return static_cast<int>(Call({Operation::Play, deviceId, {}, serial}));
+}
+
+std::int64_t DeviceWorker::PositionFrames(int deviceId) {
+    return Call({Operation::Position, deviceId, {}});
+}
+
+std::vector<DeviceWorker::Report> DeviceWorker::TakeReports() {
+    std::lock_guard guard(m_mutex);
+    return std::exchange(m_reports, {});
+}
+
+// Caller's thread: the request lives on this stack until the worker marks it done.
+std::int64_t DeviceWorker::Call(Request request) {
+    std::unique_lock lock(m_mutex);
+    m_requests.push_back(&request);
+    m_wake.notify_one();
+    m_answered.wait(lock, [&request] { return request.done; });
+    return request.result;
+}
+
+// Worker thread.
+void DeviceWorker::Run() {
+    std::unique_lock lock(m_mutex);
+    while (true) {
+        if (!m_requests.empty()) {
+            Request* request = m_requests.front();
+            m_requests.pop_front();
+            lock.unlock();
+            const std::int64_t result = Handle(*request);
+            lock.lock();
+            request->result = result;
+            request->done = true; // the caller may return now; request is not touched again
+            m_answered.notify_all();
+            continue;
+        }
+        if (m_quit)
+            break;
+        lock.unlock();
+        const std::chrono::milliseconds sleep = PumpAll();
+        lock.lock();
+        if (!m_requests.empty() || m_quit)
+            continue;
+        if (sleep.count() > 0)
+            m_wake.wait_for(lock, sleep);
+        else
+            m_wake.wait(lock); // nothing plays: no CPU until a request comes
+    }
+    lock.unlock();
+    m_sessions.clear();
+    m_pool.Clear();
+    m_audio.Release();
+    AudioSystem::EndThread();
+}
+
+// Worker thread.
+std::int64_t DeviceWorker::Handle(const Request& request) {
+    if (request.operation == Operation::Open) {
+        auto session = std::make_unique<PlaybackSession>(m_pool);
+        const int error = session->Open(request.path);
+        if (error == 0)
+            m_sessions[request.deviceId] = std::move(session);
+        return error;
+    }
+    const auto found = m_sessions.find(request.deviceId);
+    if (found == m_sessions.end())
+        return request.operation == Operation::Position ? -1 : mcierror::kInvalidDeviceName;
+    PlaybackSession& session = *found->second;
+    switch (request.operation) {
+    case Operation::Close:
+        m_sessions.erase(found); // gives its output back to the pool
+        return mcierror::kNone;
+    case Operation::Stop:
+        session.Stop();
+        return mcierror::kNone;
+    case Operation::Play:
+        return session.Play(request.serial);
+    case Operation::Position:
+        return session.PositionFrames();
+    case Operation::Open:
+        break;
+    }
+    return mcierror::kInternal;
+}
+
+// Worker thread.
+std::chrono::milliseconds DeviceWorker::PumpAll() {
+    std::chrono::milliseconds sleep = m_pool.Expire();
+    std::vector<Report> reports;
+    for (auto& [deviceId, session] : m_sessions) {
+        if (!session->IsPlaying())
+            continue;
+        const PlaybackSession::PumpResult pumped = session->Pump();
+        switch (pumped.status) {
+        case PlaybackSession::PumpStatus::Playing:
+            sleep = sleep.count() == 0 ? pumped.nextPump : std::min(sleep, pumped.nextPump);
+            break;
+        case PlaybackSession::PumpStatus::Ended:
+            reports.push_back({session->Serial(), mcinotify::kSuccessful});
+            break;
+        case PlaybackSession::PumpStatus::Failed:
+            reports.push_back({session->Serial(), mcinotify::kFailure});
+            break;
+        }
+    }
+    if (!reports.empty()) {
+        {
+            std::lock_guard guard(m_mutex);
+            m_reports.insert(m_reports.end(), reports.begin(), reports.end());
+        }
+        m_reportReady();
+    }
+    return sleep;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "audiooutput.h"
+#include "outputpool.h"
+#include "playbacksession.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The device's worker thread: it owns every open file, decodes and feeds the audio output.
+//
+// Threads: the public methods are called from the device's own thread; each queues a request
+// and waits for the worker's answer. Ends of plays are kept as reports
+// for TakeReports, and reportReady is called on the worker thread after each; it must only
+// wake the owner. m_mutex guards m_requests, m_quit and m_reports; everything else below
+// it belongs to the worker thread alone.
+class DeviceWorker {
+public:
+    struct Report {
+        std::uint64_t serial;
+        int code; // mcinotify code
+    };
+
+    explicit DeviceWorker(std::function<void()> reportReady);
+    // Stops every play, closes every file and joins the thread.
+    ~DeviceWorker();
+    DeviceWorker(const DeviceWorker&) = delete;
+    DeviceWorker& operator=(const DeviceWorker&) = delete;
+
+    [[nodiscard]] int Open(int deviceId, const std::string& path);
+    [[nodiscard]] int Close(int deviceId);
+    [[nodiscard]] int Stop(int deviceId);
+    [[nodiscard]] int Play(int deviceId, std::uint64_t serial);
+    // The play position in frames, or -1 when deviceId is not open.
+    std::int64_t PositionFrames(int deviceId);
+
+    std::vector<Report> TakeReports();
+
+private:
+    enum class Operation { Open, Close, Stop, Play, Position };
+
+    struct Request {
+        Operation operation;
+        int deviceId;
+        std::string path;
+        std::uint64_t serial = 0;
+        std::int64_t result = 0;
+        bool done = false;
+    };
+
+    std::int64_t Call(Request request);
+    void Run();
+    std::int64_t Handle(const Request& request);
+    // Pumps every playing file and expires the kept output; returns how long the worker may
+    // sleep (0: until woken).
+    std::chrono::milliseconds PumpAll();
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_answered;
+    std::deque<Request*> m_requests;
+    std::vector<Report> m_reports;
+    bool m_quit = false;
+
+    std::function<void()> m_reportReady;
+    AudioSystem m_audio;
+    OutputPool m_pool{m_audio};
+    std::map<int, std::unique_ptr<PlaybackSession>> m_sessions;
+
+    std::thread m_thread; // last: started once everything above exists
+};

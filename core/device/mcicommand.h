@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The command language of the media device, parsed once into a struct.
+//
+//   open <path> type MPEGVideo alias <alias>    path bare (no blank, no quote) or "quoted",
+//                                               a quote inside a quoted path written ""
+//   close <alias>
+//   stop <alias>
+//   play <alias> [notify]
+//   capability <alias> can play [wait]
+//
+// Words are separated by exactly one blank; keywords, the device type and the alias compare
+// without regard to ASCII case (the alias is kept in lower case). Anything else is refused.
+
+enum class MciVerb { Open, Close, Stop, Play, Capability };
+
+struct MciCommand {
+    MciVerb verb = MciVerb::Close;
+    std::string alias; // lower case
+    std::string path;  // open only: the file's bytes, unquoted
+    bool notify = false;
+    bool wait = false;
+
+    bool operator==(const MciCommand&) const = default;
+};
+
+struct MciParseResult {
+    int error = 0; // an mcierror code; 0 when command holds the parsed command
+    MciCommand command;
+};
+
+[[nodiscard]] MciParseResult ParseMciCommand(std::string_view text);
+
+// The alias as commands compare it (lower case), or empty when it is not a valid alias.
+[[nodiscard]] std::string NormalizeMciAlias(std::string_view alias);

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct mpg123_handle_struct;
+
+// One MP3 file decoded by libmpg123 to interleaved signed 16-bit samples at the file's own
+// rate and channel count. Not thread-safe: the device's worker thread owns it.
+class Mp3Decoder {
+public:
+    enum class ReadStatus { Data, End, Error };
+
+    struct ReadResult {
+        ReadStatus status = ReadStatus::Error;
+        std::size_t frames = 0;
+    };
+
+    Mp3Decoder() = default;
+    ~Mp3Decoder();
+    Mp3Decoder(const Mp3Decoder&) = delete;
+    Mp3Decoder& operator=(const Mp3Decoder&) = delete;
+
+    // Opens the file named by these bytes; 0, or an mcierror code when it is missing, not a
+    // regular file or holds no MP3 stream that libmpg123 can find. error receives the reason.
+    [[nodiscard]] int Open(const std::string& path, std::string* error);
+
+    int Rate() const { return m_rate; }
+    int Channels() const { return m_channels; }
+    std::int64_t PositionFrames() const { return m_position; }
+    // Why the last Read answered Error.
+    const std::string& LastError() const { return m_lastError; }
+
+    // Decodes up to maxFrames frames into samples (room for maxFrames * Channels()).
+    ReadResult Read(std::int16_t* samples, std::size_t maxFrames);
+
+    // Moves to the frame; false when libmpg123 cannot seek there.
+    bool Seek(std::int64_t frame);
+
+private:
+    void Release();
+
+    mpg123_handle_struct* m_handle = nullptr;
+    int m_fd = -1;
+    int m_rate = 0;
+    int m_channels = 0;
+    std::int64_t m_position = 0;
+    std::string m_lastError;
+};

@@ -1,0 +1,61 @@
+#include "device_test_support.h"
+
+#include "mcinotifyevent.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <thread>
+
+bool NoticeRecorder::event(QEvent* event) {
+    if (event->type() != MciNotifyEvent::EventType())
+        return QObject::event(event);
+    const auto* notice = static_cast<MciNotifyEvent*>(event);
+    m_notices.push_back({notice->Code(), notice->DeviceId(), QThread::currentThread() == thread()});
+    return true;
+}
+
+std::vector<int> NoticeRecorder::Codes() const {
+    std::vector<int> codes;
+    for (const Notice& notice : m_notices)
+        codes.push_back(notice.code);
+    return codes;
+}
+
+bool NoticeRecorder::WaitForNotices(std::size_t count) {
+    return WaitUntil([this, count] { return m_notices.size() >= count; });
+}
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    QDeadlineTimer deadline(timeout);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+void DrainEvents() {
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+std::string FixturePath(std::string_view name) {
+    return std::string(LUMBRA_FIXTURE_DIR) + "/" + std::string(name);
+}
+
+std::string QuotedOpen(std::string_view path) {
+    std::string command = "open \"";
+    for (char c : path) {
+        if (c == '"')
+            command += "\"\"";
+        else
+            command += c;
+    }
+    return command + "\" type MPEGVideo alias mp_dev";
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Records the completion notices it receives and on which thread they arrived.
+class NoticeRecorder : public QObject {
+public:
+    struct Notice {
+        int code;
+        int deviceId;
+        bool onOwnThread;
+    };
+
+    bool event(QEvent* event) override;
+
+    const std::vector<Notice>& Notices() const { return m_notices; }
+    std::vector<int> Codes() const;
+    // Runs the event loop until count notices have arrived; false after the timeout.
+    bool WaitForNotices(std::size_t count);
+
+private:
+    std::vector<Notice> m_notices;
+};
+
+// Runs the event loop until condition holds; false when the generous timeout runs out first.
+bool WaitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// Processes the events already posted (and those they cause) for a short while.
+void DrainEvents();
+
+std::string FixturePath(std::string_view name);
+
+// "open" + the path in quotes (a quote inside written doubled) + " type MPEGVideo alias mp_dev".
+std::string QuotedOpen(std::string_view path);
+
+// Frames of a tone fixture as encoded: its length in seconds times its rate.
+constexpr std::int64_t kShortToneFrames = 13230; // tone_short: 0.3 s at 44100 Hz

@@ -1,0 +1,81 @@
+// Files that are missing, empty, not MP3, cut short or not files at all: the device answers
+// with a code at open or ends the play with a notice, and never crashes or hangs.
+#include "device_test_support.h"
+#include "mcierror.h"
+#include "mcinotifyevent.h"
+#include "mpg123mediadevice.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+struct BadFile {
+    const char* label;
+    std::string path; // relative names are fixtures
+    bool mayOpen;     // false: the open itself must be refused
+};
+
+class DeviceBadFile : public testing::TestWithParam<BadFile> {};
+
+std::string Resolve(const std::string& path) {
+    return path.empty() || path.front() == '/' ? path : FixturePath(path);
+}
+
+TEST_P(DeviceBadFile, IsRefusedOrEndsWithANotice) {
+    Mpg123MediaDevice device;
+    const int opened = device.SendString(QuotedOpen(Resolve(GetParam().path)), nullptr, 0, nullptr);
+    if (!GetParam().mayOpen || opened != 0) {
+        EXPECT_NE(opened, 0);
+        EXPECT_EQ(device.PositionFrames("mp_dev"), -1);
+        EXPECT_NE(device.SendString("play mp_dev notify", nullptr, 0, nullptr), 0);
+        return;
+    }
+    NoticeRecorder window;
+    if (device.SendString("play mp_dev notify", nullptr, 0, &window) != 0)
+        return;
+    ASSERT_TRUE(window.WaitForNotices(1));
+    const int code = window.Codes().front();
+    EXPECT_TRUE(code == mcinotify::kSuccessful || code == mcinotify::kFailure) << code;
+    EXPECT_EQ(device.SendString("close mp_dev", nullptr, 0, nullptr), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DeviceBadFile,
+                         testing::Values(BadFile{"missing", "no_such_file.mp3", false},
+                                         BadFile{"empty", "empty.mp3", false},
+                                         BadFile{"folder", LUMBRA_FIXTURE_DIR, false},
+                                         BadFile{"device", "/dev/null", false},
+                                         BadFile{"random", "random.mp3", true},
+                                         BadFile{"truncated", "truncated.mp3", true},
+                                         BadFile{"junk after the music", "tail_junk.mp3", true}),
+                         [](const testing::TestParamInfo<BadFile>& param) {
+                             std::string name;
+                             for (const char* c = param.param.label; *c; ++c)
+                                 name += *c == ' ' ? '_' : *c;
+                             return name;
+                         });
+
+TEST(DeviceBadFile, AFifoIsRefusedWithoutWaitingForAWriter) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string fifo = dir.path().toStdString() + "/pipe.mp3";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Mpg123MediaDevice device;
+    EXPECT_EQ(device.SendString(QuotedOpen(fifo), nullptr, 0, nullptr), mcierror::kFileNotFound);
+}
+
+TEST(DeviceBadFile, TruncatedFilePlaysWhatItHolds) {
+    Mpg123MediaDevice device;
+    ASSERT_EQ(device.SendString(QuotedOpen(FixturePath("truncated.mp3")), nullptr, 0, nullptr), 0);
+    NoticeRecorder window;
+    ASSERT_EQ(device.SendString("play mp_dev notify", nullptr, 0, &window), 0);
+    ASSERT_TRUE(window.WaitForNotices(1));
+    EXPECT_EQ(window.Codes(), std::vector<int>{mcinotify::kSuccessful});
+    EXPECT_GT(device.PositionFrames("mp_dev"), 0);
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+// File names that look like command words, or hold blanks, quotes or Japanese characters,
+// open exactly the file they name.
+#include "device_test_support.h"
+#include "mcinotifyevent.h"
+#include "mpg123mediadevice.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct NamedFile {
+    std::string name;
+    bool quoted; // sent in quotes; otherwise bare, as a name without blanks may be
+};
+
+class DevicePath : public testing::TestWithParam<NamedFile> {};
+
+// Puts an empty decoy wherever a wrong reading of the name could lead: the part before each
+// blank. Opening a decoy fails, so a successful open proves the whole name was used.
+void PlaceDecoys(const std::filesystem::path& dir, const std::string& name) {
+    for (std::size_t blank = name.find(' '); blank != std::string::npos;
+         blank = name.find(' ', blank + 1)) {
+        const std::filesystem::path decoy = dir / name.substr(0, blank);
+        if (!decoy.empty() && !std::filesystem::exists(decoy))
+            std::ofstream(decoy).flush();
+    }
+}
+
+TEST_P(DevicePath, OpensAndPlaysThatFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path folder(dir.path().toStdString());
+    const std::filesystem::path target = folder / GetParam().name;
+    std::filesystem::copy_file(FixturePath("tone_short.mp3"), target);
+    PlaceDecoys(folder, GetParam().name);
+
+    Mpg123MediaDevice device;
+    const std::string open = GetParam().quoted
+                                 ? QuotedOpen(target.string())
+                                 : "open " + target.string() + " type MPEGVideo alias mp_dev";
+    ASSERT_EQ(device.SendString(open, nullptr, 0, nullptr), 0) << open;
+    NoticeRecorder window;
+    ASSERT_EQ(device.SendString("play mp_dev notify", nullptr, 0, &window), 0);
+    ASSERT_TRUE(window.WaitForNotices(1));
+    EXPECT_EQ(window.Codes(), std::vector<int>{mcinotify::kSuccessful});
+    EXPECT_GE(device.PositionFrames("mp_dev"), kShortToneFrames * 9 / 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, DevicePath,
+    testing::Values(NamedFile{"with blank.mp3", true}, NamedFile{"two  blanks .mp3", true},
+                    NamedFile{"say \"hi\".mp3", true}, NamedFile{"\"quoted\"", true},
+                    NamedFile{"ends with quote\"", true}, NamedFile{"日本語の曲.mp3", true},
+                    NamedFile{"日本語の曲.mp3", false}, NamedFile{"plain.mp3", false},
+                    NamedFile{"x alias other.mp3", true}, NamedFile{"y notify.mp3", true},
+                    NamedFile{"z type MPEGVideo alias mp_dev", true},
+                    NamedFile{"a\" type MPEGVideo alias mp_dev notify", true},
+                    NamedFile{"type", false}));
+
+} // namespace
