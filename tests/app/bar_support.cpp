@@ -37,27 +37,23 @@ void CloseActive(std::vector<SeenModal>& seenList) {
 
 } // namespace
 
-ModalCloser::ModalCloser() {
-    auto* timer = new QTimer;
-    timer->setInterval(0);
-    auto looks = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [state = m_state, timer, looks] {
-        if (!state->armed || ++*looks > kLooks) {
-            timer->stop();
-            timer->deleteLater();
-            return;
-        }
-        if (QApplication::activeModalWidget() != nullptr) {
-            *looks = 0;
-            CloseActive(state->seen);
-        }
-    });
-    timer->start();
+ModalCloser::ModalCloser() : m_timer(std::make_unique<QTimer>()) {
+    m_timer->setInterval(0);
+    QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(),
+                     [state = m_state, timer = m_timer.get(), looks = 0]() mutable {
+                         if (++looks > kLooks) {
+                             timer->stop();
+                             return;
+                         }
+                         if (QApplication::activeModalWidget() != nullptr) {
+                             looks = 0;
+                             CloseActive(state->seen);
+                         }
+                     });
+    m_timer->start();
 }
 
-ModalCloser::~ModalCloser() {
-    m_state->armed = false;
-}
+ModalCloser::~ModalCloser() = default;
 
 BarTest::BarTest() {
     device.SetResult(devicecmd::kProbe, 263); // "the device name is not known"

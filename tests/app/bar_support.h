@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -38,9 +39,9 @@ public:
 private:
     struct State {
         std::vector<SeenModal> seen;
-        bool armed = true;
     };
     std::shared_ptr<State> m_state = std::make_shared<State>();
+    std::unique_ptr<QTimer> m_timer;
 };
 
 // A bar on a recording device and a profile in a fresh folder. The device refuses the start-up
