@@ -28,10 +28,19 @@ int CPlayerApp::Run() {
 
     // A termination signal or the end of the session leaves through the exit command, so the
     // settings are saved as when the user exits.
+    // Every running modal loop is ended too, so that an open dialog (add files, the
+    // properties sheet) does not keep the program alive; a second request changes nothing.
     TerminationWatcher watcher;
-    connect(&watcher, &TerminationWatcher::TerminationRequested, &bar,
-            [&bar] { bar.OnCommand(IDOK); });
-    connect(&watcher, &TerminationWatcher::SessionEnding, &bar, [&bar] { bar.OnCommand(IDOK); });
+    bool leaving = false;
+    const auto leave = [&bar, &leaving] {
+        if (leaving)
+            return;
+        leaving = true;
+        bar.OnCommand(IDOK);
+        QCoreApplication::exit(0);
+    };
+    connect(&watcher, &TerminationWatcher::TerminationRequested, &bar, leave);
+    connect(&watcher, &TerminationWatcher::SessionEnding, &bar, leave);
 
     // 4. Window creation and initialisation come before the bar is shown, then the modal run;
     // its result (1 after the exit command) is not looked at.

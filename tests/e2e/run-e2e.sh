@@ -148,6 +148,26 @@ t_terminate_signal_saves_the_settings() {
     grep -q '^winposY=' "$config/lumbra.ini" || fail "position not saved on SIGTERM"
 }
 
+t_terminate_signal_ends_an_open_dialog_too() {
+    local config
+    config=$(mktemp -d "$rig_dir/config.XXXXXX")
+    start_player "$config" || return 1
+    wait_title "Lumbra β" || return 1
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    # The add button sits left of the exit button.
+    xdotool mousemove --sync $((X + WIDTH * 134 / 159)) $((Y + HEIGHT / 2)) click 1
+    local windows=1
+    for _ in $(seq 50); do
+        windows=$(xdotool search --onlyvisible --pid "$player_pid" | wc -l)
+        [ "$windows" -gt 1 ] && break
+        sleep 0.1
+    done
+    [ "$windows" -gt 1 ] || fail "the add-files dialog did not open" || return 1
+    kill -TERM "$player_pid"
+    wait_exit || return 1
+    grep -qx 'Play mode=0' "$config/lumbra.ini" || fail "settings not saved"
+}
+
 for test in $(declare -F | awk '{print $3}' | grep '^t_'); do
     echo "--- $test"
     if "$test"; then
