@@ -13,6 +13,7 @@ class CMoveButton;
 class MediaDevice;
 class Profile;
 class QComboBox;
+class QMenu;
 class QPushButton;
 
 // The bar: the player's only lasting window and the host of all state. The playback logic is
@@ -56,6 +57,9 @@ public:
     void SetAlwaysOnTop(int onTop);
     void AddTrayIcon();
     void RemoveTrayIcon();
+    // The bar's context menu; the next and previous items name the tracks they would start.
+    void ShowBarMenu(const QPoint& point);
+    void LabelTrackItems(QMenu& menu);
 
     // PlayerView, on the real widgets.
     void ComboAddString(const QString& text) override;
@@ -100,6 +104,7 @@ protected:
     void accept() override;                       // command 1
     void reject() override;                       // Escape and close requests: command 2
     void closeEvent(QCloseEvent* event) override; // never closes the bar
+    void contextMenuEvent(QContextMenuEvent* event) override;
     // Drops of local files and folders anywhere on the bar (sources/dropevents.cpp).
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;

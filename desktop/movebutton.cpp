@@ -2,6 +2,7 @@
 
 #include "playerdialog.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 
 CMoveButton::CMoveButton(QWidget* parent) : QPushButton(parent) {}
@@ -17,4 +18,8 @@ void CMoveButton::mousePressEvent(QMouseEvent* event) {
         return;
     }
     QPushButton::mousePressEvent(event);
+}
+
+void CMoveButton::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
 }

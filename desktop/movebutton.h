@@ -17,4 +17,6 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    // The right press has minimised the bar already: no menu follows it.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 };

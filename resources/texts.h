@@ -74,3 +74,19 @@ inline constexpr char kVersionDisclaimer[] =
     "本プログラムを使用した結果、生じた如何なる損害も保証しません。";
 
 } // namespace texts
+
+// Popup menus.
+namespace texts {
+inline constexpr char kMenuAddFilesBar[] = "ファイルをくわえる";
+inline constexpr char kMenuAddFilesTray[] = "ファイルを加える";
+inline constexpr char kMenuProperties[] = "プロパティ";
+inline constexpr char kMenuNext[] = "次の曲";
+inline constexpr char kMenuPrev[] = "前の曲";
+inline constexpr char kMenuNextIs[] = "次の曲は";
+inline constexpr char kMenuPrevIs[] = "前の曲は";
+inline constexpr char kMenuNextUnknown[] = "次の曲は謎";
+inline constexpr char kMenuPlay[] = "再生";
+inline constexpr char kMenuStop[] = "停止";
+inline constexpr char kMenuPause[] = "一時停止";
+inline constexpr char kMenuExit[] = "Lumbraの終了";
+} // namespace texts

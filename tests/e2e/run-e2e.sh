@@ -168,6 +168,25 @@ t_terminate_signal_ends_an_open_dialog_too() {
     grep -qx 'Play mode=0' "$config/lumbra.ini" || fail "settings not saved"
 }
 
+t_bar_menu_opens_the_properties_sheet() {
+    local config
+    config=$(mktemp -d "$rig_dir/config.XXXXXX")
+    start_player "$config" || return 1
+    wait_title "Lumbra β" || return 1
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove --sync $((X + WIDTH - 4)) $((Y + HEIGHT / 2)) click 3
+    sleep 0.5
+    # The second item is the properties sheet.
+    xdotool key Down Down Return
+    local sheet=
+    for _ in $(seq 50); do
+        sheet=$(xdotool search --onlyvisible --name '^設定$' 2>/dev/null | head -n 1)
+        [ -n "$sheet" ] && break
+        sleep 0.1
+    done
+    [ -n "$sheet" ] || fail "the properties sheet did not open"
+}
+
 for test in $(declare -F | awk '{print $3}' | grep '^t_'); do
     echo "--- $test"
     if "$test"; then

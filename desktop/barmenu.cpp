@@ -1,0 +1,70 @@
+// The bar's context menu, and the labels of the next and previous items that name the tracks
+// those commands would start.
+#include "playerdialog.h"
+
+#include "controlids.h"
+#include "menutemplates.h"
+#include "playmode.h"
+#include "popupmenu.h"
+#include "texts.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+
+namespace {
+
+QString Joined(const char* prefix, const CTrackEntry& entry) {
+    return QString::fromUtf8(prefix) + entry.m_displayName;
+}
+
+} // namespace
+
+void CPlayerDialog::LabelTrackItems(QMenu& menu) {
+    switch (m_playMode) {
+    case PlayOnce:
+    case RepeatOne:
+        DeleteMenuItem(menu, ID_PREV_TRACK);
+        DeleteMenuItem(menu, ID_NEXT_TRACK);
+        break;
+    case InOrder: {
+        // No wrap-around, as the commands themselves.
+        if (const CTrackEntry* next = m_trackList.Find(m_currentIndex + 1))
+            ModifyMenuItem(menu, ID_NEXT_TRACK, Joined(texts::kMenuNextIs, *next));
+        else
+            DeleteMenuItem(menu, ID_NEXT_TRACK);
+        const CTrackEntry* previous =
+            m_currentIndex - 1 >= 0 ? m_trackList.Find(m_currentIndex - 1) : nullptr;
+        if (previous != nullptr)
+            ModifyMenuItem(menu, ID_PREV_TRACK, Joined(texts::kMenuPrevIs, *previous));
+        else
+            DeleteMenuItem(menu, ID_PREV_TRACK);
+        break;
+    }
+    case Random:
+        ModifyMenuItem(menu, ID_NEXT_TRACK, QString::fromUtf8(texts::kMenuNextUnknown));
+        if (m_previousIndex != -1) {
+            if (const CTrackEntry* previous = m_trackList.Find(m_previousIndex))
+                ModifyMenuItem(menu, ID_PREV_TRACK, Joined(texts::kMenuPrevIs, *previous));
+            else
+                DeleteMenuItem(menu, ID_PREV_TRACK);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CPlayerDialog::ShowBarMenu(const QPoint& point) {
+    const std::unique_ptr<QMenu> menu = LoadMenuTemplate(kBarMenu, this);
+    LabelTrackItems(*menu);
+    if (const int id = TrackMenu(*menu, point); id != 0)
+        OnCommand(id);
+}
+
+void CPlayerDialog::contextMenuEvent(QContextMenuEvent* event) {
+    // A request from the keyboard carries no mouse position.
+    const QPoint point =
+        event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : QPoint(-1, -1);
+    ShowBarMenu(point);
+    event->accept();
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "controlids.h"
+#include "popupmenu.h"
+#include "texts.h"
+
+#include <array>
+
+// The bar's context menu.
+inline constexpr std::array<MenuItem, 5> kBarMenu{{
+    {IDC_ADD_FILES, texts::kMenuAddFilesBar},
+    {IDC_PROPERTIES, texts::kMenuProperties},
+    {0, nullptr},
+    {ID_NEXT_TRACK, texts::kMenuNext},
+    {ID_PREV_TRACK, texts::kMenuPrev},
+}};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+
+#include <memory>
+#include <span>
+
+class QMenu;
+class QWidget;
+
+// One item of a menu template: a command id and its text; id 0 is a separator.
+struct MenuItem {
+    int id;
+    const char* text;
+};
+
+// A popup menu built fresh from a template each time it is shown. Each action carries its
+// command id as data.
+std::unique_ptr<QMenu> LoadMenuTemplate(std::span<const MenuItem> items, QWidget* owner);
+
+// Removes the item with this id; an id that is not in the menu changes nothing.
+void DeleteMenuItem(QMenu& menu, int id);
+// Replaces the text of the item with this id; the item keeps its id.
+void ModifyMenuItem(QMenu& menu, int id, const QString& text);
+
+// Shows the menu with its top-left corner at point and returns the id chosen, or 0 when the
+// menu was closed without a choice.
+int TrackMenu(QMenu& menu, const QPoint& point);
