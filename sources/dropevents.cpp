@@ -23,6 +23,21 @@ QStringList LocalPaths(const QMimeData* mime) {
     return paths;
 }
 
+// The player only reads the dropped files, so a drop is always taken as a copy: accepting a
+// proposed move would let the source delete the user's files once the drop is done. Returns
+// false when the source offers neither a copy nor a link.
+bool TakeAsCopy(QDropEvent* event) {
+    const Qt::DropActions offered = event->possibleActions();
+    if (offered.testFlag(Qt::CopyAction))
+        event->setDropAction(Qt::CopyAction);
+    else if (offered.testFlag(Qt::LinkAction))
+        event->setDropAction(Qt::LinkAction);
+    else
+        return false;
+    event->accept();
+    return true;
+}
+
 } // namespace
 
 void CPlayerDialog::OnDropFiles(const QStringList& paths) {
@@ -43,27 +58,20 @@ void CPlayerDialog::OnDropFiles(const QStringList& paths) {
 }
 
 void CPlayerDialog::dragEnterEvent(QDragEnterEvent* event) {
-    if (LocalPaths(event->mimeData()).isEmpty()) {
+    if (LocalPaths(event->mimeData()).isEmpty() || !TakeAsCopy(event))
         event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
 }
 
 void CPlayerDialog::dragMoveEvent(QDragMoveEvent* event) {
-    if (LocalPaths(event->mimeData()).isEmpty()) {
+    if (LocalPaths(event->mimeData()).isEmpty() || !TakeAsCopy(event))
         event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
 }
 
 void CPlayerDialog::dropEvent(QDropEvent* event) {
     const QStringList paths = LocalPaths(event->mimeData());
-    if (paths.isEmpty()) {
+    if (paths.isEmpty() || !TakeAsCopy(event)) {
         event->ignore();
         return;
     }
-    event->acceptProposedAction();
     OnDropFiles(paths);
 }

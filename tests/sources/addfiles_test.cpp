@@ -116,6 +116,14 @@ TEST_F(AddFiles, AppendsAFileAlreadyInTheListAgain) {
     EXPECT_EQ(m_rig.m_bar->m_currentIndex, 2);
 }
 
+TEST_F(AddFiles, ANameTypedWithoutExtensionGetsMp3) {
+    m_rig.Start();
+    Choose({QStringLiteral("b")});
+
+    EXPECT_EQ(m_rig.Tracks(), (Tracks{{QStringLiteral("b"), Music("b.mp3")}}));
+    EXPECT_TRUE(m_rig.SentAll(m_rig.PlayCommandsFor(Music("b.mp3"))));
+}
+
 TEST_F(AddFiles, CancelChangesNothing) {
     m_rig.Start();
     m_rig.m_bar->OnDropFiles({Music("a.mp3")});

@@ -36,7 +36,7 @@ protected:
 struct ItemCase {
     const char* label;
     const char* name;
-    enum Kind { File, Folder, LinkToFile, Missing } kind;
+    enum Kind { File, Folder, LinkToFile, BrokenLink, Missing } kind;
     const char* display;
 };
 
@@ -54,6 +54,9 @@ TEST_P(DropOneItem, AppendsOnlyMp3Files) {
         break;
     case ItemCase::LinkToFile:
         ASSERT_TRUE(QFile::link(Touch(Path("target.bin")), path));
+        break;
+    case ItemCase::BrokenLink:
+        ASSERT_TRUE(QFile::link(Path("gone.mp3"), path));
         break;
     case ItemCase::Missing:
         break;
@@ -78,9 +81,13 @@ INSTANTIATE_TEST_SUITE_P(
                     ItemCase{"TwoDots", "a.b.mp3", ItemCase::File, "a.b"},
                     ItemCase{"Japanese", "日本の歌.mp3", ItemCase::File, "日本の歌"},
                     ItemCase{"LinkToFile", "link.mp3", ItemCase::LinkToFile, "link"},
+                    ItemCase{"Newline", "two\nlines.mp3", ItemCase::File, "two\nlines"},
+                    ItemCase{"QuotesAndBlanks", " \"odd\" 'name' .mp3", ItemCase::File,
+                             " \"odd\" 'name' "},
                     ItemCase{"TextFile", "notes.txt", ItemCase::File, nullptr},
                     ItemCase{"NoDot", "mp3", ItemCase::File, nullptr},
                     ItemCase{"FolderNamedMp3", "x.mp3", ItemCase::Folder, nullptr},
+                    ItemCase{"BrokenLink", "broken.mp3", ItemCase::BrokenLink, nullptr},
                     ItemCase{"Missing", "ghost.mp3", ItemCase::Missing, nullptr}),
     [](const testing::TestParamInfo<ItemCase>& param) { return param.param.label; });
 
@@ -212,6 +219,54 @@ TEST_F(Drops, ArriveThroughADropEventInUriListOrder) {
                       {QStringLiteral("inside"), folder + QStringLiteral("/inside.MP3")},
                       {QStringLiteral("three"), last}}));
 }
+
+// How the source offers a drag of one MP3 file, and what the bar makes of it.
+struct ActionCase {
+    const char* label;
+    Qt::DropActions offered;
+    Qt::KeyboardModifiers modifiers; // Shift asks for a move
+    bool taken;
+    Qt::DropAction action; // when taken
+};
+
+class DropActions : public Drops, public testing::WithParamInterface<ActionCase> {};
+
+TEST_P(DropActions, AreTakenAsACopySoTheSourceKeepsItsFiles) {
+    const ActionCase& offer = GetParam();
+    const QString file = Touch(Path("keep.mp3"));
+    const auto mime = UriList({QUrl::fromLocalFile(file)});
+
+    QDragEnterEvent enter(QPoint(4, 4), offer.offered, mime.get(), Qt::LeftButton, offer.modifiers);
+    QApplication::sendEvent(m_rig.m_bar.get(), &enter);
+    QDragMoveEvent move(QPoint(5, 5), offer.offered, mime.get(), Qt::LeftButton, offer.modifiers);
+    QApplication::sendEvent(m_rig.m_bar.get(), &move);
+    QDropEvent drop(QPointF(5, 5), offer.offered, mime.get(), Qt::LeftButton, offer.modifiers);
+    QApplication::sendEvent(m_rig.m_bar.get(), &drop);
+
+    EXPECT_EQ(enter.isAccepted(), offer.taken);
+    EXPECT_EQ(move.isAccepted(), offer.taken);
+    EXPECT_EQ(drop.isAccepted(), offer.taken);
+    if (offer.taken) {
+        EXPECT_EQ(enter.dropAction(), offer.action);
+        EXPECT_EQ(move.dropAction(), offer.action);
+        EXPECT_EQ(drop.dropAction(), offer.action);
+        EXPECT_EQ(m_rig.Tracks(), (Tracks{{QStringLiteral("keep"), file}}));
+    } else {
+        EXPECT_TRUE(m_rig.Tracks().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offers, DropActions,
+    testing::Values(ActionCase{"Copy", Qt::CopyAction, Qt::NoModifier, true, Qt::CopyAction},
+                    ActionCase{"MoveAskedCopyOffered", Qt::CopyAction | Qt::MoveAction,
+                               Qt::ShiftModifier, true, Qt::CopyAction},
+                    ActionCase{"AllOffered", Qt::CopyAction | Qt::MoveAction | Qt::LinkAction,
+                               Qt::ShiftModifier, true, Qt::CopyAction},
+                    ActionCase{"LinkOnly", Qt::LinkAction, Qt::NoModifier, true, Qt::LinkAction},
+                    ActionCase{"MoveOnly", Qt::MoveAction, Qt::NoModifier, false,
+                               Qt::IgnoreAction}),
+    [](const testing::TestParamInfo<ActionCase>& param) { return param.param.label; });
 
 TEST_F(Drops, RefuseADragWithoutLocalFiles) {
     const auto mime = UriList({QUrl(QStringLiteral("https://example.invalid/remote.mp3"))});

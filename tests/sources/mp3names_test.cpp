@@ -65,8 +65,9 @@ QStringList Names(const QList<mp3names::FolderEntry>& entries) {
 TEST(ScanFolder, ListsMatchingFilesOneLevelDeepInNameOrder) {
     QTemporaryDir dir;
     const QString root = dir.filePath(QStringLiteral("music"));
-    for (const char* name : {"b.MP3", "A.mp3", "c.Mp3", "a.mp3", "readme.txt", "d.mp3.bak",
-                             "with space.mp3", "日本語.mp3", "quote\".mp3", ".hidden.mp3"})
+    for (const char* name :
+         {"b.MP3", "A.mp3", "c.Mp3", "a.mp3", "readme.txt", "d.mp3.bak", "with space.mp3",
+          "日本語.mp3", "quote\".mp3", ".hidden.mp3", "new\nline.mp3"})
         Touch(root + QLatin1Char('/') + QString::fromUtf8(name));
     Touch(root + QStringLiteral("/sub/inner.mp3"));
     MakeDir(root + QStringLiteral("/folder.mp3"));
@@ -76,11 +77,12 @@ TEST(ScanFolder, ListsMatchingFilesOneLevelDeepInNameOrder) {
 
     const auto entries = mp3names::ScanFolder(root);
 
-    const QStringList expected = {QStringLiteral(".hidden.mp3"),  QStringLiteral("A.mp3"),
-                                  QStringLiteral("a.mp3"),        QStringLiteral("b.MP3"),
-                                  QStringLiteral("c.Mp3"),        QStringLiteral("link.mp3"),
-                                  QStringLiteral("quote\".mp3"),  QStringLiteral("with space.mp3"),
-                                  QString::fromUtf8("日本語.mp3")};
+    const QStringList expected = {
+        QStringLiteral(".hidden.mp3"),    QStringLiteral("A.mp3"),
+        QStringLiteral("a.mp3"),          QStringLiteral("b.MP3"),
+        QStringLiteral("c.Mp3"),          QStringLiteral("link.mp3"),
+        QStringLiteral("new\nline.mp3"),  QStringLiteral("quote\".mp3"),
+        QStringLiteral("with space.mp3"), QString::fromUtf8("日本語.mp3")};
     EXPECT_EQ(Names(entries), expected);
     for (const auto& entry : entries)
         EXPECT_EQ(entry.path, root + QLatin1Char('/') + entry.name);

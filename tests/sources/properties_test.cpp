@@ -11,6 +11,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -287,6 +288,41 @@ TEST_F(Properties, CancelDiscardsEverything) {
     EXPECT_EQ(bar.m_initPath2, QString());
     EXPECT_FALSE(TopMost());
 }
+
+// Ends of the sheet other than OK and Cancel.
+struct OtherEndCase {
+    const char* label;
+    void (*end)(const Sheet&);
+};
+
+class PropertiesOtherEnd : public Properties, public testing::WithParamInterface<OtherEndCase> {};
+
+TEST_P(PropertiesOtherEnd, DiscardsEverythingAndAllowsTheNextSheet) {
+    WithSheet([](const Sheet& sheet) {
+        sheet.Control<QPushButton>(0, 1005)->click();
+        sheet.Control<QCheckBox>(0, 1006)->click();
+        sheet.Control<QRadioButton>(0, 1007)->click();
+        GetParam().end(sheet);
+    });
+    EXPECT_EQ(m_rig.m_bar->m_alwaysOnTop, 0);
+    EXPECT_EQ(m_rig.m_bar->m_playAfterDrop, 0);
+    EXPECT_EQ(m_rig.m_bar->m_playMode, 0);
+    EXPECT_FALSE(TopMost());
+
+    // The flag was cleared: the next command opens the sheet again.
+    WithSheet([](const Sheet& sheet) { sheet.Cancel(); });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, PropertiesOtherEnd,
+    testing::Values(OtherEndCase{"CloseBox", [](const Sheet& sheet) { sheet.dialog->close(); }},
+                    OtherEndCase{"Escape",
+                                 [](const Sheet& sheet) {
+                                     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape,
+                                                      Qt::NoModifier);
+                                     QApplication::sendEvent(sheet.dialog, &escape);
+                                 }}),
+    [](const testing::TestParamInfo<OtherEndCase>& param) { return param.param.label; });
 
 TEST_F(Properties, OkCopiesBackAndAppliesAlwaysOnTop) {
     const QString folder = MakeDir(m_rig.m_dir.filePath(QStringLiteral("picked")));
