@@ -120,7 +120,7 @@ std::int64_t DeviceWorker::Handle(const Request& request) {
 
 // Worker thread.
 std::chrono::milliseconds DeviceWorker::PumpAll() {
-    std::chrono::milliseconds sleep = m_pool.Expire();
+    std::chrono::milliseconds sleep{0};
     std::vector<Report> reports;
     for (auto& [deviceId, session] : m_sessions) {
         if (!session->IsPlaying())
@@ -138,6 +138,11 @@ std::chrono::milliseconds DeviceWorker::PumpAll() {
             break;
         }
     }
+    // After the pumps: a play that ended or failed just now gave its output to the pool, and the
+    // pool's linger must be counted from there, or the worker would sleep with it held.
+    const std::chrono::milliseconds expire = m_pool.Expire();
+    if (expire.count() > 0)
+        sleep = sleep.count() == 0 ? expire : std::min(sleep, expire);
     if (!reports.empty()) {
         {
             std::lock_guard guard(m_mutex);

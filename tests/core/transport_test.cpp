@@ -221,4 +221,42 @@ TEST(TransportEdgeTest, PlayingTitleAfterPauseAndPlayIsTheLowerCaseForm) {
     EXPECT_EQ(bed.Titles(), (std::vector<std::string>{"Lum-Bra♪-b-PAUSE", "Lum-Bra♪-b-PLAY"}));
 }
 
+struct PlayEntryCase {
+    const char* name;
+    std::vector<std::string> failing; // the commands the device refuses
+    std::vector<std::string> titles;
+    const char* controls; // stop/play/pause/combo/play-shown afterwards
+};
+
+// clang-format off
+const PlayEntryCase kPlayEntryCases[] = {
+    {"Plays", {}, {"Lum-Bra♪-c", "LUM-BRA♪-c-PLAY"}, "on/off/on/on/on"},
+    // With nothing open, the device refuses the commands that follow too.
+    {"OpenRefused", {"open \"/music/c.mp3\" type MPEGVideo alias mp_dev",
+                     "capability mp_dev can play wait", "play mp_dev notify"}, {},
+     "off/on/off/on/on"},
+    {"PlayRefused", {"play mp_dev notify"}, {"Lum-Bra♪-c"}, "off/on/off/on/on"},
+};
+// clang-format on
+
+// Whatever the device answers, the entry becomes current, the pause is forgotten and the five
+// controls are made ready before the play is tried.
+TEST(PlayEntryTest, MakesTheEntryCurrentAndTheControlsReady) {
+    for (const PlayEntryCase& c : kPlayEntryCases) {
+        CoreTestbed bed;
+        bed.Reach(State::Paused);
+        bed.core.EnableTransport(0);
+        for (const std::string& command : c.failing)
+            bed.device.SetResult(command, 275);
+        const int previous = bed.core.m_previousIndex;
+        bed.core.PlayEntry(2);
+        EXPECT_EQ(bed.core.m_currentIndex, 2) << c.name;
+        EXPECT_EQ(bed.core.m_previousIndex, previous) << c.name; // the caller's affair
+        EXPECT_EQ(bed.core.m_currentName, QStringLiteral("c")) << c.name;
+        EXPECT_EQ(bed.core.m_paused, 0) << c.name;
+        EXPECT_EQ(bed.Titles(), c.titles) << c.name;
+        EXPECT_EQ(bed.Controls(), c.controls) << c.name;
+    }
+}
+
 } // namespace

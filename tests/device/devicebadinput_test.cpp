@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 
@@ -76,6 +77,42 @@ TEST(DeviceBadFile, TruncatedFilePlaysWhatItHolds) {
     ASSERT_TRUE(window.WaitForNotices(1));
     EXPECT_EQ(window.Codes(), std::vector<int>{mcinotify::kSuccessful});
     EXPECT_GT(device.PositionFrames("mp_dev"), 0);
+}
+
+// The device keeps the file it opened: removing its name changes nothing for the play.
+TEST(DeviceBadFile, AFileRemovedAfterItsOpenStillPlays) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string copy = dir.path().toStdString() + "/gone.mp3";
+    std::filesystem::copy_file(FixturePath("tone_short.mp3"), copy);
+    Mpg123MediaDevice device;
+    ASSERT_EQ(device.SendString(QuotedOpen(copy), nullptr, 0, nullptr), 0);
+    ASSERT_TRUE(std::filesystem::remove(copy));
+    NoticeRecorder window;
+    ASSERT_EQ(device.SendString("play mp_dev notify", nullptr, 0, &window), 0);
+    ASSERT_TRUE(window.WaitForNotices(1));
+    EXPECT_EQ(window.Codes(), std::vector<int>{mcinotify::kSuccessful});
+    EXPECT_GE(device.PositionFrames("mp_dev"), kShortToneFrames * 9 / 10);
+}
+
+// A file emptied under a play ends it with a notice, and the device still takes commands.
+TEST(DeviceBadFile, AFileEmptiedWhilePlayingEndsThePlay) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string copy = dir.path().toStdString() + "/shrinks.mp3";
+    std::filesystem::copy_file(FixturePath("tone_long.mp3"), copy);
+    Mpg123MediaDevice device;
+    ASSERT_EQ(device.SendString(QuotedOpen(copy), nullptr, 0, nullptr), 0);
+    NoticeRecorder window;
+    ASSERT_EQ(device.SendString("play mp_dev notify", nullptr, 0, &window), 0);
+    ASSERT_TRUE(WaitUntil([&] { return device.PositionFrames("mp_dev") > 0; }));
+    std::filesystem::resize_file(copy, 0);
+    ASSERT_TRUE(window.WaitForNotices(1));
+    const int code = window.Codes().front();
+    EXPECT_TRUE(code == mcinotify::kSuccessful || code == mcinotify::kFailure) << code;
+    EXPECT_EQ(device.SendString("stop mp_dev", nullptr, 0, nullptr), 0);
+    EXPECT_EQ(device.SendString("close mp_dev", nullptr, 0, nullptr), 0);
+    EXPECT_EQ(device.SendString(QuotedOpen(FixturePath("tone_short.mp3")), nullptr, 0, nullptr), 0);
 }
 
 } // namespace

@@ -63,4 +63,33 @@ INSTANTIATE_TEST_SUITE_P(
                     NamedFile{"a\" type MPEGVideo alias mp_dev notify", true},
                     NamedFile{"type", false}));
 
+// A long path that the file system accepts opens; one it cannot name is refused, not cut.
+TEST(DeviceLongPath, OpensWhatTheFileSystemCanNameAndRefusesTheRest) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::filesystem::path deep(dir.path().toStdString());
+    while (deep.string().size() < 3000)
+        deep /= std::string(200, 'd');
+    std::filesystem::create_directories(deep);
+    const std::filesystem::path target = deep / "deep.mp3";
+    std::filesystem::copy_file(FixturePath("tone_short.mp3"), target);
+
+    struct Case {
+        std::string path;
+        bool opens;
+    };
+    const Case cases[] = {
+        {target.string(), true},
+        {(deep / (std::string(300, 'n') + ".mp3")).string(), false}, // a name too long
+        {(deep / std::string(2000, 'x') / "deep.mp3").string(), false},
+        {std::string(70000, '/') + target.string(), false}, // longer than any path
+    };
+    for (const Case& c : cases) {
+        Mpg123MediaDevice device;
+        const int error = device.SendString(QuotedOpen(c.path), nullptr, 0, nullptr);
+        EXPECT_EQ(error == 0, c.opens) << c.path.size() << " bytes, error " << error;
+        EXPECT_EQ(device.PositionFrames("mp_dev"), c.opens ? 0 : -1);
+    }
+}
+
 } // namespace
