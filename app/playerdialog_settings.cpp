@@ -22,6 +22,10 @@ bool MeetsAnyScreen(const QRect& rect) {
     });
 }
 
+bool HasSavedValue(Profile& profile, QLatin1StringView key) {
+    return !profile.ReadString(SettingKeys::kPositionSection, key, QString()).isEmpty();
+}
+
 } // namespace
 
 void CPlayerDialog::LoadSettings() {
@@ -51,14 +55,18 @@ void CPlayerDialog::SaveSettings() {
 
 void CPlayerDialog::RestoreWindowPosition() {
     using namespace SettingKeys;
+    // With no saved position the bar is not moved, which leaves its place to the window manager.
+    // A key counts as saved when it has a value: an empty one reads as the default, as missing.
+    if (!HasSavedValue(m_profile, kWinposX) && !HasSavedValue(m_profile, kWinposY))
+        return;
     const QRect frame = frameGeometry();
     const int x = m_profile.ReadInt(kPositionSection, kWinposX, frame.left());
     const int y = m_profile.ReadInt(kPositionSection, kWinposY, frame.top());
-    if (x == frame.left() && y == frame.top())
-        return; // already there; not moving leaves the placement to the window manager
     const QRect saved(QPoint(x, y), frame.size());
     if (!MeetsAnyScreen(saved))
         return; // off every screen: keep the place the platform gives the bar
+    // Also when the bar is there already (a bar saved at the screen's corner (0, 0), where a
+    // window that was never placed sits): the move is what asks the window manager for the place.
     move(x, y); // a window's position is its frame's top-left corner; the size stays
     update();
 }

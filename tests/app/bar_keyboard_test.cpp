@@ -113,3 +113,36 @@ TEST_F(BarTest, ReturnPressesTheFocusedButton) {
     EXPECT_THAT(device.Commands(), ElementsAre(devicecmd::kStop));
     EXPECT_EQ(bar.m_paused, 1);
 }
+
+TEST_F(BarTest, ReturnOnTheComboBoxAfterTheFocusLeftAButtonStillPlaysTheShownTrack) {
+    // A focused button stands in for the default button only while it has the focus; once the
+    // focus is on the combo box again, Return is the play-shown command, never the last button's.
+    struct Case {
+        const char* name;
+        int leftButton;
+    };
+    for (const Case& c : {Case{"exit", IDOK}, Case{"add", IDC_ADD_FILES}}) {
+        SCOPED_TRACE(c.name);
+        RecordingDevice otherDevice;
+        Profile otherProfile(m_dir.filePath(QStringLiteral("other.ini")));
+        CPlayerDialog other(otherDevice, otherProfile);
+        for (const QString& name : {QStringLiteral("a.mp3"), QStringLiteral("b.mp3")})
+            other.AddTrack(name, TrackPath(name));
+        other.EnableTransport(1);
+        other.EnableControl(IDC_PLAY, false);
+        other.show();
+        QWidget* button = other.Control(c.leftButton);
+        button->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(other.focusWidget(), button);
+        // Tab on from the button until the combo box has the focus.
+        for (int step = 0; step < 8 && other.focusWidget() != other.m_trackCombo; ++step)
+            QTest::keyClick(other.focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(other.focusWidget(), other.m_trackCombo);
+        otherDevice.Clear();
+        QTest::keyClick(other.m_trackCombo, Qt::Key_Return);
+        EXPECT_EQ(otherDevice.Commands(),
+                  PlayEntryCommands(TrackPath(QStringLiteral("b.mp3")), true));
+        EXPECT_TRUE(other.isVisible());
+        EXPECT_EQ(other.result(), 0);
+    }
+}

@@ -203,6 +203,37 @@ TEST_F(SettingsTest, SavedPositionIsRestoredWhereSomeScreenShowsIt) {
     }
 }
 
+TEST_F(SettingsTest, ASavedPositionIsAskedForEvenWhereTheBarAlreadyIs) {
+    // A bar that was never moved sits where its window was made; a position saved there must
+    // still be asked for, or the window manager places the bar somewhere else.
+    struct Case {
+        const char* name;
+        bool samePlace; // the keys hold the bar's current place
+        std::string keys;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"saved where the bar is", true, "", true},
+        {"no position keys", false, "", false},
+        {"empty values", false, "winposX=\nwinposY=\n", false},
+        {"only the size", false, "winposW=300\nwinposH=30\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPlayerDialog& bar = NewBar();
+        const QPoint placed = bar.frameGeometry().topLeft();
+        std::string keys = c.keys;
+        if (c.samePlace)
+            keys = "winposX=" + std::to_string(placed.x()) +
+                   "\nwinposY=" + std::to_string(placed.y()) + "\n";
+        WriteBytes(m_path, "[Lumbra Section]\nPlay mode=0\n[Brovisca Section]\n" + keys);
+        ASSERT_FALSE(bar.testAttribute(Qt::WA_Moved));
+        bar.RestoreWindowPosition();
+        EXPECT_EQ(bar.testAttribute(Qt::WA_Moved), c.asked);
+        EXPECT_EQ(bar.frameGeometry().topLeft(), placed);
+    }
+}
+
 TEST_F(SettingsTest, PositionSurvivesARun) {
     {
         CPlayerDialog& bar = NewBar();
