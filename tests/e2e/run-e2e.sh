@@ -52,6 +52,15 @@ wait_exit() {
     fail "the player did not end"
 }
 
+# Waits until the player shows at least $1 windows (a popup menu or a dialog over the bar).
+wait_windows() {
+    for _ in $(seq 100); do
+        [ "$(xdotool search --onlyvisible --pid "$player_pid" 2>/dev/null | wc -l)" -ge "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "fewer than $1 windows are shown"
+}
+
 stop_player() {
     [ -n "$player_pid" ] && kill -9 "$player_pid" 2>/dev/null
     wait "$player_pid" 2>/dev/null
@@ -156,13 +165,7 @@ t_terminate_signal_ends_an_open_dialog_too() {
     eval "$(xdotool getwindowgeometry --shell "$window")"
     # The add button sits left of the exit button.
     xdotool mousemove --sync $((X + WIDTH * 134 / 159)) $((Y + HEIGHT / 2)) click 1
-    local windows=1
-    for _ in $(seq 50); do
-        windows=$(xdotool search --onlyvisible --pid "$player_pid" | wc -l)
-        [ "$windows" -gt 1 ] && break
-        sleep 0.1
-    done
-    [ "$windows" -gt 1 ] || fail "the add-files dialog did not open" || return 1
+    wait_windows 2 || return 1
     kill -TERM "$player_pid"
     wait_exit || return 1
     grep -qx 'Play mode=0' "$config/lumbra.ini" || fail "settings not saved"
@@ -175,7 +178,7 @@ t_bar_menu_opens_the_properties_sheet() {
     wait_title "Lumbra β" || return 1
     eval "$(xdotool getwindowgeometry --shell "$window")"
     xdotool mousemove --sync $((X + WIDTH - 4)) $((Y + HEIGHT / 2)) click 3
-    sleep 0.5
+    wait_windows 2 || return 1
     # The second item is the properties sheet.
     xdotool key Down Down Return
     local sheet=
