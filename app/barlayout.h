@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controlids.h"
+
 #include <QFont>
 
 #include <array>
@@ -26,15 +28,15 @@ struct Control {
 inline constexpr int kComboDroppedHeight = 201; // the combo box's height with its list dropped
 
 inline constexpr std::array<Control, 9> kControls{{
-    {1000, "IDC_TRACKS", Kind::ComboBox, 38, 0, 70, 12},
-    {3, "IDC_ADD_FILES", Kind::PushButton, 126, 0, 16, 12},
-    {2, "IDCANCEL", Kind::PushButton, 109, 0, 16, 12},
-    {1001, "IDC_PLAY", Kind::PushButton, 8, 1, 9, 10},
-    {1002, "IDC_STOP", Kind::PushButton, 17, 1, 9, 10},
-    {1003, "IDC_PAUSE", Kind::PushButton, 27, 1, 9, 10},
-    {1, "IDOK", Kind::PushButton, 146, 0, 13, 12},
-    {1004, "IDC_MOVE", Kind::MoveButton, 0, 0, 6, 12},
-    {1013, "IDC_PROPERTIES", Kind::HiddenButton, 69, 0, 11, 11},
+    {IDC_TRACKS, "IDC_TRACKS", Kind::ComboBox, 38, 0, 70, 12},
+    {IDC_ADD_FILES, "IDC_ADD_FILES", Kind::PushButton, 126, 0, 16, 12},
+    {IDCANCEL, "IDCANCEL", Kind::PushButton, 109, 0, 16, 12},
+    {IDC_PLAY, "IDC_PLAY", Kind::PushButton, 8, 1, 9, 10},
+    {IDC_STOP, "IDC_STOP", Kind::PushButton, 17, 1, 9, 10},
+    {IDC_PAUSE, "IDC_PAUSE", Kind::PushButton, 27, 1, 9, 10},
+    {IDOK, "IDOK", Kind::PushButton, 146, 0, 13, 12},
+    {IDC_MOVE, "IDC_MOVE", Kind::MoveButton, 0, 0, 6, 12},
+    {IDC_PROPERTIES, "IDC_PROPERTIES", Kind::HiddenButton, 69, 0, 11, 11},
 }};
 
 // 9 point "ＭＳ Ｐゴシック", then the Japanese fallbacks found on Linux desktops.

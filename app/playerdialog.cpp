@@ -5,6 +5,7 @@
 #include "aboutdialog.h"
 #include "appicons.h"
 #include "barlayout.h"
+#include "controlid.h"
 #include "controlids.h"
 #include "dialogunits.h"
 #include "mcinotifyevent.h"
@@ -87,7 +88,7 @@ CPlayerDialog::CPlayerDialog(MediaDevice& device, Profile& profile, QWidget* par
         }
         }
         widget->setObjectName(QString::fromLatin1(control.name));
-        widget->setProperty("controlId", control.id);
+        SetControlId(widget, control.id);
         widget->setGeometry(units.Rect(control.x, control.y, control.width, control.height));
         if (auto* button = qobject_cast<QPushButton*>(widget)) {
             const int id = control.id;
@@ -103,14 +104,8 @@ CPlayerDialog::CPlayerDialog(MediaDevice& device, Profile& profile, QWidget* par
     // Return on a control that does not take it (the combo box) plays the shown track.
     m_playShownButton->setDefault(true);
 
+    // The other start values are the members' initialisers.
     m_moveButton->m_bar = this;
-    m_propertySheetOpen = 0;
-    m_dragOffset = QPoint(0, 0);
-    m_dragging = 0;
-    m_previousIndex = -1;
-    m_currentIndex = -1;
-    m_deviceOpened = 0;
-    m_paused = 0;
     m_appIcon = appicons::LoadIconGroup(appicons::kProgram);
 }
 
@@ -224,12 +219,7 @@ void CPlayerDialog::ShowMessage(const QString& text, const QString& caption) {
 }
 
 QWidget* CPlayerDialog::Control(int id) const {
-    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        const QVariant value = child->property("controlId");
-        if (value.isValid() && value.toInt() == id)
-            return child;
-    }
-    return nullptr;
+    return FindControl(this, id);
 }
 
 bool CPlayerDialog::event(QEvent* e) {

@@ -1,14 +1,7 @@
 #include "propertypage.h"
 
 #include "barlayout.h"
-
-#include <QVariant>
-
-namespace {
-
-const char kControlIdProperty[] = "controlId";
-
-} // namespace
+#include "controlid.h"
 
 CPropertyPage::CPropertyPage(int templateId, QString caption, int widthDu, int heightDu,
                              QWidget* parent)
@@ -29,21 +22,10 @@ QWidget* CPropertyPage::Control(int id) const {
     return FindControl(this, id);
 }
 
-QWidget* CPropertyPage::FindControl(const QWidget* root, int id) {
-    if (root == nullptr)
-        return nullptr;
-    for (QWidget* child : root->findChildren<QWidget*>()) {
-        const QVariant value = child->property(kControlIdProperty);
-        if (value.isValid() && value.toInt() == id)
-            return child;
-    }
-    return nullptr;
-}
-
 void CPropertyPage::PlaceWidget(QWidget* control, int id, const char* name, QRect du) {
     control->setParent(this);
     control->setObjectName(QString::fromLatin1(name));
-    control->setProperty(kControlIdProperty, id);
+    SetControlId(control, id);
     control->setGeometry(DialogRect(du.x(), du.y(), du.width(), du.height()));
 }
 

@@ -28,7 +28,6 @@ public:
 
     // The child control with the given id, or null.
     QWidget* Control(int id) const;
-    static QWidget* FindControl(const QWidget* root, int id);
 
     // Dialog units of the page font, converted as the bar converts its own.
     QRect DialogRect(int x, int y, int width, int height) const;

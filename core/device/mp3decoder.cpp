@@ -114,7 +114,8 @@ Mp3Decoder::ReadResult Mp3Decoder::Read(std::int16_t* samples, std::size_t maxFr
     } else if (status == MPG123_DONE) {
         result.status = result.frames > 0 ? ReadStatus::Data : ReadStatus::End;
     } else if (status == MPG123_NEW_FORMAT) {
-        // A change of rate or channels part-way is treated as a decoding failure.
+        // The format was fixed at open, so the library converts what changes; should another
+        // format still come, the samples could not be played as they are.
         long rate = 0;
         int channels = 0;
         int encoding = 0;

@@ -94,10 +94,6 @@ bool PlaybackSession::FillOutput() {
 
 PlaybackSession::PumpResult PlaybackSession::Pump() {
     PumpResult result;
-    if (!m_playing) {
-        result.status = PumpStatus::Ended;
-        return result;
-    }
     if (!m_output) { // played at the end of the file
         m_playing = false;
         result.status = PumpStatus::Ended;

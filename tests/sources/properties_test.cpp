@@ -1,4 +1,5 @@
 // The properties sheet, driven through its real controls.
+#include "controlid.h"
 #include "controlids.h"
 #include "propertypage.h"
 #include "settingkeys.h"
@@ -36,7 +37,7 @@ struct Sheet {
     QWidget* Page(int index) const { return tabs->widget(index); }
     template <typename W> W* Control(int page, int id) const {
         tabs->setCurrentIndex(page); // shows, and so initialises, the page
-        return qobject_cast<W*>(CPropertyPage::FindControl(Page(page), id));
+        return qobject_cast<W*>(FindControl(Page(page), id));
     }
     void Ok() const { Button(QDialogButtonBox::Ok)->click(); }
     void Cancel() const { Button(QDialogButtonBox::Cancel)->click(); }

@@ -1,0 +1,25 @@
+#include "controlid.h"
+
+#include <QVariant>
+#include <QWidget>
+
+namespace {
+
+constexpr char kControlIdProperty[] = "controlId";
+
+} // namespace
+
+void SetControlId(QWidget* control, int id) {
+    control->setProperty(kControlIdProperty, id);
+}
+
+QWidget* FindControl(const QWidget* root, int id) {
+    if (root == nullptr)
+        return nullptr;
+    for (QWidget* child : root->findChildren<QWidget*>()) {
+        const QVariant value = child->property(kControlIdProperty);
+        if (value.isValid() && value.toInt() == id)
+            return child;
+    }
+    return nullptr;
+}
