@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// What a later start sends to the running player: a list of absolute paths and nothing else.
+// The form is a 4-byte big-endian payload length, then each path's file-name bytes followed by
+// a NUL byte.
+namespace instancemessage {
+
+// A larger message is refused: no list of paths a user hands over comes near it.
+inline constexpr qsizetype kMaxPayload = 1 << 20;
+
+QByteArray Encode(const QStringList& paths);
+
+enum class State { Incomplete, Complete, Malformed };
+
+struct Decoded {
+    State state = State::Incomplete;
+    QStringList paths;
+    QString problem; // why a message is malformed
+};
+
+// Decodes what has arrived so far.
+Decoded Decode(const QByteArray& received);
+
+} // namespace instancemessage
