@@ -1,12 +1,37 @@
 #include "commandline.h"
 
+#include "localpaths.h"
+
 #include <QCommandLineParser>
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 namespace commandline {
 
-Request Parse(const QStringList& args) {
+namespace {
+
+// The parser reads text, and a name that is not UTF-8 loses its bytes there. Each path it
+// reports is matched, in order, with the argument whose text it is, and that argument's bytes
+// are taken. Options are ASCII, so they never match the text of a path with lost bytes.
+QList<QByteArray> RawPaths(const QStringList& positional, const QList<QByteArray>& args) {
+    QList<QByteArray> paths;
+    qsizetype next = 1;
+    for (const QString& path : positional) {
+        while (next < args.size() && QFile::decodeName(args[next]) != path)
+            ++next;
+        if (next == args.size())
+            break;
+        if (!args[next].isEmpty())
+            paths.push_back(localpaths::AbsoluteFromCurrent(args[next]));
+        ++next;
+    }
+    return paths;
+}
+
+} // namespace
+
+Request Parse(const QList<QByteArray>& args) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("A small MP3 player in a thin bar."));
     parser.addPositionalArgument(
@@ -17,17 +42,23 @@ Request Parse(const QStringList& args) {
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
 
+    QStringList text;
+    for (const QByteArray& arg : args)
+        text.push_back(QFile::decodeName(arg));
     Request request;
-    const QString program = args.isEmpty() ? QStringLiteral("lumbra") : QFileInfo(args[0]).fileName();
-    if (!parser.parse(args)) {
+    const QString program =
+        text.isEmpty() ? QStringLiteral("lumbra") : QFileInfo(text[0]).fileName();
+    if (!parser.parse(text)) {
         request.runBar = false;
         request.exitCode = 2;
-        request.text = QStringLiteral("%1: %2\nTry '%1 --help'.\n").arg(program, parser.errorText());
+        request.text =
+            QStringLiteral("%1: %2\nTry '%1 --help'.\n").arg(program, parser.errorText());
         return request;
     }
-    if (parser.isSet(help)) {
+    // --help-all also lists Qt's own options; the player reads none of them.
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         request.runBar = false;
-        // The parser's own text names the application from the running application object.
+        // Without an application object the parser cannot name the program itself.
         request.text = parser.helpText().replace(QStringLiteral("<executable_name>"), program);
         return request;
     }
@@ -36,11 +67,7 @@ Request Parse(const QStringList& args) {
         request.text = QStringLiteral("%1 %2\n").arg(program, QStringLiteral(LUMBRA_VERSION));
         return request;
     }
-    const QDir here = QDir::current();
-    for (const QString& path : parser.positionalArguments()) {
-        if (!path.isEmpty())
-            request.paths.push_back(here.absoluteFilePath(path));
-    }
+    request.paths = RawPaths(parser.positionalArguments(), args);
     return request;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 // The command line: --help and --version print and end the program; every other argument is a
 // file or folder, added as a drop adds it.
@@ -13,12 +14,13 @@ struct Request {
     int exitCode = 0;
     // What to print before ending: to standard output, or to standard error when exitCode != 0.
     QString text;
-    // The paths, made absolute against the current folder of this start.
-    QStringList paths;
+    // The paths as the file system's bytes, made absolute against the current folder of this
+    // start (the running player that may take them has a folder of its own).
+    QList<QByteArray> paths;
 };
 
-// args[0] is the program's name. Needs no application object, so that help and version print
-// without a display.
-Request Parse(const QStringList& args);
+// args[0] is the program's name; the arguments are the bytes the program was given. Needs no
+// application object, so that help and version print without a display.
+Request Parse(const QList<QByteArray>& args);
 
 } // namespace commandline

@@ -1,6 +1,5 @@
 #include "instancemessage.h"
 
-#include <QFile>
 #include <QtEndian>
 
 namespace instancemessage {
@@ -18,10 +17,10 @@ Decoded Malformed(const QString& problem) {
 
 } // namespace
 
-QByteArray Encode(const QStringList& paths) {
+QByteArray Encode(const QList<QByteArray>& paths) {
     QByteArray payload;
-    for (const QString& path : paths) {
-        payload += QFile::encodeName(path);
+    for (const QByteArray& path : paths) {
+        payload += path;
         payload += '\0';
     }
     QByteArray message(kHeaderSize, '\0');
@@ -52,7 +51,7 @@ Decoded Decode(const QByteArray& received) {
         const QByteArray name = payload.mid(start, end - start);
         if (!name.startsWith('/'))
             return Malformed(QStringLiteral("a path that is empty or not absolute"));
-        decoded.paths.push_back(QFile::decodeName(name));
+        decoded.paths.push_back(name);
         start = end + 1;
     }
     return decoded;

@@ -1,6 +1,20 @@
+#include "commandline.h"
 #include "playerapp.h"
+#include "qtplatform.h"
+
+#include <cstdio>
 
 int main(int argc, char** argv) {
+    QList<QByteArray> args;
+    for (int i = 0; i < argc; ++i)
+        args.push_back(QByteArray(argv[i]));
+    // Help and version need no display, so they are answered before Qt starts.
+    const commandline::Request request = commandline::Parse(args);
+    if (!request.runBar) {
+        std::fputs(request.text.toLocal8Bit().constData(), request.exitCode == 0 ? stdout : stderr);
+        return request.exitCode;
+    }
+    qtplatform::Choose();
     CPlayerApp app(argc, argv);
-    return app.Run();
+    return app.Run(request.paths);
 }

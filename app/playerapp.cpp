@@ -2,24 +2,48 @@
 
 #include "appicons.h"
 #include "controlids.h"
+#include "mediaremote.h"
 #include "mpg123mediadevice.h"
+#include "mpris.h"
 #include "playerdialog.h"
 #include "profile.h"
+#include "singleinstance.h"
 #include "terminationwatcher.h"
 #include "texts.h"
+
+#include <QLibraryInfo>
+
+#include <cstdio>
 
 CPlayerApp::CPlayerApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QString::fromUtf8(texts::kAppName));
     setApplicationVersion(QStringLiteral(LUMBRA_VERSION));
-    setDesktopFileName(QString::fromUtf8(texts::kAppName));
+    setDesktopFileName(QStringLiteral(LUMBRA_APP_ID));
     setWindowIcon(appicons::LoadIconGroup(appicons::kProgram));
     // The bar is a dialog; its modal run, not the last window closing, ends the program.
     setQuitOnLastWindowClosed(false);
+    if (m_qtTexts.load(QStringLiteral("qtbase_ja"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&m_qtTexts);
+    else
+        std::fputs("lumbra: Qt's Japanese texts (qtbase_ja) are not installed\n", stderr);
 }
 
 CPlayerApp::~CPlayerApp() = default;
 
-int CPlayerApp::Run() {
+int CPlayerApp::Run(const QList<QByteArray>& paths) {
+    // One player per session: a later start hands its paths over and ends, before it opens a
+    // device or reads the settings.
+    SingleInstance instance;
+    switch (instance.Claim(paths)) {
+    case SingleInstance::Role::HandedOver:
+        return 0;
+    case SingleInstance::Role::Failed:
+        return 1;
+    case SingleInstance::Role::Primary:
+        break;
+    }
+
     // 1.-2. The socket layer and the three-dimensional look need nothing here.
     Mpg123MediaDevice device;
     Profile profile(Profile::DefaultPath());
@@ -42,14 +66,31 @@ int CPlayerApp::Run() {
     connect(&watcher, &TerminationWatcher::TerminationRequested, &bar, leave);
     connect(&watcher, &TerminationWatcher::SessionEnding, &bar, leave);
 
+    // Media keys and the desktop's media widgets; without a session bus the bar runs alone.
+    MediaRemote remote(bar);
+    MprisService mpris(remote);
+    connect(&mpris, &MprisService::QuitRequested, &bar, leave);
+
     // 4. Window creation and initialisation come before the bar is shown, then the modal run;
     // its result (1 after the exit command) is not looked at.
     bar.OnCreate();
     bar.InitializeBar();
     // An exit command during the initialisation (a signal while its message box was open)
     // has already ended the bar.
-    if (bar.result() != IDOK)
-        bar.exec();
+    if (bar.result() != IDOK) {
+        remote.Open(paths);
+        // A later start's paths, taken as a drop; the bar comes to the front even without any.
+        connect(&instance, &SingleInstance::PathsArrived, &bar,
+                [&remote](const QList<QByteArray>& handed) {
+                    remote.Open(handed);
+                    remote.Raise();
+                });
+        instance.StartAccepting();
+        mpris.Register();
+        if (bar.result() != IDOK)
+            bar.exec();
+    }
+    instance.StopAccepting();
     // 5.
     return 0;
 }

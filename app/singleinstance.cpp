@@ -1,3 +1,6 @@
+// The one-player check. The lock file decides which start runs the bar, so two starts at once
+// cannot both become it; the socket only carries paths. A crashed run leaves both files behind:
+// its lock is taken over once its process is gone, and its socket file is then replaced.
 #include "singleinstance.h"
 
 #include "instancemessage.h"
@@ -10,15 +13,18 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr int kConnectTries = 50; // 5 s in all: the first start may be just starting to listen
-constexpr int kConnectWaitMs = 100;
+constexpr int kClaimTries = 50; // 5 s in all: the other start may be just starting or ending
+constexpr int kClaimWaitMs = 100;
 constexpr int kAnswerWaitMs = 30000; // the running player may be loading its startup folders
 constexpr int kReceiveLimitMs = 5000;
 constexpr char kAccepted = '\x01';
@@ -29,7 +35,7 @@ void Warn(const QString& text) {
 
 // A folder that is ours alone: a real folder (not a link), owned by this user, closed to others.
 bool IsPrivateFolder(const QString& folder) {
-    struct stat info{};
+    struct stat info {};
     if (folder.isEmpty() || lstat(QFile::encodeName(folder).constData(), &info) != 0)
         return false;
     return S_ISDIR(info.st_mode) && info.st_uid == getuid() && (info.st_mode & 077) == 0;
@@ -45,9 +51,17 @@ long PeerUid(const QLocalSocket& socket) {
     return static_cast<long>(credentials.uid);
 }
 
+void Drop(QLocalSocket* socket, const QString& why) {
+    Warn(why);
+    socket->abort();
+    socket->deleteLater();
+}
+
 } // namespace
 
-SingleInstance::SingleInstance(QObject* parent) : QObject(parent), m_folder(PrivateFolder()) {
+SingleInstance::SingleInstance(QString folder, QObject* parent)
+    : QObject(parent), m_folder(std::move(folder)) {
+    // The socket file is closed to other users; TakeConnection checks the peer as well.
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
 }
 
@@ -63,33 +77,48 @@ QString SingleInstance::PrivateFolder() {
     return IsPrivateFolder(own) ? own : QString();
 }
 
-SingleInstance::Role SingleInstance::Claim(const QStringList& paths) {
+QString SingleInstance::SocketName() const {
+    return m_folder + QStringLiteral("/lumbra.socket");
+}
+
+SingleInstance::Role SingleInstance::Claim(const QList<QByteArray>& paths) {
     if (m_folder.isEmpty()) {
         Warn(QStringLiteral("no private runtime folder; running without the one-player check"));
         return Role::Primary;
     }
-    // No age makes the lock stale: only its holder's end does (a crashed run's lock is taken
-    // over at once).
+    // No age makes the lock stale, only the end of the process that holds it.
     m_lock = std::make_unique<QLockFile>(m_folder + QStringLiteral("/lumbra.lock"));
     m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(0)) {
-        if (m_lock->error() == QLockFile::LockFailedError)
-            return HandOver(paths);
-        Warn(QStringLiteral("cannot make the lock file in %1; running without the one-player "
-                            "check")
-                 .arg(m_folder));
-        return Role::Primary;
+    for (int attempt = 0; attempt < kClaimTries; ++attempt) {
+        if (m_lock->tryLock(0)) {
+            Listen();
+            return Role::Primary;
+        }
+        if (m_lock->error() != QLockFile::LockFailedError) {
+            Warn(QStringLiteral("cannot make the lock file in %1; running without the "
+                                "one-player check")
+                     .arg(m_folder));
+            return Role::Primary;
+        }
+        if (const std::optional<Role> role = HandOver(paths))
+            return *role;
+        QThread::msleep(kClaimWaitMs);
     }
-    const QString name = m_folder + QStringLiteral("/lumbra.socket");
+    Warn(QStringLiteral("a player is running but does not answer on %1").arg(SocketName()));
+    return Role::Failed;
+}
+
+bool SingleInstance::Listen() {
     // Holding the lock, any socket file left there is a crashed run's.
-    QLocalServer::removeServer(name);
-    if (!m_server.listen(name))
-        Warn(QStringLiteral("cannot listen on %1: %2").arg(name, m_server.errorString()));
-    return Role::Primary;
+    QLocalServer::removeServer(SocketName());
+    if (m_server.listen(SocketName()))
+        return true;
+    Warn(QStringLiteral("cannot listen on %1: %2").arg(SocketName(), m_server.errorString()));
+    return false;
 }
 
 void SingleInstance::StartAccepting() {
-    if (m_accepting)
+    if (m_accepting || !m_server.isListening())
         return;
     m_accepting = true;
     connect(&m_server, &QLocalServer::newConnection, this, [this] {
@@ -100,27 +129,25 @@ void SingleInstance::StartAccepting() {
         TakeConnection(socket);
 }
 
-SingleInstance::Role SingleInstance::HandOver(const QStringList& paths) {
-    const QString name = m_folder + QStringLiteral("/lumbra.socket");
+void SingleInstance::StopAccepting() {
+    m_server.close();
+}
+
+std::optional<SingleInstance::Role> SingleInstance::HandOver(const QList<QByteArray>& paths) {
     QLocalSocket socket;
-    for (int attempt = 0; attempt < kConnectTries; ++attempt) {
-        socket.connectToServer(name);
-        if (socket.waitForConnected(kConnectWaitMs))
-            break;
-        socket.abort();
-        QThread::msleep(kConnectWaitMs);
-    }
-    if (socket.state() != QLocalSocket::ConnectedState) {
-        Warn(QStringLiteral("a player is running but does not answer on %1").arg(name));
-        return Role::Failed;
-    }
+    socket.connectToServer(SocketName());
+    if (!socket.waitForConnected(kClaimWaitMs))
+        return std::nullopt;
     socket.write(instancemessage::Encode(paths));
     QElapsedTimer waited;
     waited.start();
+    const auto left = [&waited] {
+        return std::max(1, kAnswerWaitMs - static_cast<int>(waited.elapsed()));
+    };
     while (socket.bytesToWrite() > 0 && waited.elapsed() < kAnswerWaitMs)
-        socket.waitForBytesWritten(kAnswerWaitMs - static_cast<int>(waited.elapsed()));
+        socket.waitForBytesWritten(left());
     if (socket.bytesAvailable() == 0)
-        socket.waitForReadyRead(std::max(1, kAnswerWaitMs - static_cast<int>(waited.elapsed())));
+        socket.waitForReadyRead(left());
     if (socket.read(1) != QByteArray(1, kAccepted)) {
         Warn(QStringLiteral("the running player did not take the paths"));
         return Role::Failed;
@@ -130,20 +157,16 @@ SingleInstance::Role SingleInstance::HandOver(const QStringList& paths) {
 
 void SingleInstance::TakeConnection(QLocalSocket* socket) {
     socket->setParent(this);
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     if (PeerUid(*socket) != static_cast<long>(getuid())) {
-        Warn(QStringLiteral("dropped a hand-over from another user"));
-        socket->abort();
-        socket->deleteLater();
+        Drop(socket, QStringLiteral("dropped a hand-over from another user"));
         return;
     }
     // A sender that never finishes its message is cut off.
     auto* limit = new QTimer(socket);
     limit->setSingleShot(true);
-    connect(limit, &QTimer::timeout, socket, [socket] {
-        Warn(QStringLiteral("dropped an unfinished hand-over"));
-        socket->abort();
-        socket->deleteLater();
-    });
+    connect(limit, &QTimer::timeout, socket,
+            [socket] { Drop(socket, QStringLiteral("dropped an unfinished hand-over")); });
     limit->start(kReceiveLimitMs);
 
     auto received = std::make_shared<QByteArray>();
@@ -153,20 +176,16 @@ void SingleInstance::TakeConnection(QLocalSocket* socket) {
         if (decoded.state == instancemessage::State::Incomplete)
             return;
         limit->stop();
+        disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
         if (decoded.state == instancemessage::State::Malformed) {
-            Warn(QStringLiteral("dropped a malformed hand-over: %1").arg(decoded.problem));
-            socket->abort();
-            socket->deleteLater();
+            Drop(socket, QStringLiteral("dropped a malformed hand-over: %1").arg(decoded.problem));
             return;
         }
         socket->write(QByteArray(1, kAccepted));
         socket->disconnectFromServer();
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         Q_EMIT PathsArrived(decoded.paths);
     };
     connect(socket, &QLocalSocket::readyRead, this, take);
-    connect(socket, &QLocalSocket::disconnected, limit, &QTimer::stop);
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     if (socket->bytesAvailable() > 0)
         take();
 }

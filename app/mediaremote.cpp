@@ -1,0 +1,143 @@
+#include "mediaremote.h"
+
+#include "controlids.h"
+#include "playerdialog.h"
+#include "playmode.h"
+
+#include <QAbstractItemModel>
+#include <QComboBox>
+#include <QEvent>
+#include <QTimer>
+
+#include <array>
+
+namespace {
+
+// The controls whose enabled state a remote reads.
+constexpr std::array<int, 4> kWatchedControls{IDC_PLAY, IDC_STOP, IDC_PAUSE, IDCANCEL};
+
+} // namespace
+
+MediaRemote::MediaRemote(CPlayerDialog& bar, QObject* parent) : QObject(parent), m_bar(bar) {
+    bar.installEventFilter(this);
+    for (const int id : kWatchedControls) {
+        if (QWidget* control = bar.Control(id))
+            control->installEventFilter(this);
+    }
+    QAbstractItemModel* tracks = bar.m_trackCombo->model();
+    connect(tracks, &QAbstractItemModel::rowsInserted, this, &MediaRemote::Schedule);
+    connect(tracks, &QAbstractItemModel::modelReset, this, &MediaRemote::Schedule);
+}
+
+MediaRemote::State MediaRemote::Current() const {
+    State state;
+    if (Enabled(IDC_PAUSE))
+        state.status = Status::Playing;
+    else if (m_bar.m_paused == 1)
+        state.status = Status::Paused;
+    if (const CTrackEntry* entry = m_bar.m_trackList.Find(m_bar.m_currentIndex)) {
+        state.trackIndex = m_bar.m_currentIndex;
+        state.title = entry->m_displayName;
+        state.path = entry->m_path;
+    }
+    // As the bar's menu offers the next and previous items.
+    const TrackList& list = m_bar.m_trackList;
+    switch (m_bar.m_playMode) {
+    case InOrder:
+        state.canGoNext = list.Find(m_bar.m_currentIndex + 1) != nullptr;
+        state.canGoPrevious =
+            m_bar.m_currentIndex >= 1 && list.Find(m_bar.m_currentIndex - 1) != nullptr;
+        break;
+    case Random:
+        state.canGoNext = !list.IsEmpty();
+        state.canGoPrevious = list.Find(m_bar.m_previousIndex) != nullptr;
+        break;
+    default:
+        break;
+    }
+    state.canPlay = Enabled(IDC_PLAY) || Enabled(IDCANCEL);
+    state.canPause = Enabled(IDC_PAUSE);
+    return state;
+}
+
+void MediaRemote::PlayPause() {
+    if (Enabled(IDC_PAUSE))
+        Send(IDC_PAUSE);
+    else
+        Play();
+}
+
+void MediaRemote::Play() {
+    if (Enabled(IDC_PAUSE))
+        return; // already playing
+    // Play resumes or replays the last track; before any track was played only the play-shown
+    // button can start one.
+    if (Enabled(IDC_PLAY))
+        Send(IDC_PLAY);
+    else if (Enabled(IDCANCEL))
+        Send(IDCANCEL);
+}
+
+void MediaRemote::Pause() {
+    if (Enabled(IDC_PAUSE))
+        Send(IDC_PAUSE);
+}
+
+void MediaRemote::Stop() {
+    if (Enabled(IDC_STOP))
+        Send(IDC_STOP);
+}
+
+void MediaRemote::Next() {
+    if (Current().canGoNext)
+        Send(ID_NEXT_TRACK);
+}
+
+void MediaRemote::Previous() {
+    if (Current().canGoPrevious)
+        Send(ID_PREV_TRACK);
+}
+
+void MediaRemote::Open(const QList<QByteArray>& paths) {
+    if (!paths.isEmpty())
+        m_bar.OnDropFiles(paths);
+}
+
+void MediaRemote::Raise() {
+    if (m_bar.isMinimized())
+        m_bar.showNormal();
+    m_bar.raise();
+    m_bar.activateWindow();
+}
+
+bool MediaRemote::Enabled(int id) const {
+    return m_bar.IsControlEnabled(id);
+}
+
+void MediaRemote::Send(int id) {
+    m_bar.OnCommand(id);
+}
+
+bool MediaRemote::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::WindowTitleChange:
+    case QEvent::EnabledChange:
+    case QEvent::WindowActivate: // after the properties sheet, the play mode may differ
+        Schedule();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void MediaRemote::Schedule() {
+    // One notice for the several changes a command makes.
+    if (m_scheduled)
+        return;
+    m_scheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_scheduled = false;
+        Q_EMIT MayHaveChanged();
+    });
+}
