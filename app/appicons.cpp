@@ -1,5 +1,7 @@
 #include "appicons.h"
 
+#include <QPainter>
+#include <QPixmap>
 #include <QString>
 
 // The pictures are compiled into the static library; this keeps the linker from dropping them.
@@ -34,6 +36,25 @@ QIcon LoadIconGroup(int group) {
         break;
     }
     return icon;
+}
+
+QIcon LoadButtonPicture(int group, const QColor& ink) {
+    switch (group) {
+    case kPause:
+    case kPlay:
+    case kStop:
+    case kExit:
+        break;
+    default:
+        return LoadIconGroup(group);
+    }
+    QPixmap picture = LoadIconGroup(group).pixmap(kButtonIconSize);
+    // Keeps the shape (its alpha) and replaces the colour.
+    QPainter painter(&picture);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(picture.rect(), ink);
+    painter.end();
+    return QIcon(picture);
 }
 
 } // namespace appicons

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QIcon>
 #include <QSize>
 
@@ -19,5 +20,9 @@ inline constexpr QSize kButtonIconSize{32, 32};
 
 // The icon of the group; a null icon for a group the program does not have.
 QIcon LoadIconGroup(int group);
+
+// The picture for a button: the transport and exit pictures, drawn in one colour, are drawn in
+// ink instead of black; the others as LoadIconGroup gives them.
+QIcon LoadButtonPicture(int group, const QColor& ink);
 
 } // namespace appicons

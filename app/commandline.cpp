@@ -58,8 +58,13 @@ Request Parse(const QList<QByteArray>& args) {
     // --help-all also lists Qt's own options; the player reads none of them.
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         request.runBar = false;
-        // Without an application object the parser cannot name the program itself.
-        request.text = parser.helpText().replace(QStringLiteral("<executable_name>"), program);
+        // The usage line names the program as it was started, which the parser knows only
+        // from an application object: the name between "Usage: " and " [options]" is ours.
+        request.text = parser.helpText();
+        const qsizetype start = request.text.indexOf(QLatin1Char(' ')) + 1;
+        const qsizetype end = request.text.indexOf(QStringLiteral(" [options]"));
+        if (start > 0 && end > start)
+            request.text.replace(start, end - start, program);
         return request;
     }
     if (parser.isSet(version)) {

@@ -228,6 +228,9 @@ bool CPlayerDialog::event(QEvent* e) {
         OnMciNotify(notice->Code(), notice->DeviceId());
         return true;
     }
+    // A new colour scheme: the pictures follow it once they are on the buttons.
+    if (e->type() == QEvent::PaletteChange && !m_stopButton->icon().isNull())
+        PutButtonPictures();
     return QDialog::event(e);
 }
 

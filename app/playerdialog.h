@@ -32,6 +32,8 @@ public:
 
     // Start-up (once the window and its controls exist) and the exit command.
     bool InitializeBar();
+    // The button pictures, the one-colour ones in the palette's button-text colour.
+    void PutButtonPictures();
     void ExitBar();
     // Window creation, before InitializeBar: makes the native window and adds the tray icon.
     void OnCreate();

@@ -55,6 +55,16 @@ void CPlayerDialog::OnCreate() {
     AddTrayIcon();
 }
 
+void CPlayerDialog::PutButtonPictures() {
+    // The one-colour pictures take the colour of button texts, so that they stay visible under
+    // a dark colour scheme.
+    const QColor ink = palette().color(QPalette::ButtonText);
+    for (const ButtonIcon& picture : kButtonIcons) {
+        if (auto* button = qobject_cast<QPushButton*>(Control(picture.id)))
+            button->setIcon(appicons::LoadButtonPicture(picture.group, ink));
+    }
+}
+
 bool CPlayerDialog::InitializeBar() {
     // 1. The controls were created and bound with the bar.
     // 2. The text the taskbar and the window switcher show.
@@ -64,19 +74,20 @@ bool CPlayerDialog::InitializeBar() {
     // 4.
     EnableTransport(0);
     // 5.
-    for (const ButtonIcon& picture : kButtonIcons) {
-        if (auto* button = qobject_cast<QPushButton*>(Control(picture.id)))
-            button->setIcon(appicons::LoadIconGroup(picture.group));
-    }
+    PutButtonPictures();
     // 6.-8.
     LoadSettings();
     SetAlwaysOnTop(m_alwaysOnTop);
     RestoreWindowPosition();
     // 9. Tips show also while the bar is inactive (Qt::WA_AlwaysShowToolTips, set with the bar).
+    // A screen reader names each control by its tip; the list of tracks by what it holds.
     for (const ToolTip& tip : kToolTips) {
-        if (QWidget* control = Control(tip.id))
+        if (QWidget* control = Control(tip.id)) {
             control->setToolTip(QString::fromUtf8(tip.text));
+            control->setAccessibleName(QString::fromUtf8(tip.text));
+        }
     }
+    m_trackCombo->setAccessibleName(QString::fromUtf8(texts::kAccessibleTracks));
     // 10.
     m_startupTracksLoaded = 0;
     LoadFolder(m_initPath1);

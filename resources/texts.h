@@ -28,6 +28,8 @@ inline constexpr char kTipPlay[] = "再生";
 inline constexpr char kTipStop[] = "停止";
 inline constexpr char kTipPause[] = "一時停止";
 inline constexpr char kTipMove[] = "右クリックすると最小化";
+// What a screen reader calls the list of tracks.
+inline constexpr char kAccessibleTracks[] = "曲";
 
 // Bar font: this family first, then Japanese fallbacks available on Linux desktops.
 inline constexpr char kBarFontFamily[] = "ＭＳ Ｐゴシック";

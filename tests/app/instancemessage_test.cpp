@@ -1,0 +1,60 @@
+// The message a later start sends: its bytes, and what the running player makes of bytes that
+// are not such a message.
+#include "instancemessage.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using instancemessage::State;
+
+namespace {
+
+QByteArray Bytes(const char* data, qsizetype size) {
+    return QByteArray(data, size);
+}
+
+} // namespace
+
+TEST(InstanceMessageTest, PathsAreSentAsLengthThenNulEndedBytes) {
+    const QByteArray message = instancemessage::Encode({"/a.mp3", "/m\xff"});
+    EXPECT_EQ(message, Bytes("\0\0\0\x0b/a.mp3\0/m\xff\0", 15));
+    const instancemessage::Decoded decoded = instancemessage::Decode(message);
+    EXPECT_EQ(decoded.state, State::Complete);
+    EXPECT_EQ(decoded.paths, (QList<QByteArray>{"/a.mp3", "/m\xff"}));
+}
+
+TEST(InstanceMessageTest, DecodesWhatHasArrived) {
+    struct Case {
+        const char* name;
+        QByteArray received;
+        State state;
+        QList<QByteArray> paths;
+    };
+    const std::vector<Case> cases{
+        {"nothing yet", QByteArray(), State::Incomplete, {}},
+        {"part of the length", Bytes("\0\0", 2), State::Incomplete, {}},
+        {"part of the paths", Bytes("\0\0\0\x07/a.m", 8), State::Incomplete, {}},
+        {"no paths: only show the bar", Bytes("\0\0\0\0", 4), State::Complete, {}},
+        {"two paths", Bytes("\0\0\0\x07/a\0/bc\0", 11), State::Complete, {"/a", "/bc"}},
+        {"a length past the limit", Bytes("\0\x10\0\x01", 4), State::Malformed, {}},
+        {"the largest length", Bytes("\xff\xff\xff\xff", 4), State::Malformed, {}},
+        {"bytes after the end", Bytes("\0\0\0\x03/a\0x", 8), State::Malformed, {}},
+        {"a last path without its end", Bytes("\0\0\0\x02/a", 6), State::Malformed, {}},
+        {"a relative path",
+         Bytes("\0\0\0\x06"
+               "a.mp3\0",
+               10),
+         State::Malformed,
+         {}},
+        {"an empty path", Bytes("\0\0\0\x04/a\0\0", 8), State::Malformed, {}},
+        {"a command, not a path", Bytes("\0\0\0\x05quit\0", 9), State::Malformed, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const instancemessage::Decoded decoded = instancemessage::Decode(c.received);
+        EXPECT_EQ(decoded.state, c.state);
+        EXPECT_EQ(decoded.paths, c.paths);
+        EXPECT_EQ(decoded.problem.isEmpty(), c.state != State::Malformed);
+    }
+}

@@ -1,0 +1,134 @@
+// A remote control (media keys, the desktop's media widget) on a real bar: what it reads and
+// what its requests do, by the window title and the device commands a user's press would give.
+#include "bar_support.h"
+
+#include "mediaremote.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSignalSpy>
+
+using testing::IsEmpty;
+
+namespace {
+
+using Status = MediaRemote::Status;
+
+QString Utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// A started bar, as a remote finds it.
+class MediaRemoteTest : public BarTest {
+protected:
+    MediaRemoteTest() {
+        ModalCloser closer;
+        bar.InitializeBar();
+        device.Clear();
+    }
+    MediaRemote remote{bar};
+};
+
+} // namespace
+
+TEST_F(MediaRemoteTest, AnEmptyBarOffersNothingAndIgnoresEveryRequest) {
+    const MediaRemote::State state = remote.Current();
+    EXPECT_EQ(state, MediaRemote::State{});
+    for (const auto& request : {&MediaRemote::PlayPause, &MediaRemote::Play, &MediaRemote::Pause,
+                                &MediaRemote::Stop, &MediaRemote::Next, &MediaRemote::Previous})
+        (remote.*request)();
+    EXPECT_THAT(device.Commands(), IsEmpty());
+    EXPECT_EQ(bar.windowTitle(), Utf8("Lumbra β"));
+}
+
+TEST_F(MediaRemoteTest, PlayPauseStartsTheShownTrackThenPausesAndResumes) {
+    AddTracks({QStringLiteral("a.mp3"), QStringLiteral("b.mp3")});
+    EXPECT_TRUE(remote.Current().canPlay);
+    EXPECT_FALSE(remote.Current().canPause);
+
+    remote.PlayPause();
+    EXPECT_EQ(bar.windowTitle(), Utf8("LUM-BRA♪-b-PLAY"));
+    MediaRemote::State state = remote.Current();
+    EXPECT_EQ(state.status, Status::Playing);
+    EXPECT_EQ(state.trackIndex, 1);
+    EXPECT_EQ(state.title, QStringLiteral("b"));
+    EXPECT_EQ(state.path, QByteArray("/music/b.mp3"));
+    EXPECT_TRUE(state.canPause);
+
+    device.Clear();
+    remote.PlayPause();
+    EXPECT_EQ(bar.windowTitle(), Utf8("Lum-Bra♪-b-PAUSE"));
+    EXPECT_EQ(device.Commands(), (std::vector<std::string>{"stop mp_dev"}));
+    EXPECT_EQ(remote.Current().status, Status::Paused);
+
+    // Play on a playing track does nothing; on a paused one it resumes.
+    device.Clear();
+    remote.Play();
+    EXPECT_EQ(bar.windowTitle(), Utf8("Lum-Bra♪-b-PLAY"));
+    EXPECT_EQ(device.Commands(), (std::vector<std::string>{"play mp_dev notify"}));
+    device.Clear();
+    remote.Play();
+    EXPECT_THAT(device.Commands(), IsEmpty());
+    EXPECT_EQ(remote.Current().status, Status::Playing);
+}
+
+TEST_F(MediaRemoteTest, StopActsOnlyWhileTheStopButtonCouldBePressed) {
+    AddTracks({QStringLiteral("a.mp3")});
+    remote.Stop();
+    EXPECT_THAT(device.Commands(), IsEmpty());
+    EXPECT_EQ(bar.windowTitle(), Utf8("Lumbra β"));
+
+    remote.Play();
+    device.Clear();
+    remote.Stop();
+    EXPECT_EQ(bar.windowTitle(), Utf8("Lum-Bra♪-a-STOP"));
+    EXPECT_EQ(device.Commands(), (std::vector<std::string>{"stop mp_dev", "close mp_dev"}));
+    EXPECT_EQ(remote.Current().status, Status::Stopped);
+}
+
+TEST_F(MediaRemoteTest, NextAndPreviousFollowThePlayMode) {
+    AddTracks({QStringLiteral("a.mp3"), QStringLiteral("b.mp3"), QStringLiteral("c.mp3")});
+    bar.m_trackCombo->setCurrentIndex(0);
+    remote.PlayPause();
+    ASSERT_EQ(bar.windowTitle(), Utf8("LUM-BRA♪-a-PLAY"));
+
+    // Play once: neither is offered, and neither does anything.
+    EXPECT_FALSE(remote.Current().canGoNext);
+    EXPECT_FALSE(remote.Current().canGoPrevious);
+    remote.Next();
+    EXPECT_EQ(bar.windowTitle(), Utf8("LUM-BRA♪-a-PLAY"));
+
+    // In order: on to the end, without wrapping.
+    bar.m_playMode = 2;
+    EXPECT_FALSE(remote.Current().canGoPrevious);
+    remote.Next();
+    EXPECT_EQ(bar.windowTitle(), Utf8("LUM-BRA♪-b-PLAY"));
+    remote.Next();
+    EXPECT_EQ(bar.windowTitle(), Utf8("LUM-BRA♪-c-PLAY"));
+    EXPECT_FALSE(remote.Current().canGoNext);
+    device.Clear();
+    remote.Next();
+    EXPECT_THAT(device.Commands(), IsEmpty());
+    EXPECT_TRUE(remote.Current().canGoPrevious);
+    remote.Previous();
+    EXPECT_EQ(bar.windowTitle(), Utf8("LUM-BRA♪-b-PLAY"));
+}
+
+TEST_F(MediaRemoteTest, AChangeOfTheBarIsAnnouncedFromTheEventLoop) {
+    QSignalSpy changed(&remote, &MediaRemote::MayHaveChanged);
+    AddTracks({QStringLiteral("a.mp3")});
+    remote.PlayPause();
+    EXPECT_TRUE(changed.isEmpty()); // not in the middle of the command
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(changed.isEmpty());
+}
+
+TEST_F(MediaRemoteTest, OpenAddsPathsAsADrop) {
+    const QString folder = MakeFolder(QStringLiteral("music"), {QStringLiteral("x.mp3")});
+    remote.Open({QFile::encodeName(folder + QStringLiteral("/x.mp3")), "/no/such/folder"});
+    ASSERT_EQ(bar.m_trackList.Count(), 1);
+    EXPECT_EQ(bar.m_trackCombo->itemText(0), QStringLiteral("x"));
+    // Play after drop is off: only the list and the play-shown button are ready.
+    EXPECT_EQ(TransportState(), "00011");
+}
