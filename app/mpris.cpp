@@ -129,7 +129,10 @@ void MprisRootAdaptor::Raise() {
 }
 
 void MprisRootAdaptor::Quit() {
-    Q_EMIT m_service->QuitRequested();
+    // After the answer has gone out: the exit ends the event loop.
+    QMetaObject::invokeMethod(
+        m_service, [service = m_service] { Q_EMIT service->QuitRequested(); },
+        Qt::QueuedConnection);
 }
 
 MprisPlayerAdaptor::MprisPlayerAdaptor(MprisService* service)

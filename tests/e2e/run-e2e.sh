@@ -18,9 +18,10 @@ player_pid=
 
 fail() { echo "    $*"; return 1; }
 
-# Starts the player with its profile folder at $1; sets player_pid and window.
+# Starts the player with its profile folder at $1 and the other arguments on its command line;
+# sets player_pid and window.
 start_player() {
-    XDG_CONFIG_HOME="$1" "$player" >"$1/player.log" 2>&1 &
+    XDG_CONFIG_HOME="$1" "$player" "${@:2}" >"$1/player.log" 2>&1 &
     player_pid=$!
     window=
     for _ in $(seq 100); do

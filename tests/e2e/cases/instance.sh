@@ -1,0 +1,79 @@
+# shellcheck shell=bash
+# The command line and one player per session: a later start hands its paths to the bar.
+
+# Runs a later start with the profile folder $1 and the other arguments; prints its exit status.
+later_start() {
+    XDG_CONFIG_HOME="$1" timeout 20 "$player" "${@:2}" >>"$1/later.log" 2>&1
+    echo $?
+}
+
+# The number of bar windows shown on the display, whoever shows them.
+bar_windows() {
+    xdotool search --onlyvisible --classname lumbra 2>/dev/null | wc -l
+}
+
+t_help_and_version_print_and_start_no_bar() {
+    local out
+    out=$("$player" --version) || fail "--version failed" || return 1
+    [ "$out" = "lumbra 1.0.0.1" ] || fail "--version printed '$out'" || return 1
+    out=$("$player" --help) || fail "--help failed" || return 1
+    case "$out" in "Usage: lumbra [options] [paths..."*) ;; *) fail "--help printed '$out'" || return 1 ;; esac
+    [ "$(bar_windows)" -eq 0 ] || fail "a bar was shown"
+}
+
+t_paths_on_the_command_line_are_added_as_a_drop() {
+    local music config
+    music=$(new_music tone_short tone_long)
+    config=$(new_config "[Lumbra Section]" "DragAndDropPlay mode=1")
+    start_player "$config" "$music/tone_short.mp3" "$music" || return 1
+    # The file, then the folder's two entries: the last one added plays.
+    wait_title "LUM-BRA♪-tone_short-PLAY" || return 1
+}
+
+t_a_second_start_hands_its_file_to_the_first_bar_and_ends() {
+    local music config before status
+    music=$(new_music tone_long)
+    config=$(new_config "[Lumbra Section]" "DragAndDropPlay mode=1" "Play mode=0")
+    start_player "$config" || return 1
+    wait_title "Lumbra β" || return 1
+    before=$(cat "$config/lumbra.ini")
+    status=$(cd "$music" && later_start "$config" tone_long.mp3)
+    [ "$status" -eq 0 ] || fail "the second start ended with $status: $(cat "$config/later.log")" || return 1
+    wait_title "LUM-BRA♪-tone_long-PLAY" || return 1
+    [ "$(bar_windows)" -eq 1 ] || fail "$(bar_windows) bars are shown" || return 1
+    # Only the one bar writes the profile, and only at its exit.
+    [ "$(cat "$config/lumbra.ini")" = "$before" ] || fail "the profile was written before the exit" || return 1
+    kill -TERM "$player_pid"
+    wait_exit || return 1
+    grep -q '^winposX=' "$config/lumbra.ini" || fail "the bar did not write the profile at its exit"
+}
+
+t_a_crashed_run_does_not_stop_the_next_start() {
+    local config
+    config=$(mktemp -d "$rig_dir/config.XXXXXX")
+    start_player "$config" || return 1
+    wait_title "Lumbra β" || return 1
+    kill -9 "$player_pid"
+    wait "$player_pid" 2>/dev/null
+    [ -S "$XDG_RUNTIME_DIR/lumbra.socket" ] || fail "no socket was left to test with" || return 1
+    start_player "$config" || return 1
+    wait_title "Lumbra β"
+}
+
+t_a_malformed_hand_over_is_dropped_with_a_line() {
+    local config
+    config=$(mktemp -d "$rig_dir/config.XXXXXX")
+    start_player "$config" || return 1
+    wait_title "Lumbra β" || return 1
+    python3 - "$XDG_RUNTIME_DIR/lumbra.socket" <<'PY'
+import socket, sys
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.connect(sys.argv[1])
+s.sendall(b"\xff\xff\xff\xffquit")
+s.settimeout(10)
+assert s.recv(1) == b"", "the bar answered a malformed message"
+PY
+    [ $? -eq 0 ] || fail "the connection was not dropped" || return 1
+    grep -q 'dropped a malformed hand-over' "$config/player.log" || fail "no line on stderr" || return 1
+    kill -0 "$player_pid" || fail "the bar ended"
+}

@@ -1,0 +1,83 @@
+# shellcheck shell=bash
+# Media keys and desktop media widgets: the player on the session bus, driven with dbus-send.
+
+mpris_name=org.mpris.MediaPlayer2.lumbra
+
+# Waits until the player owns its name on the session bus.
+wait_mpris() {
+    for _ in $(seq 100); do
+        dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+            org.freedesktop.DBus.NameHasOwner string:"$mpris_name" 2>/dev/null |
+            grep -q 'boolean true' && return 0
+        sleep 0.1
+    done
+    fail "$mpris_name is not on the session bus"
+}
+
+# Calls a method of the player interface and waits for its answer.
+mpris_call() {
+    dbus-send --session --print-reply --dest="$mpris_name" /org/mpris/MediaPlayer2 \
+        "org.mpris.MediaPlayer2.Player.$1" >/dev/null
+}
+
+# Prints a property of the player interface as dbus-send shows its value.
+mpris_get() {
+    dbus-send --session --print-reply --dest="$mpris_name" /org/mpris/MediaPlayer2 \
+        org.freedesktop.DBus.Properties.Get string:org.mpris.MediaPlayer2.Player string:"$1" |
+        sed -n '2,$p'
+}
+
+t_mpris_play_pause_starts_the_shown_track() {
+    local music config
+    music=$(new_music tone_long)
+    config=$(new_config "[Lumbra Section]" "Init Path 1=$music")
+    start_player "$config" || return 1
+    wait_title "Lumbra β" || return 1
+    wait_mpris || return 1
+    mpris_get PlaybackStatus | grep -q '"Stopped"' || fail "status before: $(mpris_get PlaybackStatus)" || return 1
+    mpris_call PlayPause || fail "PlayPause failed" || return 1
+    wait_title "LUM-BRA♪-tone_long-PLAY" || return 1
+    mpris_get PlaybackStatus | grep -q '"Playing"' || fail "status: $(mpris_get PlaybackStatus)" || return 1
+    mpris_get Metadata | grep -q '"tone_long"' || fail "metadata: $(mpris_get Metadata)"
+}
+
+t_mpris_next_in_order_mode_moves_to_the_next_track() {
+    local music config
+    music=$(new_music tone_long tone_medium)
+    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "Play mode=2")
+    start_player "$config" || return 1
+    wait_title "Lumbra β" || return 1
+    wait_mpris || return 1
+    # The shown track is the last one listed; back to the first, then next.
+    mpris_call Play || return 1
+    wait_title "LUM-BRA♪-tone_medium-PLAY" || return 1
+    mpris_call Previous || return 1
+    wait_title "LUM-BRA♪-tone_long-PLAY" || return 1
+    mpris_call Next || return 1
+    wait_title "LUM-BRA♪-tone_medium-PLAY"
+}
+
+t_mpris_stop_while_nothing_plays_does_nothing() {
+    local music config
+    music=$(new_music tone_long)
+    config=$(new_config "[Lumbra Section]" "Init Path 1=$music")
+    start_player "$config" || return 1
+    wait_title "Lumbra β" || return 1
+    wait_mpris || return 1
+    # The answer comes after the request has been handled.
+    mpris_call Stop || fail "Stop failed" || return 1
+    [ "$(title)" = "Lumbra β" ] || fail "title is '$(title)'" || return 1
+    mpris_get PlaybackStatus | grep -q '"Stopped"' || fail "status: $(mpris_get PlaybackStatus)"
+}
+
+t_mpris_quit_exits_as_the_exit_button_does() {
+    local config
+    config=$(mktemp -d "$rig_dir/config.XXXXXX")
+    start_player "$config" || return 1
+    wait_title "Lumbra β" || return 1
+    wait_mpris || return 1
+    dbus-send --session --print-reply --dest="$mpris_name" /org/mpris/MediaPlayer2 \
+        org.mpris.MediaPlayer2.Quit >/dev/null || fail "Quit failed" || return 1
+    wait_exit || return 1
+    grep -qx 'Play mode=0' "$config/lumbra.ini" || fail "settings not saved on Quit"
+}
