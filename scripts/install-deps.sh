@@ -1,35 +1,56 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing. Usage: install-deps.sh build|test
-# Checks each package with dpkg first and runs apt-get only when something is missing.
+#   build: what building and running the player needs; test: that and what the tests need.
+# Checks each package with dpkg first and runs apt-get only when something is missing. Where it
+# cannot install (no dpkg or apt-get, not root and no sudo, apt-get fails) it says what to
+# install and ends with success, so that a build can still go on where the libraries are there.
 set -euo pipefail
 
 build_packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
     libmpg123-dev libsdl2-dev libsimpleini-dev
-    fonts-ipafont-gothic
+)
+# Needed only to run the player: the bar's Japanese font, Qt's X11 platform and Japanese texts.
+runtime_packages=(
+    fonts-ipafont-gothic qt6-qpa-plugins qt6-translations-l10n
 )
 test_packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev lame sox clang-format
-    xvfb xauth dbus dbus-x11 pulseaudio pulseaudio-utils trayer xdotool x11-utils
+    xvfb xauth dbus dbus-x11 pulseaudio pulseaudio-utils trayer xdotool x11-utils python3
+    desktop-file-utils appstream
 )
 
-wanted=("${build_packages[@]}")
+wanted=("${build_packages[@]}" "${runtime_packages[@]}")
 if [ "${1:-build}" = test ]; then
     wanted+=("${test_packages[@]}")
 fi
 
+cannot_install() {
+    echo "install-deps: $1; install these Debian packages (or your system's equivalents) yourself:" >&2
+    echo "    ${wanted[*]}" >&2
+    exit 0
+}
+
+command -v dpkg >/dev/null || cannot_install "no dpkg on this system"
 missing=()
 for package in "${wanted[@]}"; do
-    if ! dpkg -s "$package" >/dev/null 2>&1 ||
-        ! dpkg -s "$package" 2>/dev/null | grep -q '^Status: install ok installed'; then
+    if ! dpkg -s "$package" 2>/dev/null | grep -q '^Status: install ok installed'; then
         missing+=("$package")
     fi
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+wanted=("${missing[@]}")
 
-echo "Installing: ${missing[*]}"
+command -v apt-get >/dev/null || cannot_install "no apt-get on this system"
 sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || cannot_install "not root and no sudo"
+    sudo=(sudo)
+fi
+echo "Installing: ${missing[*]}"
+if ! "${sudo[@]}" apt-get update -qq ||
+    ! DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}"; then
+    cannot_install "apt-get failed"
+fi

@@ -3,7 +3,8 @@
 #   1. a debug build with warnings as errors, the whole suite;
 #   2. the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. the media device's tests under ThreadSanitizer;
-#   4. a packager's plain build with CMake's default generator (Unix Makefiles);
+#   4. a packager's plain build with CMake's default generator (Unix Makefiles), installed into
+#      a temporary DESTDIR and checked, and its .deb;
 #   5. end-to-end tests of the real player under a virtual X server and a real audio server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,6 +35,8 @@ step "build: plain, Unix Makefiles"
 cmake -S . -B build/package -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DLUMBRA_BENCH=OFF >/dev/null
 cmake --build build/package -j "$jobs"
+step "install tree and package"
+scripts/check-install.sh build/package
 
 step "end-to-end"
 tests/e2e/run-e2e.sh "$root/build/dev/app/lumbra"

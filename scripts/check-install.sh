@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs a build into a temporary DESTDIR as a packager does and checks the tree: every file
+# the desktop needs, the desktop entry and the metainfo by their validators, the installed
+# program's --version; then makes the .deb and checks that it depends on the Japanese font.
+# Usage: check-install.sh BUILD_DIR
+set -euo pipefail
+build=$(realpath "${1:?usage: check-install.sh BUILD_DIR}")
+id=io.github.lumbra.Lumbra
+destdir=$(mktemp -d /tmp/lumbra-install.XXXXXX)
+trap 'rm -rf "$destdir"' EXIT
+
+DESTDIR="$destdir" cmake --install "$build" --prefix /usr >/dev/null
+root="$destdir/usr"
+failed=0
+check() { # description, command...
+    if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1"; failed=1; fi
+}
+
+for file in bin/lumbra share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
+    share/icons/hicolor/scalable/apps/$id.svg share/icons/hicolor/16x16/apps/$id.png \
+    share/icons/hicolor/32x32/apps/$id.png share/icons/hicolor/48x48/apps/$id.png \
+    share/icons/hicolor/256x256/apps/$id.png share/man/man1/lumbra.1; do
+    check "installed $file" test -s "$root/$file"
+done
+# The icon draws without a font: its lettering is outlines, not text.
+check "the scalable icon has no text element" \
+    bash -c '! grep -q "<text" "$1"' _ "$root/share/icons/hicolor/scalable/apps/$id.svg"
+check "desktop-file-validate" desktop-file-validate "$root/share/applications/$id.desktop"
+check "the desktop entry passes files and declares MP3" \
+    bash -c 'grep -qx "Exec=lumbra %F" "$1" && grep -qx "MimeType=audio/mpeg;" "$1"' _ \
+    "$root/share/applications/$id.desktop"
+check "appstreamcli validate" appstreamcli validate --no-net \
+    "$root/share/metainfo/$id.metainfo.xml"
+check "the installed program prints its version" \
+    bash -c '[ "$("$1" --version)" = "lumbra 1.0.0.1" ]' _ "$root/bin/lumbra"
+if command -v man >/dev/null; then
+    check "the manual page formats" bash -c 'man -l "$1" >/dev/null 2>&1' _ "$root/share/man/man1/lumbra.1"
+fi
+
+(cd "$build" && cpack -G DEB >/dev/null 2>&1)
+deb=$(ls "$build"/lumbra_*.deb)
+check "the package depends on the Japanese font" \
+    bash -c 'dpkg-deb -f "$1" Depends | grep -q "fonts-ipafont-gothic"' _ "$deb"
+check "the package holds the desktop entry" \
+    bash -c 'dpkg-deb -c "$1" | grep -q "usr/share/applications/$2.desktop"' _ "$deb" "$id"
+
+[ "$failed" -eq 0 ]
