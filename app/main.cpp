@@ -1,3 +1,4 @@
+#include "audioidentity.h"
 #include "commandline.h"
 #include "playerapp.h"
 #include "qtplatform.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
         return request.exitCode;
     }
     qtplatform::Choose();
+    audioidentity::Announce();
     CPlayerApp app(argc, argv);
     return app.Run(request.paths);
 }
