@@ -18,19 +18,27 @@ class QMenu;
 class QPushButton;
 
 // The bar: the player's only lasting window and the host of all state. The playback logic is
-// inherited from PlayerCore; the track sources (sources/) and the desktop integration
-// (desktop/) add their handlers from their own files.
+// inherited from PlayerCore (core/); the track sources (sources/) and the desktop integration
+// (desktop/) add their handlers from their own files. Each group of members below names the file
+// that defines it.
 class CPlayerDialog : public QDialog, public PlayerView, public PlayerCore {
     Q_OBJECT
 
 public:
+    // app/playerdialog.cpp: the window and its controls, commands by id.
     CPlayerDialog(MediaDevice& device, Profile& profile, QWidget* parent = nullptr);
     ~CPlayerDialog() override;
 
     // Runs the command with the given id, as the buttons, menus, tray icon and tests send it.
     void OnCommand(int id);
 
-    // Start-up (once the window and its controls exist) and the exit command.
+    // System commands: 16 (the four low bits ignored) runs the about box; minimise, restore and
+    // close act as the desktop's own.
+    void OnSysCommand(int id);
+    void ShowAboutBox();
+
+    // app/playerdialog_lifecycle.cpp: start-up (once the window and its controls exist) and the
+    // exit command.
     bool InitializeBar();
     // The button pictures, the one-colour ones in the palette's button-text colour.
     void PutButtonPictures();
@@ -38,34 +46,35 @@ public:
     // Window creation, before InitializeBar: makes the native window and adds the tray icon.
     void OnCreate();
 
-    // System commands: 16 (the four low bits ignored) runs the about box; minimise, restore and
-    // close act as the desktop's own.
-    void OnSysCommand(int id);
-    void ShowAboutBox();
-
-    // Settings: read at start, written at exit.
+    // app/playerdialog_settings.cpp: settings read at start and written at exit.
     void LoadSettings();
     void SaveSettings();
     void RestoreWindowPosition();
     void SaveWindowPosition();
 
-    // Track sources.
-    // Paths and folders are the file system's bytes (names need not be UTF-8).
+    // Track sources. Paths and folders are the file system's bytes (names need not be UTF-8).
+    // sources/dropevents.cpp
     void OnDropFiles(const QList<QByteArray>& paths);
+    // sources/folderloading.cpp
     void LoadFolder(const QByteArray& folder);
     void ApplyAfterAdding();
+    // sources/addfiles.cpp
     void OnAddFiles();
+    // sources/properties.cpp
     void OnProperties();
 
     // Desktop integration.
+    // desktop/alwaysontop.cpp
     void SetAlwaysOnTop(int onTop);
+    // desktop/trayicon.cpp
     void AddTrayIcon();
     void RemoveTrayIcon();
-    // The bar's context menu; the next and previous items name the tracks they would start.
+    // desktop/barmenu.cpp: the bar's context menu; the next and previous items name the tracks
+    // they would start.
     void ShowBarMenu(const QPoint& point);
     void LabelTrackItems(QMenu& menu);
 
-    // PlayerView, on the real widgets.
+    // app/playerdialog.cpp: the PlayerView, on the real widgets.
     void ComboAddString(const QString& text) override;
     void ComboResetContent() override;
     int ComboGetCount() const override;
@@ -80,6 +89,7 @@ public:
     // The control with the given id, or null.
     QWidget* Control(int id) const;
 
+    // State shared by the files above; the constructor sets up the widget pointers.
     Profile& m_profile;
     int m_propertySheetOpen = 0;
     int m_startupTracksLoaded = 0;
@@ -104,12 +114,14 @@ public:
     QIcon m_appIcon;
 
 protected:
+    // app/playerdialog.cpp
     bool event(QEvent* event) override;
     void accept() override;                       // command 1
     void reject() override;                       // Escape and close requests: command 2
     void closeEvent(QCloseEvent* event) override; // never closes the bar
+    // desktop/barmenu.cpp
     void contextMenuEvent(QContextMenuEvent* event) override;
-    // Drops of local files and folders anywhere on the bar (sources/dropevents.cpp).
+    // sources/dropevents.cpp: drops of local files and folders anywhere on the bar.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
