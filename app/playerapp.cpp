@@ -7,13 +7,10 @@
 #include "mpris.h"
 #include "playerdialog.h"
 #include "profile.h"
+#include "qttexts.h"
 #include "singleinstance.h"
 #include "terminationwatcher.h"
 #include "texts.h"
-
-#include <QLibraryInfo>
-
-#include <cstdio>
 
 CPlayerApp::CPlayerApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QString::fromUtf8(texts::kAppName));
@@ -22,11 +19,8 @@ CPlayerApp::CPlayerApp(int& argc, char** argv) : QApplication(argc, argv) {
     setWindowIcon(appicons::LoadIconGroup(appicons::kProgram));
     // The bar is a dialog; its modal run, not the last window closing, ends the program.
     setQuitOnLastWindowClosed(false);
-    if (m_qtTexts.load(QStringLiteral("qtbase_ja"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (qttexts::LoadJapanese(m_qtTexts))
         installTranslator(&m_qtTexts);
-    else
-        std::fputs("lumbra: Qt's Japanese texts (qtbase_ja) are not installed\n", stderr);
 }
 
 CPlayerApp::~CPlayerApp() = default;

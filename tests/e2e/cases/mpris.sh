@@ -81,3 +81,32 @@ t_mpris_quit_exits_as_the_exit_button_does() {
     wait_exit || return 1
     grep -qx 'Play mode=0' "$config/lumbra.ini" || fail "settings not saved on Quit"
 }
+
+t_mpris_announces_the_playing_track_to_the_desktop() {
+    local music config monitor_pid
+    music=$(new_music tone_long)
+    config=$(new_config "[Lumbra Section]" "Init Path 1=$music")
+    start_player "$config" || return 1
+    wait_title "Lumbra β" || return 1
+    wait_mpris || return 1
+    dbus-monitor --session \
+        "type='signal',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',path='/org/mpris/MediaPlayer2'" \
+        >"$config/signals.txt" 2>/dev/null &
+    monitor_pid=$!
+    # The monitor is listening once it has given up its own name on the bus.
+    for _ in $(seq 50); do grep -q 'member=NameLost' "$config/signals.txt" && break; sleep 0.1; done
+    mpris_call PlayPause || return 1
+    wait_title "LUM-BRA♪-tone_long-PLAY" || return 1
+    local ok=1
+    for _ in $(seq 100); do
+        if grep -q '"Playing"' "$config/signals.txt" &&
+            grep -q "file://$music/tone_long.mp3" "$config/signals.txt"; then
+            ok=0
+            break
+        fi
+        sleep 0.1
+    done
+    kill "$monitor_pid" 2>/dev/null
+    wait "$monitor_pid" 2>/dev/null
+    [ "$ok" -eq 0 ] || fail "no PropertiesChanged with the status and url: $(cat "$config/signals.txt")"
+}
