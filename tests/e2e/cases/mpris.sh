@@ -110,3 +110,11 @@ t_mpris_announces_the_playing_track_to_the_desktop() {
     wait "$monitor_pid" 2>/dev/null
     [ "$ok" -eq 0 ] || fail "no PropertiesChanged with the status and url: $(cat "$config/signals.txt")"
 }
+
+t_without_a_session_bus_the_bar_runs_alone() {
+    local music config
+    music=$(new_music tone_long)
+    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1")
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$rig_dir/no-bus.sock" start_player "$config" || return 1
+    wait_title "LUM-BRA♪-tone_long-PLAY"
+}
