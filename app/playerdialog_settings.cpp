@@ -13,12 +13,26 @@
 
 namespace {
 
-// A saved rectangle that meets no screen (a screen since unplugged, a smaller desktop) would put
-// the bar where no one can reach it.
-bool MeetsAnyScreen(const QRect& rect) {
+// Half-open span [start, start + length) in 64 bits: a saved edge may be any int, and the far
+// edge of a bar placed at the limit does not fit an int.
+struct Span {
+    qint64 start;
+    qint64 end;
+
+    Span(int from, int length) : start(from), end(qint64{from} + length) {}
+    bool Meets(const Span& other) const { return start < other.end && other.start < end; }
+};
+
+// A saved rectangle that meets no screen (a screen since unplugged, a smaller desktop, a number
+// edited by hand) would put the bar where no one can reach it.
+bool MeetsAnyScreen(QPoint topLeft, QSize size) {
+    const Span columns(topLeft.x(), size.width());
+    const Span rows(topLeft.y(), size.height());
     const QList<QScreen*> screens = QGuiApplication::screens();
-    return std::any_of(screens.cbegin(), screens.cend(), [&rect](const QScreen* screen) {
-        return screen->geometry().intersects(rect);
+    return std::any_of(screens.cbegin(), screens.cend(), [&](const QScreen* screen) {
+        const QRect area = screen->geometry();
+        return columns.Meets(Span(area.x(), area.width())) &&
+               rows.Meets(Span(area.y(), area.height()));
     });
 }
 
@@ -62,8 +76,7 @@ void CPlayerDialog::RestoreWindowPosition() {
     const QRect frame = frameGeometry();
     const int x = m_profile.ReadInt(kPositionSection, kWinposX, frame.left());
     const int y = m_profile.ReadInt(kPositionSection, kWinposY, frame.top());
-    const QRect saved(QPoint(x, y), frame.size());
-    if (!MeetsAnyScreen(saved))
+    if (!MeetsAnyScreen(QPoint(x, y), frame.size()))
         return; // off every screen: keep the place the platform gives the bar
     // Also when the bar is there already (a bar saved at the screen's corner (0, 0), where a
     // window that was never placed sits): the move is what asks the window manager for the place.
