@@ -222,11 +222,12 @@ TEST_F(ProfileTest, ReadsSeeWritesBeforeAndAfterSave) {
     EXPECT_EQ(profile.ReadInt(kSection, S("Play mode"), 0), 2);
 }
 
-TEST_F(ProfileTest, ALineBreakInAValueIsRefused) {
+TEST_F(ProfileTest, ALineBreakOrNulInAValueIsRefused) {
     const QString path = PathOf("lumbra.ini");
     WriteBytes(path, "[Lumbra Section]\nPath=/old\n");
     Profile profile(path);
-    const QString values[] = {S("/a\n[Evil]\nx=1"), S("/a\rb"), S("/a\r\n")};
+    const QString values[] = {S("/a\n[Evil]\nx=1"), S("/a\rb"), S("/a\r\n"),
+                              QString::fromUtf8("/a\0b", 4)};
     for (const QString& value : values)
         EXPECT_FALSE(profile.WriteString(kSection, S("Path"), value));
     EXPECT_EQ(profile.ReadString(kSection, S("Path"), QString()), S("/old"));
