@@ -22,9 +22,8 @@ std::string Utf8(const QString& text) {
 
 // A line break would end the line early. A NUL is part of no text the player stores (no path
 // holds one), and other readers of the file stop at it.
-bool HasLineBreakOrNul(const QString& text) {
-    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) ||
-           text.contains(QChar(u'\0'));
+bool HasLineBreakOrNul(const QByteArray& bytes) {
+    return bytes.contains('\n') || bytes.contains('\r') || bytes.contains('\0');
 }
 
 bool IsBlank(QChar c) {
@@ -34,7 +33,8 @@ bool IsBlank(QChar c) {
 // A name the reader would find again: one line, not blank at either end; a key holds no "=" and
 // does not look like a comment or a section; a section name holds no "]".
 bool IsStorableName(const QString& name, bool isSection) {
-    if (name.isEmpty() || HasLineBreakOrNul(name) || IsBlank(name.front()) || IsBlank(name.back()))
+    if (name.isEmpty() || HasLineBreakOrNul(name.toUtf8()) || IsBlank(name.front()) ||
+        IsBlank(name.back()))
         return false;
     if (isSection)
         return !name.contains(QLatin1Char(']'));
@@ -98,6 +98,12 @@ QString Profile::ReadString(const QString& section, const QString& key,
     return value ? QString::fromStdString(*value) : defaultValue;
 }
 
+QByteArray Profile::ReadBytes(const QString& section, const QString& key,
+                              const QByteArray& defaultValue) {
+    const std::optional<std::string> value = ReadProfileValue(Text(), Utf8(section), Utf8(key));
+    return value ? QByteArray::fromStdString(*value) : defaultValue;
+}
+
 int Profile::ReadInt(const QString& section, const QString& key, int defaultValue) {
     const std::optional<std::string> value = ReadProfileValue(Text(), Utf8(section), Utf8(key));
     if (!value || value->empty())
@@ -106,12 +112,16 @@ int Profile::ReadInt(const QString& section, const QString& key, int defaultValu
 }
 
 bool Profile::WriteString(const QString& section, const QString& key, const QString& value) {
+    return WriteBytes(section, key, value.toUtf8());
+}
+
+bool Profile::WriteBytes(const QString& section, const QString& key, const QByteArray& value) {
     if (!IsStorableName(section, true) || !IsStorableName(key, false) || HasLineBreakOrNul(value)) {
         qCWarning(lcSettings) << "cannot store" << section << "/" << key
                               << "in the profile: a line break or NUL, or a malformed name";
         return false;
     }
-    ProfileWrite write{Utf8(section), Utf8(key), Utf8(value)};
+    ProfileWrite write{Utf8(section), Utf8(key), value.toStdString()};
     std::string& text = Text();
     text = ApplyProfileWrites(text, {write});
     m_pendingWrites.push_back(std::move(write));
