@@ -87,7 +87,11 @@ ReadResult Read(const QString& path, std::string& bytes, QString& reason) {
         reason = file.errorString();
         return ReadResult::Failed;
     }
-    const QByteArray data = file.read(kMaxProfileBytes + 1);
+    // Room for the size just seen and one byte more; only a file that grew since is read on, up to
+    // the limit and one byte past it.
+    QByteArray data = file.read(info.size() + 1);
+    if (data.size() > info.size() && file.error() == QFileDevice::NoError)
+        data += file.read(kMaxProfileBytes + 1 - data.size());
     if (file.error() != QFileDevice::NoError) {
         reason = file.errorString();
         return ReadResult::Failed;
