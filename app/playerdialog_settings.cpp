@@ -1,5 +1,6 @@
-// The bar's settings: the seven settings and the window position, read at start and written at
-// exit. Values are taken and written back as they are; none is compared against its range.
+// The bar's settings: the seven settings and the window position, read at start and, at exit,
+// put in the profile, which ExitBar then saves once. Values are taken and written back as they
+// are; none is compared against its range.
 #include "playerdialog.h"
 
 #include <algorithm>
@@ -63,8 +64,6 @@ void CPlayerDialog::SaveSettings() {
     m_profile.WriteInt(kMainSection, kWindowposMode, m_alwaysOnTop);
     m_profile.WriteInt(kMainSection, kPlayMode, m_playMode);
     m_profile.WriteInt(kMainSection, kDragAndDropPlayMode, m_playAfterDrop);
-    // A failed write is reported by the profile; the exit goes on.
-    static_cast<void>(m_profile.Save());
 }
 
 void CPlayerDialog::RestoreWindowPosition() {
@@ -94,5 +93,4 @@ void CPlayerDialog::SaveWindowPosition() {
     m_profile.WriteInt(kPositionSection, kWinposY, frame.top());
     m_profile.WriteInt(kPositionSection, kWinposW, frame.width());
     m_profile.WriteInt(kPositionSection, kWinposH, frame.height());
-    static_cast<void>(m_profile.Save());
 }

@@ -1,7 +1,10 @@
 // Saving the profile on a file system that fills up: a small tmpfs of its own (in a private mount
 // namespace, so nothing outlives the test), or, where this process may not mount, a file size
 // limit that makes the kernel refuse the same writes.
+#include "controlids.h"
+#include "playerdialog.h"
 #include "profile.h"
+#include "recordingdevice.h"
 
 #include <cerrno>
 #include <csignal>
@@ -188,6 +191,40 @@ TEST(ProfileFullDiskTest, AFailedSaveKeepsTheOldFileWholeLogsWhyAndLeavesNoTempo
         Profile reread(path);
         EXPECT_EQ(reread.ReadInt(kSection, QStringLiteral("Play mode"), 0), 3);
     }
+}
+
+// The exit puts the seven settings and the position in the file with one save. Here the old file
+// holds "Play mode=002", which the exit rewrites as "2": the settings alone would fit the size
+// limit, with the position they do not. A save of the settings before the position would have
+// changed the file; the one save fails whole and leaves the old file byte for byte.
+TEST(ProfileFullDiskTest, AnExitThatCannotSaveLeavesTheWholeOldFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("lumbra.ini"));
+    const std::string old = "[Lumbra Section]\n"
+                            "Init Path 1=\nInit Path 2=\nInit Path 3=\nPath=\n"
+                            "windowpos mode=0\nPlay mode=002\nDragAndDropPlay mode=0\n";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(old.data(), static_cast<qint64>(old.size())),
+                  static_cast<qint64>(old.size()));
+    }
+    RecordingDevice device;
+    Profile profile(path);
+    CPlayerDialog bar(device, profile);
+    bar.resize(300, 30);
+    bar.LoadSettings();
+    ASSERT_EQ(bar.m_playMode, 2);
+    bar.move(40, 60);
+
+    LogCapture log;
+    {
+        const FileSizeLimit limit(old.size());
+        bar.OnCommand(IDOK);
+    }
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_TRUE(log.Text().contains(QStringLiteral("File too large"))) << log.Text().toStdString();
 }
 
 } // namespace

@@ -54,10 +54,11 @@ protected:
         return *m_bar;
     }
 
-    // The exit command's two settings steps, in its order.
+    // The exit command's two settings steps, in its order, then its one save of the file.
     void Exit(CPlayerDialog& bar) {
         bar.SaveSettings();
         bar.SaveWindowPosition();
+        ASSERT_TRUE(m_profile->Save());
     }
 
     QTemporaryDir m_dir;
@@ -135,6 +136,7 @@ TEST_F(SettingsTest, ValuesOutsideTheListedOnesSurviveARun) {
     CPlayerDialog& bar = NewBar();
     bar.LoadSettings();
     bar.SaveSettings();
+    ASSERT_TRUE(m_profile->Save());
     EXPECT_EQ(ReadBytes(m_path), original);
 }
 
@@ -153,6 +155,7 @@ TEST_F(SettingsTest, FoldersThatAreNotUtf8SurviveARunByteForByte) {
     EXPECT_EQ(bar.m_lastFolder, QByteArray("/p/\x89\xb9\x8a\x79"));
     bar.m_playMode = 1;
     bar.SaveSettings();
+    ASSERT_TRUE(m_profile->Save());
     EXPECT_EQ(ReadBytes(m_path), "[Lumbra Section]\nInit Path 1=/m/\x93\xfa\x96\x7b\n"
                                  "Init Path 2=/m/\xe3\x81\x82\nInit Path 3=/m/\x89\xb9\x8a\x79\n"
                                  "Path=/p/\x89\xb9\x8a\x79\nwindowpos mode=0\nPlay mode=1\n"
@@ -166,6 +169,7 @@ TEST_F(SettingsTest, ChangedMembersAreWrittenWithTheOthers) {
     bar.m_playMode = 3; // the only change of the run
     bar.m_initPath2 = "/added";
     bar.SaveSettings();
+    ASSERT_TRUE(m_profile->Save());
     EXPECT_EQ(ReadBytes(m_path), "[Lumbra Section]\nPlay mode=3\nPath=/p\n"
                                  "Init Path 1=\nInit Path 2=/added\nInit Path 3=\n"
                                  "windowpos mode=0\nDragAndDropPlay mode=0\n");
@@ -269,6 +273,7 @@ TEST_F(SettingsTest, PositionsAtTheIntegerLimitsAreIgnoredAndTheEdgesOfTheScreen
         EXPECT_EQ(bar.frameGeometry().topLeft(), expected);
         // What the exit saves is where the bar is, never a number at the limits.
         bar.SaveWindowPosition();
+        ASSERT_TRUE(m_profile->Save());
         Profile reread(m_path);
         EXPECT_EQ(reread.ReadInt(QStringLiteral("Brovisca Section"), QStringLiteral("winposX"), 0),
                   expected.x());
