@@ -1,9 +1,11 @@
 // The profile's reader and writer on any file: the input is the file's bytes followed by a few
-// writes. After the save, a fresh profile over the file must read every written key as written
-// (without the blanks at its ends) and every other key as it read before; the profile that saved
-// must agree with the file.
+// writes. What the profile reads from the file must be what SimpleIni, the reader stored files
+// were read with before, reads from it. After the save, a fresh profile over the file must read
+// every written key as written (without the blanks at its ends) and every other key as it read
+// before; the profile that saved must agree with the file.
 #include "fuzzcheck.h"
 #include "profile.h"
+#include "profiletext.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +22,11 @@
 #include <QString>
 
 #include <fuzzer/FuzzedDataProvider.h>
+
+// The reader profiles were read with before, as an independent judge of what stored files hold.
+#define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
+#include <SimpleIni.h>
 
 #include <unistd.h>
 
@@ -72,6 +79,53 @@ std::optional<QString> ReadOrNothing(Profile& profile, const QString& section, c
     return value;
 }
 
+// Where the two readers are known to part: SimpleIni stops at a NUL byte, and lets a "[" without
+// its "]" on the same line run on over the line ends, where the profile takes the line as no
+// entry and keeps the lines below it in their section.
+bool IndependentReaderAgreesOn(std::string_view file) {
+    if (file.find('\0') != std::string_view::npos)
+        return false;
+    if (file.starts_with("\xEF\xBB\xBF"))
+        file.remove_prefix(3);
+    std::size_t start = 0;
+    while (start <= file.size()) {
+        std::size_t end = file.find_first_of("\r\n", start);
+        if (end == std::string_view::npos)
+            end = file.size();
+        const std::string_view line = file.substr(start, end - start);
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first != std::string_view::npos && line[first] == '[' &&
+            line.find(']', first) == std::string_view::npos)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// What the profile reads from the bytes is what SimpleIni reads: the first value of the key.
+void CheckAgainstIndependentReader(const std::string& file) {
+    if (!IndependentReaderAgreesOn(file))
+        return;
+    CSimpleIniA ini(true, true, false); // UTF-8, keys given twice kept, one line per value
+    Check(ini.LoadData(file) >= 0, "the independent reader reads the file");
+    for (const char* section : kSections) {
+        // Lines before the first section are SimpleIni's section ""; the profile names no such
+        // section and stores nothing there.
+        if (*section == '\0')
+            continue;
+        for (const char* key : kKeys) {
+            std::optional<std::string> independent;
+            CSimpleIniA::TNamesDepend values;
+            if (ini.GetAllValues(section, key, values) && !values.empty()) {
+                values.sort(CSimpleIniA::Entry::LoadOrder());
+                independent = values.front().pItem;
+            }
+            Check(ReadProfileValue(file, section, key) == independent,
+                  "the profile reads what the independent reader reads");
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -86,6 +140,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
     const std::string file = input.ConsumeRandomLengthString(size);
+    CheckAgainstIndependentReader(file);
     {
         QFile out(g_path);
         Check(out.open(QIODevice::WriteOnly | QIODevice::Truncate), "the input file can be made");
