@@ -41,7 +41,7 @@ public:
     void OnSysCommand(int id);
     void ShowAboutBox();
 
-    // Settings: read at start; at exit put in the profile, which ExitBar saves once.
+    // Settings: read at start, written at exit.
     void LoadSettings();
     void SaveSettings();
     void RestoreWindowPosition();
