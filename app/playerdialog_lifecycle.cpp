@@ -7,6 +7,7 @@
 #include "controlids.h"
 #include "devicecommands.h"
 #include "movebutton.h"
+#include "profile.h"
 #include "texts.h"
 
 #include <QComboBox>
@@ -110,5 +111,9 @@ void CPlayerDialog::ExitBar() {
     SaveSettings();
     RemoveTrayIcon();
     SaveWindowPosition();
+    // One write of the file for the settings and the position together, so that a failed or
+    // interrupted save leaves the whole old file. A failure is logged by the profile; the exit
+    // goes on.
+    static_cast<void>(m_profile.Save());
     done(IDOK);
 }

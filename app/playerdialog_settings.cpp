@@ -1,5 +1,6 @@
-// The bar's settings: the seven settings and the window position, read at start and written at
-// exit. Values are taken and written back as they are; none is compared against its range.
+// The bar's settings: the seven settings and the window position, read at start and, at exit,
+// put in the profile, which ExitBar then saves once. Values are taken and written back as they
+// are; none is compared against its range.
 #include "playerdialog.h"
 
 #include <algorithm>
@@ -13,12 +14,26 @@
 
 namespace {
 
-// A saved rectangle that meets no screen (a screen since unplugged, a smaller desktop) would put
-// the bar where no one can reach it.
-bool MeetsAnyScreen(const QRect& rect) {
+// Half-open span [start, start + length) in 64 bits: a saved edge may be any int, and the far
+// edge of a bar placed at the limit does not fit an int.
+struct Span {
+    qint64 start;
+    qint64 end;
+
+    Span(int from, int length) : start(from), end(qint64{from} + length) {}
+    bool Meets(const Span& other) const { return start < other.end && other.start < end; }
+};
+
+// A saved rectangle that meets no screen (a screen since unplugged, a smaller desktop, a number
+// edited by hand) would put the bar where no one can reach it.
+bool MeetsAnyScreen(QPoint topLeft, QSize size) {
+    const Span columns(topLeft.x(), size.width());
+    const Span rows(topLeft.y(), size.height());
     const QList<QScreen*> screens = QGuiApplication::screens();
-    return std::any_of(screens.cbegin(), screens.cend(), [&rect](const QScreen* screen) {
-        return screen->geometry().intersects(rect);
+    return std::any_of(screens.cbegin(), screens.cend(), [&](const QScreen* screen) {
+        const QRect area = screen->geometry();
+        return columns.Meets(Span(area.x(), area.width())) &&
+               rows.Meets(Span(area.y(), area.height()));
     });
 }
 
@@ -49,8 +64,6 @@ void CPlayerDialog::SaveSettings() {
     m_profile.WriteInt(kMainSection, kWindowposMode, m_alwaysOnTop);
     m_profile.WriteInt(kMainSection, kPlayMode, m_playMode);
     m_profile.WriteInt(kMainSection, kDragAndDropPlayMode, m_playAfterDrop);
-    // A failed write is reported by the profile; the exit goes on.
-    static_cast<void>(m_profile.Save());
 }
 
 void CPlayerDialog::RestoreWindowPosition() {
@@ -62,8 +75,7 @@ void CPlayerDialog::RestoreWindowPosition() {
     const QRect frame = frameGeometry();
     const int x = m_profile.ReadInt(kPositionSection, kWinposX, frame.left());
     const int y = m_profile.ReadInt(kPositionSection, kWinposY, frame.top());
-    const QRect saved(QPoint(x, y), frame.size());
-    if (!MeetsAnyScreen(saved))
+    if (!MeetsAnyScreen(QPoint(x, y), frame.size()))
         return; // off every screen: keep the place the platform gives the bar
     // Also when the bar is there already (a bar saved at the screen's corner (0, 0), where a
     // window that was never placed sits): the move is what asks the window manager for the place.
@@ -81,5 +93,4 @@ void CPlayerDialog::SaveWindowPosition() {
     m_profile.WriteInt(kPositionSection, kWinposY, frame.top());
     m_profile.WriteInt(kPositionSection, kWinposW, frame.width());
     m_profile.WriteInt(kPositionSection, kWinposH, frame.height());
-    static_cast<void>(m_profile.Save());
 }

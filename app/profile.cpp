@@ -9,39 +9,10 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
-// Values are UTF-8 bytes kept as they are (no code conversion). The reader is used header-only:
-// the template's code is compiled here, for the one instantiation the profile needs.
-#define SI_NO_CONVERSION
-#define SI_IMPLEMENTATION
-#include <SimpleIni.h>
-
 #include "profilefile.h"
 #include "settingkeys.h"
 
 Q_LOGGING_CATEGORY(lcSettings, "player.app.settings")
-
-// The parsed file as the reader sees it. Multi-key mode keeps every line of a key that the file
-// holds twice, so that the first one can be read, as the platform's profile reads it.
-struct Profile::Document {
-    CSimpleIniA ini{true, true, false}; // UTF-8, multi-key, no multi-line values
-
-    void Load(std::string bytes) {
-        ini.Reset();
-        // The reader stops at a NUL byte; a mark that matches no name keeps it reading on, so
-        // that it sees the same lines as the writer.
-        std::replace(bytes.begin(), bytes.end(), '\0', '\x01');
-        if (ini.LoadData(bytes) < 0)
-            ini.Reset();
-    }
-
-    std::optional<std::string> Value(const std::string& section, const std::string& key) const {
-        CSimpleIniA::TNamesDepend values;
-        if (!ini.GetAllValues(section.c_str(), key.c_str(), values) || values.empty())
-            return std::nullopt;
-        values.sort(CSimpleIniA::Entry::LoadOrder());
-        return std::string(values.front().pItem);
-    }
-};
 
 namespace {
 
@@ -49,20 +20,10 @@ std::string Utf8(const QString& text) {
     return text.toStdString();
 }
 
-bool HasLineBreak(const QString& text) {
-    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
-}
-
-bool HasLineBreak(const QByteArray& bytes) {
-    return bytes.contains('\n') || bytes.contains('\r');
-}
-
-// The value the reader takes from a line: without the blanks (space, tab) at either end.
-std::string AsRead(std::string_view value) {
-    const size_t first = value.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return std::string(value.substr(first, value.find_last_not_of(" \t") - first + 1));
+// A line break would end the line early. A NUL is part of no text the player stores (no path
+// holds one), and other readers of the file stop at it.
+bool HasLineBreakOrNul(const QByteArray& bytes) {
+    return bytes.contains('\n') || bytes.contains('\r') || bytes.contains('\0');
 }
 
 bool IsBlank(QChar c) {
@@ -72,7 +33,8 @@ bool IsBlank(QChar c) {
 // A name the reader would find again: one line, not blank at either end; a key holds no "=" and
 // does not look like a comment or a section; a section name holds no "]".
 bool IsStorableName(const QString& name, bool isSection) {
-    if (name.isEmpty() || HasLineBreak(name) || IsBlank(name.front()) || IsBlank(name.back()))
+    if (name.isEmpty() || HasLineBreakOrNul(name.toUtf8()) || IsBlank(name.front()) ||
+        IsBlank(name.back()))
         return false;
     if (isSection)
         return !name.contains(QLatin1Char(']'));
@@ -119,33 +81,31 @@ QString Profile::DefaultPath() {
     return QDir::cleanPath(configHome) + QLatin1Char('/') + name + SettingKeys::kProfileExtension;
 }
 
-Profile::Document& Profile::Loaded() {
-    if (m_document)
-        return *m_document;
-    m_document = std::make_unique<Document>();
-    std::string bytes;
+std::string& Profile::Text() {
+    if (m_text)
+        return *m_text;
+    m_text.emplace();
     QString reason;
-    if (ProfileFile::Read(m_filePath, bytes, reason) == ProfileFile::ReadResult::Failed)
+    if (ProfileFile::Read(m_filePath, *m_text, reason) == ProfileFile::ReadResult::Failed)
         qCWarning(lcSettings) << "cannot read the profile" << m_filePath << ":" << reason
                               << "- using the defaults";
-    m_document->Load(std::move(bytes));
-    return *m_document;
+    return *m_text;
 }
 
 QString Profile::ReadString(const QString& section, const QString& key,
                             const QString& defaultValue) {
-    const std::optional<std::string> value = Loaded().Value(Utf8(section), Utf8(key));
+    const std::optional<std::string> value = ReadProfileValue(Text(), Utf8(section), Utf8(key));
     return value ? QString::fromStdString(*value) : defaultValue;
 }
 
 QByteArray Profile::ReadBytes(const QString& section, const QString& key,
                               const QByteArray& defaultValue) {
-    const std::optional<std::string> value = Loaded().Value(Utf8(section), Utf8(key));
+    const std::optional<std::string> value = ReadProfileValue(Text(), Utf8(section), Utf8(key));
     return value ? QByteArray::fromStdString(*value) : defaultValue;
 }
 
 int Profile::ReadInt(const QString& section, const QString& key, int defaultValue) {
-    const std::optional<std::string> value = Loaded().Value(Utf8(section), Utf8(key));
+    const std::optional<std::string> value = ReadProfileValue(Text(), Utf8(section), Utf8(key));
     if (!value || value->empty())
         return defaultValue;
     return ParseInt(*value);
@@ -156,14 +116,14 @@ bool Profile::WriteString(const QString& section, const QString& key, const QStr
 }
 
 bool Profile::WriteBytes(const QString& section, const QString& key, const QByteArray& value) {
-    if (!IsStorableName(section, true) || !IsStorableName(key, false) || HasLineBreak(value)) {
+    if (!IsStorableName(section, true) || !IsStorableName(key, false) || HasLineBreakOrNul(value)) {
         qCWarning(lcSettings) << "cannot store" << section << "/" << key
-                              << "in the profile: a line break or a malformed name";
+                              << "in the profile: a line break or NUL, or a malformed name";
         return false;
     }
     ProfileWrite write{Utf8(section), Utf8(key), value.toStdString()};
-    Loaded().ini.SetValue(write.section.c_str(), write.key.c_str(), AsRead(write.value).c_str(),
-                          nullptr, true);
+    std::string& text = Text();
+    text = ApplyProfileWrites(text, {write});
     m_pendingWrites.push_back(std::move(write));
     return true;
 }
@@ -189,8 +149,6 @@ bool Profile::Save() {
         return false;
     }
     m_pendingWrites.clear();
-    if (!m_document)
-        m_document = std::make_unique<Document>();
-    m_document->Load(std::move(updated));
+    m_text = std::move(updated);
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <QByteArray>
@@ -9,8 +10,9 @@
 #include "profiletext.h"
 
 // The initialisation file: sections of key=value lines, section and key names matched without
-// regard to (ASCII) case, UTF-8 text. The file is read when first needed; writes change the
-// document in memory until Save() puts them in the file. GUI thread only.
+// regard to (ASCII) case, UTF-8 text; the line rules are those of profiletext.h. The file is read
+// when first needed; writes change the document in memory until Save() puts them in the file. GUI
+// thread only.
 class Profile {
 public:
     explicit Profile(QString filePath);
@@ -27,7 +29,7 @@ public:
     // int); text without digits is 0; a missing key or an empty value gives defaultValue.
     int ReadInt(const QString& section, const QString& key, int defaultValue);
     // An empty value keeps the key ("Path="). False, and nothing changed, for text the format
-    // cannot hold: a line break in the value, or a malformed section or key name.
+    // cannot hold: a line break or NUL in the value, or a malformed section or key name.
     bool WriteString(const QString& section, const QString& key, const QString& value);
     // A value as the bytes the file holds, and written as given: for a path that need not be UTF-8
     // (a folder named in a legacy encoding), which the text forms cannot carry.
@@ -46,11 +48,11 @@ public:
     const QString& FilePath() const { return m_filePath; }
 
 private:
-    struct Document;
-
-    Document& Loaded();
+    // The file's bytes as last read or saved, with the pending writes applied: what reads answer
+    // from, by the writer's own line rules. Read from the file when first needed.
+    std::string& Text();
 
     QString m_filePath;
-    std::unique_ptr<Document> m_document; // null until first needed
+    std::optional<std::string> m_text;
     std::vector<ProfileWrite> m_pendingWrites;
 };

@@ -15,7 +15,8 @@ ReadResult Read(const QString& path, std::string& bytes, QString& reason);
 
 // Replaces the file with bytes through a temporary file in the same folder and a rename, creating
 // the folder when missing; a kill at any moment leaves either the old or the new file. On failure
-// the old file is untouched, reason says why, and false is returned.
+// the old file is untouched, no temporary file is left, reason names the failed step and the
+// system's reason (a full disk shows at the write or the sync), and false is returned.
 bool Replace(const QString& path, const std::string& bytes, QString& reason);
 
 } // namespace ProfileFile

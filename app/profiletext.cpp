@@ -3,9 +3,10 @@
 #include <optional>
 #include <string_view>
 
-// The line rules here are the reader's (SimpleIni's): a line whose first non-blank character is
-// ';' or '#' is a comment, '[' up to the first ']' names a section, otherwise the text before the
-// first '=' is a key; anything else is kept and ignored. "\r\n", "\n" and a lone "\r" end a line.
+// The one set of line rules, for reads and writes alike: a line whose first non-blank character
+// is ';' or '#' is a comment, '[' up to the first ']' names a section, otherwise the text before
+// the first '=' is a key; anything else is kept and ignored. "\r\n", "\n" and a lone "\r" end a
+// line; a UTF-8 BOM before the first line is not part of it.
 
 namespace {
 
@@ -98,35 +99,53 @@ void EndLastLine(std::vector<Line>& lines, const std::string& lineEnd) {
         lines.back().end = lineEnd;
 }
 
-void ApplyWrite(std::vector<Line>& lines, const ProfileWrite& write, const std::string& lineEnd) {
+// Where a key's line is, or where a new one goes.
+struct KeyPlace {
+    std::optional<size_t> line;        // the key's first line in any occurrence of the section
+    std::optional<size_t> insertAfter; // last entry line of the section's first occurrence
+    size_t valueStart = 0;             // on the key's line
+};
+
+KeyPlace FindKey(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
+    KeyPlace place;
     bool inSection = false;
     bool firstOccurrenceOver = false;
-    std::optional<size_t> insertAfter; // last entry line of the section's first occurrence
     for (size_t i = 0; i < lines.size(); ++i) {
         const ParsedLine parsed = Classify(lines[i].body);
         if (parsed.kind == LineKind::Section) {
             const bool wasInSection = inSection;
-            inSection = EqualsNoCase(parsed.name, write.section);
-            if (inSection && !insertAfter)
-                insertAfter = i;
+            inSection = EqualsNoCase(parsed.name, section);
+            if (inSection && !place.insertAfter)
+                place.insertAfter = i;
             else if (wasInSection && !inSection)
                 firstOccurrenceOver = true;
         } else if (parsed.kind == LineKind::Key && inSection) {
-            if (EqualsNoCase(parsed.name, write.key)) {
-                lines[i].body.resize(parsed.valueStart);
-                lines[i].body += write.value;
-                return;
+            if (EqualsNoCase(parsed.name, key)) {
+                place.line = i;
+                place.valueStart = parsed.valueStart;
+                return place;
             }
             if (!firstOccurrenceOver)
-                insertAfter = i;
+                place.insertAfter = i;
         }
+    }
+    return place;
+}
+
+void ApplyWrite(std::vector<Line>& lines, const ProfileWrite& write, const std::string& lineEnd) {
+    const KeyPlace place = FindKey(lines, write.section, write.key);
+    if (place.line) {
+        std::string& body = lines[*place.line].body;
+        body.resize(place.valueStart);
+        body += write.value;
+        return;
     }
 
     Line entry{write.key + '=' + write.value, lineEnd};
-    if (insertAfter) {
-        if (lines[*insertAfter].end.empty())
-            lines[*insertAfter].end = lineEnd;
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*insertAfter + 1),
+    if (place.insertAfter) {
+        if (lines[*place.insertAfter].end.empty())
+            lines[*place.insertAfter].end = lineEnd;
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*place.insertAfter + 1),
                      std::move(entry));
         return;
     }
@@ -137,13 +156,26 @@ void ApplyWrite(std::vector<Line>& lines, const ProfileWrite& write, const std::
     lines.push_back(std::move(entry));
 }
 
+std::string_view WithoutBom(std::string_view text) {
+    if (text.starts_with(kUtf8Bom))
+        text.remove_prefix(kUtf8Bom.size());
+    return text;
+}
+
 } // namespace
 
+std::optional<std::string> ReadProfileValue(std::string_view text, std::string_view section,
+                                            std::string_view key) {
+    const std::vector<Line> lines = SplitLines(WithoutBom(text));
+    const KeyPlace place = FindKey(lines, section, key);
+    if (!place.line)
+        return std::nullopt;
+    return std::string(Trim(std::string_view(lines[*place.line].body).substr(place.valueStart)));
+}
+
 std::string ApplyProfileWrites(const std::string& text, const std::vector<ProfileWrite>& writes) {
-    std::string_view body = text;
-    const bool hasBom = body.starts_with(kUtf8Bom);
-    if (hasBom)
-        body.remove_prefix(kUtf8Bom.size());
+    const std::string_view body = WithoutBom(text);
+    const bool hasBom = body.size() != text.size();
 
     std::vector<Line> lines = SplitLines(body);
     std::string lineEnd(kDefaultLineEnd);

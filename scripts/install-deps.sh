@@ -17,6 +17,7 @@ runtime_packages=(
 )
 test_packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev lame sox clang-format
+    clang libclang-rt-14-dev
     xvfb xauth dbus dbus-x11 pulseaudio pulseaudio-utils trayer xdotool x11-utils python3
     desktop-file-utils appstream
 )

@@ -3,9 +3,10 @@
 #   1. a debug build with warnings as errors, the whole suite;
 #   2. the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. the media device's tests under ThreadSanitizer;
-#   4. a packager's plain build with CMake's default generator (Unix Makefiles), installed into
+#   4. the libFuzzer targets, built with clang, each run for a bounded time from its seeds;
+#   5. a packager's plain build with CMake's default generator (Unix Makefiles), installed into
 #      a temporary DESTDIR and checked, and its .deb;
-#   5. end-to-end tests of the real player under a virtual X server and a real audio server.
+#   6. end-to-end tests of the real player under a virtual X server and a real audio server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -29,6 +30,9 @@ for preset in dev asan-ubsan tsan; do
     step "tests: $preset"
     ctest --preset "$preset"
 done
+
+step "fuzz: libFuzzer targets (clang)"
+FUZZ_JOBS=$jobs scripts/run-fuzz.sh
 
 # The presets build with Ninja; packaging tools use CMake's default generator.
 step "build: plain, Unix Makefiles"

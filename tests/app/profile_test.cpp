@@ -2,6 +2,7 @@
 #include "profile.h"
 
 #include <climits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +15,12 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+// An independent reader of the format, the one profiles were read with before: what the player
+// reads from a stored file must be what it read then. Bytes as they are, header-only.
+#define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
+#include <SimpleIni.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -136,6 +143,108 @@ TEST_F(ProfileTest, SaveKeepsOtherSectionsCommentsBomAndCrlf) {
     EXPECT_EQ(reread.ReadInt(S("Tail"), S("x"), 0), 1);
 }
 
+// The value SimpleIni reads for the key, the first of a key given twice, as the profile reads it.
+std::optional<std::string> ReadByIndependentReader(const std::string& bytes, const char* section,
+                                                   const char* key) {
+    CSimpleIniA ini(true, true, false); // UTF-8, keys given twice kept, one line per value
+    if (ini.LoadData(bytes) < 0)
+        return std::nullopt;
+    CSimpleIniA::TNamesDepend values;
+    if (!ini.GetAllValues(section, key, values) || values.empty())
+        return std::nullopt;
+    values.sort(CSimpleIniA::Entry::LoadOrder());
+    return std::string(values.front().pItem);
+}
+
+std::optional<std::string> ReadByProfile(const QString& path, const char* section,
+                                         const char* key) {
+    Profile profile(path);
+    const QString missing = S("(missing)");
+    const QByteArray value = profile.ReadBytes(S(section), S(key), missing.toUtf8());
+    if (value == missing.toUtf8())
+        return std::nullopt;
+    return value.toStdString();
+}
+
+// Each line a hand-written or older file may hold: what is read from it (by the profile and by
+// the independent reader alike), the file after one write, and what is read back from that.
+TEST_F(ProfileTest, TrickyLinesReadAlikeAndKeepTheirFormThroughAWrite) {
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* section;
+        const char* key;
+        std::optional<std::string> read; // before the write
+        const char* written;
+        std::string after; // the file's bytes after the write
+        const char* readBack;
+    };
+    const Case cases[] = {
+        {"blanks around the equals sign", "[S]\nk \t=\t v \t\n", "S", "k", "v", "w",
+         "[S]\nk \t=\t w\n", "w"},
+        {"blanks around names", "  [ S ]  \n  k  =v\n", "S", "k", "v", "w", "  [ S ]  \n  k  =w\n",
+         "w"},
+        {"names in other cases", "[lumbra SECTION]\nPLAY mode=1\n", "Lumbra Section", "Play Mode",
+         "1", "2", "[lumbra SECTION]\nPLAY mode=2\n", "2"},
+        {"a byte order mark", "\xEF\xBB\xBF[S]\nk=v\n", "S", "k", "v", "w",
+         "\xEF\xBB\xBF[S]\nk=w\n", "w"},
+        {"CRLF line ends, a key added", "[S]\r\nk=v\r\n", "S", "n", std::nullopt, "x",
+         "[S]\r\nk=v\r\nn=x\r\n", "x"},
+        {"lone CR line ends", "[S]\rk=v\r", "S", "k", "v", "w", "[S]\rk=w\r", "w"},
+        {"comments that look like entries", "[S]\n;k=old\n  # k=older\nk=v\n; [T]\n", "S", "k", "v",
+         "w", "[S]\n;k=old\n  # k=older\nk=w\n; [T]\n", "w"},
+        {"a key given twice", "[S]\nk=1\nK=2\n", "S", "k", "1", "3", "[S]\nk=3\nK=2\n", "3"},
+        {"a section given twice", "[S]\na=1\n[T]\nk=t\n[s]\nk=2\n", "S", "k", "2", "3",
+         "[S]\na=1\n[T]\nk=t\n[s]\nk=3\n", "3"},
+        {"a key added to a section given twice", "[S]\na=1\n[T]\n[S]\nb=2\n", "S", "n",
+         std::nullopt, "x", "[S]\na=1\nn=x\n[T]\n[S]\nb=2\n", "x"},
+        {"a value holding '='", "[S]\nk=a=b\n", "S", "k", "a=b", "c = d", "[S]\nk=c = d\n",
+         "c = d"},
+        {"a value holding ';' and '#'", "[S]\nk=a ; b # c\n", "S", "k", "a ; b # c", "x;y",
+         "[S]\nk=x;y\n", "x;y"},
+        {"an empty value", "[S]\nk=\n", "S", "k", "", "v", "[S]\nk=v\n", "v"},
+        {"no final line end, a key added", "[S]\nk=v", "S", "n", std::nullopt, "x",
+         "[S]\nk=v\nn=x\n", "x"},
+        {"no final line end, the last key written", "[S]\nk=v", "S", "k", "v", "w", "[S]\nk=w",
+         "w"},
+        {"lines that are no entry", "[S]\njunk\n=lost\nk=v\n", "S", "k", "v", "w",
+         "[S]\njunk\n=lost\nk=w\n", "w"},
+        {"a missing section", "[T]\nk=t", "S", "k", std::nullopt, "v", "[T]\nk=t\n\n[S]\nk=v\n",
+         "v"},
+        {"Japanese text", "[S]\nk=/音楽\n", "S", "k", "/音楽", "/日本", "[S]\nk=/日本\n", "/日本"},
+    };
+    const QString path = PathOf("lumbra.ini");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(path, c.file);
+        EXPECT_EQ(ReadByProfile(path, c.section, c.key), c.read);
+        EXPECT_EQ(ReadByIndependentReader(c.file, c.section, c.key), c.read);
+
+        Profile profile(path);
+        ASSERT_TRUE(profile.WriteString(S(c.section), S(c.key), S(c.written)));
+        ASSERT_TRUE(profile.Save());
+        EXPECT_EQ(ReadBytes(path), c.after);
+        EXPECT_EQ(ReadByProfile(path, c.section, c.key), c.readBack);
+        EXPECT_EQ(ReadByIndependentReader(c.after, c.section, c.key), c.readBack);
+    }
+}
+
+// A "[" without its "]" on the same line names no section and the lines below it stay where they
+// were, for reads and writes alike. (The former reader let such a name run on over the line ends
+// and lost the entries below it, while the writer edited them.)
+TEST_F(ProfileTest, AnUnclosedSectionLineIsNoEntry) {
+    const QString path = PathOf("lumbra.ini");
+    WriteBytes(path, "[Lumbra Section]\n[unclosed\nPlay mode=2\n[Other]]\nk=v\n");
+    Profile profile(path);
+    EXPECT_EQ(profile.ReadInt(kSection, S("Play mode"), 0), 2);
+    EXPECT_EQ(profile.ReadString(S("unclosed"), S("Play mode"), S("none")), S("none"));
+    EXPECT_EQ(profile.ReadString(S("Other"), S("k"), S("none")), S("v"));
+    EXPECT_TRUE(profile.WriteInt(kSection, S("Play mode"), 3));
+    ASSERT_TRUE(profile.Save());
+    EXPECT_EQ(ReadBytes(path), "[Lumbra Section]\n[unclosed\nPlay mode=3\n[Other]]\nk=v\n");
+    EXPECT_EQ(Profile(path).ReadInt(kSection, S("Play mode"), 0), 3);
+}
+
 TEST_F(ProfileTest, ValuesOutsideTheListedOnesAreWrittenBackUnchanged) {
     const QString path = PathOf("lumbra.ini");
     const std::string original = "[Lumbra Section]\nPlay mode=7\nwindowpos mode=2\n";
@@ -222,11 +331,12 @@ TEST_F(ProfileTest, ReadsSeeWritesBeforeAndAfterSave) {
     EXPECT_EQ(profile.ReadInt(kSection, S("Play mode"), 0), 2);
 }
 
-TEST_F(ProfileTest, ALineBreakInAValueIsRefused) {
+TEST_F(ProfileTest, ALineBreakOrNulInAValueIsRefused) {
     const QString path = PathOf("lumbra.ini");
     WriteBytes(path, "[Lumbra Section]\nPath=/old\n");
     Profile profile(path);
-    const QString values[] = {S("/a\n[Evil]\nx=1"), S("/a\rb"), S("/a\r\n")};
+    const QString values[] = {S("/a\n[Evil]\nx=1"), S("/a\rb"), S("/a\r\n"),
+                              QString::fromUtf8("/a\0b", 4)};
     for (const QString& value : values)
         EXPECT_FALSE(profile.WriteString(kSection, S("Path"), value));
     EXPECT_EQ(profile.ReadString(kSection, S("Path"), QString()), S("/old"));

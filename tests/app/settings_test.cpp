@@ -54,10 +54,11 @@ protected:
         return *m_bar;
     }
 
-    // The exit command's two settings steps, in its order.
+    // The exit command's two settings steps, in its order, then its one save of the file.
     void Exit(CPlayerDialog& bar) {
         bar.SaveSettings();
         bar.SaveWindowPosition();
+        ASSERT_TRUE(m_profile->Save());
     }
 
     QTemporaryDir m_dir;
@@ -135,6 +136,7 @@ TEST_F(SettingsTest, ValuesOutsideTheListedOnesSurviveARun) {
     CPlayerDialog& bar = NewBar();
     bar.LoadSettings();
     bar.SaveSettings();
+    ASSERT_TRUE(m_profile->Save());
     EXPECT_EQ(ReadBytes(m_path), original);
 }
 
@@ -153,6 +155,7 @@ TEST_F(SettingsTest, FoldersThatAreNotUtf8SurviveARunByteForByte) {
     EXPECT_EQ(bar.m_lastFolder, QByteArray("/p/\x89\xb9\x8a\x79"));
     bar.m_playMode = 1;
     bar.SaveSettings();
+    ASSERT_TRUE(m_profile->Save());
     EXPECT_EQ(ReadBytes(m_path), "[Lumbra Section]\nInit Path 1=/m/\x93\xfa\x96\x7b\n"
                                  "Init Path 2=/m/\xe3\x81\x82\nInit Path 3=/m/\x89\xb9\x8a\x79\n"
                                  "Path=/p/\x89\xb9\x8a\x79\nwindowpos mode=0\nPlay mode=1\n"
@@ -166,6 +169,7 @@ TEST_F(SettingsTest, ChangedMembersAreWrittenWithTheOthers) {
     bar.m_playMode = 3; // the only change of the run
     bar.m_initPath2 = "/added";
     bar.SaveSettings();
+    ASSERT_TRUE(m_profile->Save());
     EXPECT_EQ(ReadBytes(m_path), "[Lumbra Section]\nPlay mode=3\nPath=/p\n"
                                  "Init Path 1=\nInit Path 2=/added\nInit Path 3=\n"
                                  "windowpos mode=0\nDragAndDropPlay mode=0\n");
@@ -221,6 +225,60 @@ TEST_F(SettingsTest, SavedPositionIsRestoredWhereSomeScreenShowsIt) {
             EXPECT_EQ(after.topLeft(), c.restored ? c.saved : before.topLeft());
             EXPECT_EQ(after.size(), before.size()); // the saved size has no effect
         }
+    }
+}
+
+TEST_F(SettingsTest, PositionsAtTheIntegerLimitsAreIgnoredAndTheEdgesOfTheScreenHold) {
+    ASSERT_EQ(QGuiApplication::screens().size(), 1);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_EQ(screen.topLeft(), QPoint(0, 0));
+    CPlayerDialog& sizer = NewBar();
+    sizer.show();
+    const QSize size = sizer.frameGeometry().size(); // the size the bar keeps
+    ASSERT_FALSE(size.isEmpty());
+    const auto text = [](int value) { return std::to_string(value); };
+    struct Case {
+        const char* name;
+        std::string x; // as the file holds them
+        std::string y;
+        bool restored;
+    };
+    const Case cases[] = {
+        {"largest X", "2147483647", "10", false},
+        {"largest Y", "10", "2147483647", false},
+        {"smallest X", "-2147483648", "10", false},
+        {"smallest Y", "10", "-2147483648", false},
+        {"both largest", "2147483647", "2147483647", false},
+        {"both smallest", "-2147483648", "-2147483648", false},
+        {"X beyond the int range", "99999999999", "10", false},
+        {"Y below the int range", "10", "-99999999999", false},
+        {"X where the right edge passes the limit", "2147483600", "10", false},
+        {"one column left of the screen", text(-size.width()), "10", false},
+        {"its last column on the screen", text(1 - size.width()), "10", true},
+        {"its first column on the screen's last", text(screen.width() - 1), "10", true},
+        {"just right of the screen", text(screen.width()), "10", false},
+        {"one row above the screen", "10", text(-size.height()), false},
+        {"its last row on the screen", "10", text(1 - size.height()), true},
+        {"just below the screen", "10", text(screen.height()), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(m_path, "[Brovisca Section]\nwinposX=" + c.x + "\nwinposY=" + c.y + "\n");
+        CPlayerDialog& bar = NewBar();
+        bar.move(120, 80);
+        bar.show();
+        const QPoint before = bar.frameGeometry().topLeft();
+        bar.RestoreWindowPosition();
+        const QPoint expected = c.restored ? QPoint(std::stoi(c.x), std::stoi(c.y)) : before;
+        EXPECT_EQ(bar.frameGeometry().topLeft(), expected);
+        // What the exit saves is where the bar is, never a number at the limits.
+        bar.SaveWindowPosition();
+        ASSERT_TRUE(m_profile->Save());
+        Profile reread(m_path);
+        EXPECT_EQ(reread.ReadInt(QStringLiteral("Brovisca Section"), QStringLiteral("winposX"), 0),
+                  expected.x());
+        EXPECT_EQ(reread.ReadInt(QStringLiteral("Brovisca Section"), QStringLiteral("winposY"), 0),
+                  expected.y());
     }
 }
 
