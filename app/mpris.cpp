@@ -3,11 +3,8 @@
 #include "mpris.h"
 
 #include "localpaths.h"
-#include "texts.h"
 
-#include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QGuiApplication>
 
