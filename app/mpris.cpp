@@ -66,6 +66,7 @@ bool MprisService::Register() {
     if (!bus.registerObject(kObjectPath, this, QDBusConnection::ExportAdaptors))
         return false;
     m_announced = PlayerProperties();
+    m_registered = true;
     // The one-player check normally keeps the name free; a player run without that check
     // takes a name of its own, as MPRIS allows.
     if (bus.registerService(kServiceName))
@@ -86,6 +87,8 @@ QVariantMap MprisService::PlayerProperties() const {
 }
 
 void MprisService::AnnounceChanges() {
+    if (!m_registered)
+        return;
     const QVariantMap now = PlayerProperties();
     QVariantMap changed;
     for (auto it = now.cbegin(); it != now.cend(); ++it) {

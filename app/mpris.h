@@ -32,6 +32,7 @@ private:
 
     MediaRemote& m_remote;
     QVariantMap m_announced;
+    bool m_registered = false;
 };
 
 // org.mpris.MediaPlayer2
