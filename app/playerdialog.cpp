@@ -5,8 +5,8 @@
 #include "aboutdialog.h"
 #include "appicons.h"
 #include "barlayout.h"
-#include "controlid.h"
 #include "controlids.h"
+#include "controllookup.h"
 #include "dialogunits.h"
 #include "mcinotifyevent.h"
 #include "movebutton.h"
@@ -88,7 +88,7 @@ CPlayerDialog::CPlayerDialog(MediaDevice& device, Profile& profile, QWidget* par
         }
         }
         widget->setObjectName(QString::fromLatin1(control.name));
-        SetControlId(widget, control.id);
+        TagControl(widget, control.id);
         widget->setGeometry(units.Rect(control.x, control.y, control.width, control.height));
         if (auto* button = qobject_cast<QPushButton*>(widget)) {
             const int id = control.id;
@@ -219,7 +219,7 @@ void CPlayerDialog::ShowMessage(const QString& text, const QString& caption) {
 }
 
 QWidget* CPlayerDialog::Control(int id) const {
-    return FindControl(this, id);
+    return ControlById(this, id);
 }
 
 bool CPlayerDialog::event(QEvent* e) {

@@ -1,7 +1,7 @@
 #include "propertypage.h"
 
 #include "barlayout.h"
-#include "controlid.h"
+#include "controllookup.h"
 
 CPropertyPage::CPropertyPage(int templateId, QString caption, int widthDu, int heightDu,
                              QWidget* parent)
@@ -19,13 +19,13 @@ QRect CPropertyPage::DialogRect(int x, int y, int width, int height) const {
 }
 
 QWidget* CPropertyPage::Control(int id) const {
-    return FindControl(this, id);
+    return ControlById(this, id);
 }
 
 void CPropertyPage::PlaceWidget(QWidget* control, int id, const char* name, QRect du) {
     control->setParent(this);
     control->setObjectName(QString::fromLatin1(name));
-    SetControlId(control, id);
+    TagControl(control, id);
     control->setGeometry(DialogRect(du.x(), du.y(), du.width(), du.height()));
 }
 
