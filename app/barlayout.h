@@ -6,8 +6,8 @@
 
 #include <array>
 
-// Template 102, the bar: its size and its controls in template order (the order of creation and
-// of the tab stops), in dialog units of the bar font.
+// The bar: its size and its controls in the order they are created, which is also the order of
+// the tab stops, in dialog units of the bar font.
 namespace barlayout {
 
 inline constexpr int kWidth = 159;

@@ -142,7 +142,7 @@ void CPlayerDialog::OnCommand(int id) {
         OnPrevTrack();
         break;
     default:
-        break; // the drag handle (1004) and unknown ids have no command
+        break; // the drag handle (IDC_MOVE) and unknown ids have no command
     }
 }
 
