@@ -7,7 +7,7 @@ CPropertyPage::CPropertyPage(int templateId, QString caption, int widthDu, int h
                              QWidget* parent)
     : QWidget(parent), m_templateId(templateId), m_caption(std::move(caption)),
       m_units(barlayout::BarFont()) {
-    // The pages' templates use the bar's font, so their dialog units are the bar's.
+    // The pages use the bar's font, so their dialog units are the bar's.
     setFont(barlayout::BarFont());
     setFixedSize(m_units.Size(widthDu, heightDu));
 }
@@ -22,11 +22,8 @@ QWidget* CPropertyPage::Control(int id) const {
     return ControlById(this, id);
 }
 
-void CPropertyPage::PlaceWidget(QWidget* control, int id, const char* name, QRect du) {
-    control->setParent(this);
-    control->setObjectName(QString::fromLatin1(name));
-    TagControl(control, id);
-    control->setGeometry(DialogRect(du.x(), du.y(), du.width(), du.height()));
+void CPropertyPage::PlaceControls(std::span<const LayoutRow> table) {
+    ::PlaceControls(*this, m_units, table);
 }
 
 void CPropertyPage::showEvent(QShowEvent* event) {
