@@ -20,10 +20,11 @@ CPlayerApp::CPlayerApp(int& argc, char** argv) : QApplication(argc, argv) {
 CPlayerApp::~CPlayerApp() = default;
 
 int CPlayerApp::Run() {
-    // 1.-2. The socket layer and the three-dimensional look need nothing here.
+    // The device and the settings file; the socket layer and the three-dimensional look of the
+    // original desktop need nothing here.
     Mpg123MediaDevice device;
     Profile profile(Profile::DefaultPath());
-    // 3. The bar, which holds everything else.
+    // The bar, which holds everything else.
     CPlayerDialog bar(device, profile);
 
     // A termination signal or the end of the session leaves through the exit command, so the
@@ -42,7 +43,7 @@ int CPlayerApp::Run() {
     connect(&watcher, &TerminationWatcher::TerminationRequested, &bar, leave);
     connect(&watcher, &TerminationWatcher::SessionEnding, &bar, leave);
 
-    // 4. Window creation and initialisation come before the bar is shown, then the modal run;
+    // Window creation and initialisation come before the bar is shown, then the modal run;
     // its result (1 after the exit command) is not looked at.
     bar.OnCreate();
     bar.InitializeBar();
@@ -50,6 +51,5 @@ int CPlayerApp::Run() {
     // has already ended the bar.
     if (bar.result() != IDOK)
         bar.exec();
-    // 5.
     return 0;
 }
