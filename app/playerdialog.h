@@ -15,6 +15,7 @@ class Profile;
 class QComboBox;
 class QMenu;
 class QPushButton;
+class QSystemTrayIcon;
 
 // The bar: the player's only lasting window and the host of all state. The playback logic is
 // inherited from PlayerCore; the track sources (sources/) and the desktop integration
@@ -53,13 +54,20 @@ public:
     void OnAddFiles();
     void OnProperties();
 
-    // Desktop integration.
+    // Desktop integration (desktop/).
     void SetAlwaysOnTop(int onTop);
     void AddTrayIcon();
     void RemoveTrayIcon();
-    // The bar's context menu; the next and previous items name the tracks they would start.
+    // A notice of the tray icon: the mouse message that happened over it.
+    void OnTrayIcon(int mouseMessage);
+    // The popup menus; the next and previous items name the tracks they would start.
+    void ShowTrayMenu();
     void ShowBarMenu(const QPoint& point);
     void LabelTrackItems(QMenu& menu);
+    // Moves the bar by offset. Where the window system does not let a window place itself, the
+    // compositor's own move takes the drag over instead, and false is returned: the player's own
+    // drag then ends.
+    bool MoveBar(const QPoint& offset);
 
     // PlayerView, on the real widgets.
     void ComboAddString(const QString& text) override;
@@ -98,6 +106,7 @@ public:
     QPushButton* m_addButton = nullptr;
     QPushButton* m_propertiesButton = nullptr; // never shown
     QIcon m_appIcon;
+    QSystemTrayIcon* m_notifyIcon = nullptr; // while the bar's window exists
 
 protected:
     bool event(QEvent* event) override;
@@ -105,8 +114,16 @@ protected:
     void reject() override;                       // Escape and close requests: command 2
     void closeEvent(QCloseEvent* event) override; // never closes the bar
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // The drag of the bar's own surface (desktop/surfacedrag.cpp).
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     // Drops of local files and folders anywhere on the bar (sources/dropevents.cpp).
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+
+private:
+    // Shows a loaded menu at point and runs the chosen item's command.
+    void TrackAndRun(QMenu& menu, const QPoint& point);
 };
