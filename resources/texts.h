@@ -89,4 +89,7 @@ inline constexpr char kMenuPlay[] = "再生";
 inline constexpr char kMenuStop[] = "停止";
 inline constexpr char kMenuPause[] = "一時停止";
 inline constexpr char kMenuExit[] = "Lumbraの終了";
+
+// The tray icon's tooltip.
+inline constexpr char kTrayTip[] = "Lum-Bra♪";
 } // namespace texts
