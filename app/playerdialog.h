@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <QSystemTrayIcon>
 
 class CMoveButton;
 class MediaDevice;
@@ -16,7 +17,7 @@ class Profile;
 class QComboBox;
 class QMenu;
 class QPushButton;
-class QSystemTrayIcon;
+class QTimer;
 
 // The bar: the player's only lasting window and the host of all state. The playback logic is
 // inherited from PlayerCore; the track sources (sources/) and the desktop integration
@@ -60,6 +61,8 @@ public:
     void SetAlwaysOnTop(int onTop);
     void AddTrayIcon();
     void RemoveTrayIcon();
+    // An activation of the tray icon, as the notice it stands for.
+    void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
     // A notice of the tray icon: the mouse message that happened over it.
     void OnTrayIcon(int mouseMessage);
     // The popup menus; the next and previous items name the tracks they would start.
@@ -108,7 +111,8 @@ public:
     QPushButton* m_addButton = nullptr;
     QPushButton* m_propertiesButton = nullptr; // never shown
     QIcon m_appIcon;
-    QSystemTrayIcon* m_notifyIcon = nullptr; // while the bar's window exists
+    QSystemTrayIcon* m_notifyIcon = nullptr; // while the bar's window exists and a tray host does
+    QTimer* m_trayHostWait = nullptr;        // looks for a tray host while there is none
 
 protected:
     bool event(QEvent* event) override;
@@ -126,6 +130,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void WaitForTrayHost();
     // Shows a loaded menu at point and runs the chosen item's command.
     void TrackAndRun(QMenu& menu, const QPoint& point);
 };

@@ -7,6 +7,7 @@
 #include "texts.h"
 
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -24,6 +25,9 @@ constexpr std::array<std::pair<QSystemTrayIcon::ActivationReason, int>, 3> kNoti
 
 // The tooltip's room, its terminating zero included.
 constexpr qsizetype kToolTipBytes = 64;
+
+// How often the bar looks for a tray host while the desktop has none.
+constexpr int kTrayHostPollMs = 2000;
 
 } // namespace
 
@@ -50,19 +54,48 @@ QString ToolTipText(QByteArrayView utf8) {
 void CPlayerDialog::AddTrayIcon() {
     if (m_notifyIcon != nullptr)
         return;
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        // The bar runs on without the icon and says nothing; the icon comes once a tray host
+        // does. The platform decides at the icon's creation which kind of tray it talks to, so
+        // the icon is created only then.
+        WaitForTrayHost();
+        return;
+    }
     m_notifyIcon = new QSystemTrayIcon(m_appIcon, this);
     m_notifyIcon->setToolTip(trayicon::ToolTipText(texts::kTrayTip));
-    connect(m_notifyIcon, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                if (const int notice = trayicon::NoticeFor(reason); notice != 0)
-                    OnTrayIcon(notice);
-            });
+    connect(m_notifyIcon, &QSystemTrayIcon::activated, this, &CPlayerDialog::OnTrayActivated);
     m_notifyIcon->show();
 }
 
+void CPlayerDialog::WaitForTrayHost() {
+    if (m_trayHostWait == nullptr) {
+        m_trayHostWait = new QTimer(this);
+        m_trayHostWait->setInterval(trayicon::kTrayHostPollMs);
+        connect(m_trayHostWait, &QTimer::timeout, this, [this] {
+            if (!QSystemTrayIcon::isSystemTrayAvailable())
+                return;
+            m_trayHostWait->stop();
+            AddTrayIcon();
+        });
+    }
+    m_trayHostWait->start();
+}
+
 void CPlayerDialog::RemoveTrayIcon() {
-    delete m_notifyIcon;
+    if (m_trayHostWait != nullptr)
+        m_trayHostWait->stop();
+    if (m_notifyIcon == nullptr)
+        return;
+    // The exit may come from the icon's own menu, inside the icon's notice: it leaves the tray
+    // now and is deleted once that notice has returned.
+    m_notifyIcon->hide();
+    m_notifyIcon->deleteLater();
     m_notifyIcon = nullptr;
+}
+
+void CPlayerDialog::OnTrayActivated(QSystemTrayIcon::ActivationReason reason) {
+    if (const int notice = trayicon::NoticeFor(reason); notice != 0)
+        OnTrayIcon(notice);
 }
 
 void CPlayerDialog::OnTrayIcon(int mouseMessage) {

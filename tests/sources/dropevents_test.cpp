@@ -226,7 +226,7 @@ TEST_P(DropInState, LeavesAPlayingOrPausedTrackItsControls) {
     Reach(c.before);
     const QString dropped = Touch(Path("new.mp3"));
 
-    m_rig.m_bar->OnDropFiles({dropped});
+    m_rig.m_bar->OnDropFiles(Bytes({dropped}));
 
     EXPECT_EQ(m_rig.TransportState(), c.after);
     EXPECT_EQ(m_rig.m_bar->windowTitle(), QString::fromUtf8(c.title));
