@@ -86,9 +86,9 @@ void CPlayerDialog::RemoveTrayIcon() {
         m_trayHostWait->stop();
     if (m_notifyIcon == nullptr)
         return;
-    // The exit may come from the icon's own menu, inside the icon's notice: it leaves the tray
-    // now and is deleted once that notice has returned.
-    m_notifyIcon->hide();
+    // The exit may come from the icon's own menu, inside the press on the icon's window; hiding
+    // or deleting the icon now would delete that window under the press. It goes once the press
+    // has returned, at the latest with the bar.
     m_notifyIcon->deleteLater();
     m_notifyIcon = nullptr;
 }
