@@ -6,6 +6,7 @@
 #include "movebutton.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -135,8 +136,13 @@ TEST_F(BarMove, MovesOverTheHandleBeforeThePressCountToo) {
 }
 
 TEST_F(BarMove, ARightPressOnTheHandleMinimisesAndShowsNoMenu) {
-    const SeenMenu seen = WatchMenu(
-        [this] { QTest::mousePress(bar.m_moveButton, Qt::RightButton, {}, QPoint(2, 2)); });
+    const SeenMenu seen = WatchMenu([this] {
+        QTest::mousePress(bar.m_moveButton, Qt::RightButton, {}, QPoint(2, 2));
+        // The context-menu request the desktop sends with a right press.
+        QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(2, 2),
+                                  bar.m_moveButton->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(bar.m_moveButton, &request);
+    });
     EXPECT_TRUE(bar.isMinimized());
     EXPECT_FALSE(seen.shown);
     EXPECT_EQ(bar.pos(), kBarAt);
