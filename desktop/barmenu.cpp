@@ -77,8 +77,9 @@ void CPlayerDialog::ShowTrayMenu() {
             DeleteMenuItem(*menu, id);
     }
     LabelTrackItems(*menu);
-    // The menu belongs to the bar: bring it forward so that the menu closes when the user
-    // clicks elsewhere.
+    // The menu belongs to the bar: bring the bar to the front, so that the menu closes when the
+    // user clicks elsewhere.
+    raise();
     activateWindow();
     TrackAndRun(*menu, point);
 }

@@ -47,6 +47,13 @@ shown_windows() {
     done
 }
 
+# Starts the player with an empty profile folder, set in config, and waits for its first title.
+start_fresh_player() {
+    config=$(mktemp -d "$rig_dir/config.XXXXXX")
+    start_player "$config" || return 1
+    wait_title "Lumbra β"
+}
+
 title() { xdotool getwindowname "$window" 2>/dev/null; }
 
 # Waits until the window title equals $1 (up to $2 seconds, default 10).

@@ -46,19 +46,15 @@ drag_by() {
 
 t_tray_icon_is_embedded_in_the_tray_host() {
     local config icon
-    config=$(mktemp -d "$rig_dir/config.XXXXXX")
-    start_player "$config" || return 1
-    wait_title "Lumbra β" || return 1
+    start_fresh_player || return 1
     icon=$(tray_icon) || fail "no tray icon" || return 1
     inside_tray_host "$icon" || fail "the icon is not inside the tray host"
 }
 
 t_tray_icon_appears_once_a_tray_host_starts() {
     local config icon
-    config=$(mktemp -d "$rig_dir/config.XXXXXX")
     rig_tray_stop
-    start_player "$config" || { rig_tray_start; return 1; }
-    wait_title "Lumbra β" || { rig_tray_start; return 1; }
+    start_fresh_player || { rig_tray_start; return 1; }
     # Without a tray host the bar runs on and says nothing.
     sleep 1
     [ "$(shown_windows | wc -l)" -eq 1 ] || { rig_tray_start; fail "a second window is shown"; return 1; }
@@ -69,9 +65,7 @@ t_tray_icon_appears_once_a_tray_host_starts() {
 
 t_tray_menu_exit_ends_the_player_and_writes_the_profile() {
     local config icon menu
-    config=$(mktemp -d "$rig_dir/config.XXXXXX")
-    start_player "$config" || return 1
-    wait_title "Lumbra β" || return 1
+    start_fresh_player || return 1
     icon=$(tray_icon) || fail "no tray icon" || return 1
     eval "$(xdotool getwindowgeometry --shell "$icon")"
     xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
@@ -89,9 +83,7 @@ t_tray_menu_exit_ends_the_player_and_writes_the_profile() {
 
 t_dragging_the_handle_moves_the_bar() {
     local config
-    config=$(mktemp -d "$rig_dir/config.XXXXXX")
-    start_player "$config" || return 1
-    wait_title "Lumbra β" || return 1
+    start_fresh_player || return 1
     bar_position
     local start_x=$bar_x start_y=$bar_y
     # Pressed 2 pixels into the handle, which sits at the bar's top-left corner.
@@ -117,9 +109,7 @@ t_dragging_the_handle_moves_the_bar() {
 
 t_dragging_the_surface_twice_keeps_the_pressed_point_under_the_cursor() {
     local config
-    config=$(mktemp -d "$rig_dir/config.XXXXXX")
-    start_player "$config" || return 1
-    wait_title "Lumbra β" || return 1
+    start_fresh_player || return 1
     local drag
     for drag in "100 60" "-70 40"; do
         read -r dx dy <<<"$drag"
