@@ -11,9 +11,86 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 const QPoint kBarAt(100, 100);
+
+enum class On { Surface, Handle };
+enum class Do { Press, Move, Hover, Release, RightPress };
+
+struct Step {
+    On on;
+    Do action;
+    QPoint at;       // the cursor, from the pressed gap (surface) or the bar's corner (handle)
+    QPoint barMoved; // where the bar is afterwards, from where it started
+};
+
+struct MoveCase {
+    const char* name;
+    std::vector<Step> steps;
+    bool minimised;
+};
+
+constexpr On S = On::Surface;
+constexpr On H = On::Handle;
+
+// clang-format off
+const MoveCase kMoveCases[] = {
+    {"a surface drag keeps the pressed point under the cursor; a release ends it", {
+        {S, Do::Press, {0, 0}, {0, 0}},
+        {S, Do::Move, {10, 5}, {10, 5}},
+        {S, Do::Move, {30, 12}, {30, 12}},
+        {S, Do::Move, {25, 40}, {25, 40}},
+        {S, Do::Move, {-15, 2}, {-15, 2}},
+        {S, Do::Release, {-15, 2}, {-15, 2}},
+        {S, Do::Hover, {40, 40}, {-15, 2}},
+    }, false},
+    {"a second surface drag starts from zero offset", {
+        {S, Do::Press, {0, 0}, {0, 0}},
+        {S, Do::Move, {10, 5}, {10, 5}},
+        {S, Do::Move, {30, 15}, {30, 15}},   // its last step is (20, 10)
+        {S, Do::Release, {30, 15}, {30, 15}},
+        {S, Do::Press, {30, 15}, {30, 15}},  // the same gap, where the bar has gone
+        {S, Do::Move, {33, 19}, {33, 19}},
+        {S, Do::Move, {23, 24}, {23, 24}},
+        {S, Do::Release, {23, 24}, {23, 24}},
+    }, false},
+    {"the handle moves the bar on the 1st, 5th and 9th move; a release ends it", {
+        // Pressed at (3, 5) of the handle; each move that counts brings the handle's corner
+        // under the cursor.
+        {H, Do::Press, {3, 5}, {0, 0}},
+        {H, Do::Move, {5, 6}, {5, 6}},
+        {H, Do::Move, {7, 7}, {5, 6}},
+        {H, Do::Move, {9, 8}, {5, 6}},
+        {H, Do::Move, {11, 9}, {5, 6}},
+        {H, Do::Move, {13, 10}, {13, 10}},
+        {H, Do::Move, {15, 11}, {13, 10}},
+        {H, Do::Move, {17, 12}, {13, 10}},
+        {H, Do::Move, {19, 13}, {13, 10}},
+        {H, Do::Move, {21, 14}, {21, 14}},
+        {H, Do::Release, {21, 14}, {21, 14}},
+        // Released: the 13th message would be a 1st of four again.
+        {H, Do::Hover, {30, 30}, {21, 14}},
+        {H, Do::Hover, {31, 30}, {21, 14}},
+        {H, Do::Hover, {32, 30}, {21, 14}},
+        {H, Do::Hover, {33, 30}, {21, 14}},
+    }, false},
+    {"moves over the handle before the press count too", {
+        {H, Do::Hover, {1, 1}, {0, 0}},
+        {H, Do::Hover, {2, 2}, {0, 0}},
+        {H, Do::Press, {2, 2}, {0, 0}},
+        {H, Do::Move, {4, 3}, {0, 0}},
+        {H, Do::Move, {6, 4}, {0, 0}},
+        {H, Do::Move, {8, 5}, {8, 5}},
+        {H, Do::Release, {8, 5}, {8, 5}},
+    }, false},
+    {"a right press on the handle minimises and shows no menu", {
+        {H, Do::RightPress, {2, 2}, {0, 0}},
+    }, true},
+};
+// clang-format on
 
 // Sends one mouse message to target as the window system would for a cursor at screen point.
 void Send(QWidget* target, QEvent::Type type, const QPoint& screen, Qt::MouseButton button,
@@ -23,127 +100,73 @@ void Send(QWidget* target, QEvent::Type type, const QPoint& screen, Qt::MouseBut
     QApplication::sendEvent(target, &event);
 }
 
-void Press(QWidget* target, const QPoint& screen) {
-    Send(target, QEvent::MouseButtonPress, screen, Qt::LeftButton, Qt::LeftButton);
+void Perform(QWidget* target, Do action, const QPoint& screen) {
+    switch (action) {
+    case Do::Press:
+        Send(target, QEvent::MouseButtonPress, screen, Qt::LeftButton, Qt::LeftButton);
+        break;
+    case Do::Move:
+        Send(target, QEvent::MouseMove, screen, Qt::NoButton, Qt::LeftButton);
+        break;
+    case Do::Hover:
+        Send(target, QEvent::MouseMove, screen, Qt::NoButton, Qt::NoButton);
+        break;
+    case Do::Release:
+        Send(target, QEvent::MouseButtonRelease, screen, Qt::LeftButton, Qt::NoButton);
+        break;
+    case Do::RightPress: {
+        const QPoint inside = target->mapFromGlobal(screen);
+        QTest::mousePress(target, Qt::RightButton, {}, inside);
+        // The context-menu request the desktop sends with a right press.
+        QContextMenuEvent request(QContextMenuEvent::Mouse, inside, screen);
+        QApplication::sendEvent(target, &request);
+        break;
+    }
+    }
 }
 
-void Move(QWidget* target, const QPoint& screen, bool held = true) {
-    Send(target, QEvent::MouseMove, screen, Qt::NoButton, held ? Qt::LeftButton : Qt::NoButton);
-}
-
-void Release(QWidget* target, const QPoint& screen) {
-    Send(target, QEvent::MouseButtonRelease, screen, Qt::LeftButton, Qt::NoButton);
+// A point of the bar's surface, in the gap between the add and the exit button.
+QPoint Gap(const CPlayerDialog& bar) {
+    const int x = (bar.m_addButton->geometry().right() + bar.m_exitButton->x()) / 2;
+    return bar.mapToGlobal(QPoint(x, bar.height() / 2));
 }
 
 class BarMove : public BarTest {
 protected:
-    BarMove() {
-        bar.move(kBarAt);
-        bar.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&bar));
-    }
-
-    // A point of the bar's surface, in the gap between the add and the exit button.
-    QPoint Gap() const {
-        const int x = (bar.m_addButton->geometry().right() + bar.m_exitButton->x()) / 2;
-        return bar.mapToGlobal(QPoint(x, bar.height() / 2));
+    std::unique_ptr<CPlayerDialog> ShownBar() {
+        auto shown = std::make_unique<CPlayerDialog>(device, profile);
+        shown->move(kBarAt);
+        shown->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(shown.get()));
+        return shown;
     }
 };
 
 } // namespace
 
 TEST_F(BarMove, TheGapIsTheBarsOwnSurface) {
-    EXPECT_EQ(bar.childAt(bar.mapFromGlobal(Gap())), nullptr);
+    const std::unique_ptr<CPlayerDialog> shown = ShownBar();
+    EXPECT_EQ(shown->childAt(shown->mapFromGlobal(Gap(*shown))), nullptr);
+    EXPECT_EQ(shown->m_moveButton->mapToGlobal(QPoint(0, 0)), kBarAt);
 }
 
-TEST_F(BarMove, ASurfaceDragKeepsThePressedPointUnderTheCursor) {
-    const QPoint pressed = Gap();
-    const QPoint inside = bar.mapFromGlobal(pressed);
-    Press(&bar, pressed);
-    for (const QPoint travel : {QPoint(10, 5), QPoint(30, 12), QPoint(25, 40), QPoint(-15, 2)}) {
-        SCOPED_TRACE(travel.x());
-        Move(&bar, pressed + travel);
-        EXPECT_EQ(bar.pos(), kBarAt + travel);
-        EXPECT_EQ(bar.mapFromGlobal(pressed + travel), inside);
+TEST_F(BarMove, TheBarFollowsItsSurfaceAndItsHandle) {
+    for (const MoveCase& test : kMoveCases) {
+        SCOPED_TRACE(test.name);
+        const std::unique_ptr<CPlayerDialog> shown = ShownBar();
+        const QPoint gap = Gap(*shown);
+        const SeenMenu seen = WatchMenu([&] {
+            int number = 0;
+            for (const Step& step : test.steps) {
+                SCOPED_TRACE(++number);
+                const bool surface = step.on == On::Surface;
+                QWidget* target =
+                    surface ? static_cast<QWidget*>(shown.get()) : shown->m_moveButton;
+                Perform(target, step.action, (surface ? gap : kBarAt) + step.at);
+                EXPECT_EQ(shown->pos(), kBarAt + step.barMoved);
+            }
+        });
+        EXPECT_EQ(shown->isMinimized(), test.minimised);
+        EXPECT_FALSE(seen.shown);
     }
-    Release(&bar, pressed + QPoint(-15, 2));
-    // Released: moves go by without moving the bar.
-    Move(&bar, pressed + QPoint(40, 40), false);
-    EXPECT_EQ(bar.pos(), kBarAt + QPoint(-15, 2));
-}
-
-TEST_F(BarMove, EachSurfaceDragStartsFromZeroOffset) {
-    // First drag: its last step is (20, 10).
-    QPoint cursor = Gap();
-    Press(&bar, cursor);
-    Move(&bar, cursor + QPoint(10, 5));
-    Move(&bar, cursor + QPoint(30, 15));
-    Release(&bar, cursor + QPoint(30, 15));
-    ASSERT_EQ(bar.pos(), kBarAt + QPoint(30, 15));
-
-    // The second drag follows its own travel only.
-    cursor = Gap();
-    Press(&bar, cursor);
-    Move(&bar, cursor + QPoint(3, 4));
-    EXPECT_EQ(bar.pos(), kBarAt + QPoint(33, 19));
-    Move(&bar, cursor + QPoint(-7, 9));
-    EXPECT_EQ(bar.pos(), kBarAt + QPoint(23, 24));
-    Release(&bar, cursor + QPoint(-7, 9));
-}
-
-TEST_F(BarMove, TheHandleMovesTheBarOnTheFirstOfEveryFourMoves) {
-    struct Step {
-        QPoint cursor;
-        QPoint barAfter;
-    };
-    // Pressed at (3, 5) of the handle, which is the bar's top-left corner; each move brings the
-    // handle's corner under the cursor on the 1st, 5th and 9th move.
-    // clang-format off
-    const Step steps[] = {
-        {{105, 106}, {105, 106}}, {{107, 107}, {105, 106}}, {{109, 108}, {105, 106}},
-        {{111, 109}, {105, 106}}, {{113, 110}, {113, 110}}, {{115, 111}, {113, 110}},
-        {{117, 112}, {113, 110}}, {{119, 113}, {113, 110}}, {{121, 114}, {121, 114}},
-    };
-    // clang-format on
-    CMoveButton* handle = bar.m_moveButton;
-    ASSERT_EQ(handle->mapToGlobal(QPoint(0, 0)), kBarAt);
-    Press(handle, QPoint(103, 105));
-    int message = 0;
-    for (const Step& step : steps) {
-        SCOPED_TRACE(++message);
-        Move(handle, step.cursor);
-        EXPECT_EQ(bar.pos(), step.barAfter);
-    }
-    Release(handle, QPoint(121, 114));
-    // Released: the next move is a first of four again, and the bar stays.
-    for (int i = 0; i < 4; ++i)
-        Move(handle, QPoint(130 + i, 130), false);
-    EXPECT_EQ(bar.pos(), QPoint(121, 114));
-}
-
-TEST_F(BarMove, MovesOverTheHandleBeforeThePressCountToo) {
-    CMoveButton* handle = bar.m_moveButton;
-    Move(handle, QPoint(101, 101), false);
-    Move(handle, QPoint(102, 102), false);
-    Press(handle, QPoint(102, 102));
-    // The 3rd and 4th messages move nothing; the 5th does.
-    Move(handle, QPoint(104, 103));
-    Move(handle, QPoint(106, 104));
-    EXPECT_EQ(bar.pos(), kBarAt);
-    Move(handle, QPoint(108, 105));
-    EXPECT_EQ(bar.pos(), QPoint(108, 105));
-    Release(handle, QPoint(108, 105));
-}
-
-TEST_F(BarMove, ARightPressOnTheHandleMinimisesAndShowsNoMenu) {
-    const SeenMenu seen = WatchMenu([this] {
-        QTest::mousePress(bar.m_moveButton, Qt::RightButton, {}, QPoint(2, 2));
-        // The context-menu request the desktop sends with a right press.
-        QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(2, 2),
-                                  bar.m_moveButton->mapToGlobal(QPoint(2, 2)));
-        QApplication::sendEvent(bar.m_moveButton, &request);
-    });
-    EXPECT_TRUE(bar.isMinimized());
-    EXPECT_FALSE(seen.shown);
-    EXPECT_EQ(bar.pos(), kBarAt);
 }
