@@ -57,8 +57,10 @@ public:
     void OnAddFiles();
     void OnProperties();
 
-    // Desktop integration (desktop/).
+    // Desktop integration (desktop/): always-on-top (alwaysontop.cpp), the tray icon
+    // (trayicon.cpp), the popup menus (barmenu.cpp), moving the bar (surfacedrag.cpp).
     void SetAlwaysOnTop(int onTop);
+    // The tray icon; without a tray host it comes once one appears.
     void AddTrayIcon();
     void RemoveTrayIcon();
     // An activation of the tray icon, as the notice it stands for.
