@@ -63,6 +63,22 @@ t_tray_icon_appears_once_a_tray_host_starts() {
     inside_tray_host "$icon" || fail "the icon is not inside the tray host"
 }
 
+t_tray_icon_press_pauses_and_then_plays() {
+    local music config icon
+    music=$(new_music tone_long)
+    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1")
+    start_player "$config" || return 1
+    wait_title "LUM-BRA♪-tone_long-PLAY" || return 1
+    icon=$(tray_icon) || fail "no tray icon" || return 1
+    eval "$(xdotool getwindowgeometry --shell "$icon")"
+    xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+    wait_title "Lum-Bra♪-tone_long-PAUSE" || return 1
+    # Past the double-click interval, so that the second press is a press of its own.
+    sleep 1
+    xdotool click 1
+    wait_title "Lum-Bra♪-tone_long-PLAY"
+}
+
 t_tray_menu_exit_ends_the_player_and_writes_the_profile() {
     local config icon menu
     start_fresh_player || return 1
