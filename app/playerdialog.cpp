@@ -75,6 +75,9 @@ CPlayerDialog::CPlayerDialog(MediaDevice& device, Profile& profile, QWidget* par
     // A captionless bar that is still an ordinary top-level window, so that it has a taskbar
     // entry; it accepts dropped files anywhere on it.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // The bar runs modally, but it has no parent and blocks no other window: the tray icon's
+    // own window takes its presses while the bar's modal run goes on.
+    setWindowModality(Qt::WindowModal);
     setAcceptDrops(true);
     // Tips show also while another program's window is active.
     setAttribute(Qt::WA_AlwaysShowToolTips);

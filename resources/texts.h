@@ -91,4 +91,7 @@ inline constexpr char kVersionRights[] = "このソフトウェアの権利は L
 inline constexpr char kVersionDisclaimer[] =
     "本プログラムを使用した結果、生じた如何なる損害も保証しません。";
 
+// The tray icon's tooltip.
+inline constexpr char kTrayTip[] = "Lum-Bra♪";
+
 } // namespace texts

@@ -30,15 +30,31 @@ rig_start() {
     export PULSE_SERVER="unix:$rig_dir/pulse.sock"
     for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
 
-    trayer --edge top --align right --widthtype pixel --width 200 --heighttype pixel \
-        --height 32 >"$rig_dir/trayer.log" 2>&1 &
-    rig_pids+=($!)
+    rig_tray_start
     unset SDL_AUDIODRIVER QT_QPA_PLATFORM
+}
+
+# The tray host, on the top edge of the screen; it takes the icons of the notification area.
+rig_tray_start() {
+    trayer --edge top --align right --widthtype pixel --width 200 --heighttype pixel \
+        --height 32 >>"$rig_dir/trayer.log" 2>&1 &
+    rig_tray_pid=$!
+    for _ in $(seq 50); do xdotool search --class trayer >/dev/null 2>&1 && return 0; sleep 0.1; done
+    echo "the tray host did not start" >&2
+    return 1
+}
+
+rig_tray_stop() {
+    kill "$rig_tray_pid" 2>/dev/null || true
+    wait "$rig_tray_pid" 2>/dev/null || true
+    for _ in $(seq 50); do xdotool search --class trayer >/dev/null 2>&1 || return 0; sleep 0.1; done
 }
 
 rig_stop() {
     local pid
-    for pid in "${rig_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${rig_pids[@]}" "${rig_tray_pid:-}"; do
+        [ -n "$pid" ] && { kill "$pid" 2>/dev/null || true; }
+    done
     wait 2>/dev/null || true
     rm -rf "$rig_dir"
 }
