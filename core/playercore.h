@@ -39,9 +39,10 @@ public:
     void OnStop();
     void OnPause();
 
-    // Track advance.
-    int OnMciNotify(int code, int deviceId);
+    // Track advance. error: the cause a failure notice carries (MciNotifyEvent::Error).
+    int OnMciNotify(int code, int deviceId, int error = 0);
     void OnTrackEnd();
+    void OnPlayFailed(int error);
     void OnNextTrack();
     void OnPrevTrack();
     // A uniformly drawn index in 0 .. count - 1, or -1 when the list is empty. The generator is

@@ -134,7 +134,7 @@ std::chrono::milliseconds DeviceWorker::PumpAll() {
             reports.push_back({session->Serial(), mcinotify::kSuccessful});
             break;
         case PlaybackSession::PumpStatus::Failed:
-            reports.push_back({session->Serial(), mcinotify::kFailure});
+            reports.push_back({session->Serial(), mcinotify::kFailure, pumped.error});
             break;
         }
     }

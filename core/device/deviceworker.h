@@ -26,7 +26,8 @@ class DeviceWorker {
 public:
     struct Report {
         std::uint64_t serial;
-        int code; // mcinotify code
+        int code;      // mcinotify code
+        int error = 0; // a failure's cause, as MciNotifyEvent carries it
     };
 
     explicit DeviceWorker(std::function<void()> reportReady);

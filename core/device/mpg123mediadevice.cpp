@@ -99,5 +99,5 @@ void Mpg123MediaDevice::DeliverReports() {
     if (!m_worker)
         return;
     for (const DeviceWorker::Report& report : m_worker->TakeReports())
-        m_notices.Complete(report.serial, report.code);
+        m_notices.Complete(report.serial, report.code, report.error);
 }

@@ -45,17 +45,16 @@ int PlaybackSession::Play(std::uint64_t serial) {
     }
     m_playing = true;
     m_draining = false;
-    if (!FillOutput()) {
-        m_failed = true; // reported by the next pump, as a failure part-way would be
+    m_failure = FillOutput(); // reported by the next pump, as a failure part-way would be
+    if (m_failure != 0)
         return mcierror::kNone;
-    }
     m_output->Resume();
     return mcierror::kNone;
 }
 
 void PlaybackSession::Stop() {
     m_playing = false;
-    m_failed = false;
+    m_failure = 0;
     m_draining = false;
     if (!m_output)
         return;
@@ -76,20 +75,26 @@ std::int64_t PlaybackSession::PositionFrames() const {
     return std::max<std::int64_t>(0, decoded - m_output->QueuedFrames());
 }
 
-bool PlaybackSession::FillOutput() {
+int PlaybackSession::FillOutput() {
     const std::int64_t ahead = m_decoder.Rate() / kAheadDivisor;
     while (!m_decoderDone && m_output->QueuedFrames() < ahead) {
         const Mp3Decoder::ReadResult read = m_decoder.Read(m_buffer.data(), kChunkFrames);
-        if (read.status == Mp3Decoder::ReadStatus::Error)
-            return false;
+        if (read.status == Mp3Decoder::ReadStatus::Error) {
+            qCWarning(lcDevice, "playing failed at frame %lld: %s",
+                      static_cast<long long>(m_decoder.PositionFrames()),
+                      m_decoder.LastError().c_str());
+            return mcierror::kInvalidFile;
+        }
         if (read.status == Mp3Decoder::ReadStatus::End) {
             m_decoderDone = true;
             break;
         }
-        if (read.frames > 0 && !m_output->Queue(m_buffer.data(), read.frames))
-            return false;
+        if (read.frames > 0 && !m_output->Queue(m_buffer.data(), read.frames)) {
+            qCWarning(lcDevice, "the audio output refused the samples");
+            return mcierror::kHardware;
+        }
     }
-    return true;
+    return mcierror::kNone;
 }
 
 PlaybackSession::PumpResult PlaybackSession::Pump() {
@@ -99,13 +104,11 @@ PlaybackSession::PumpResult PlaybackSession::Pump() {
         result.status = PumpStatus::Ended;
         return result;
     }
-    if (m_failed || !FillOutput()) {
-        m_failed = false;
-        qCWarning(lcDevice, "playing failed at frame %lld: %s",
-                  static_cast<long long>(m_decoder.PositionFrames()),
-                  m_decoder.LastError().empty() ? "audio output refused the samples"
-                                                : m_decoder.LastError().c_str());
+    const int failure = m_failure != 0 ? m_failure : FillOutput();
+    if (failure != 0) {
+        m_failure = 0;
         m_playing = false;
+        result.error = failure;
         m_pool.Give(std::move(m_output));
         result.status = PumpStatus::Failed;
         return result;

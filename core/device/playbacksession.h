@@ -23,6 +23,7 @@ public:
     struct PumpResult {
         PumpStatus status = PumpStatus::Playing;
         std::chrono::milliseconds nextPump{0}; // while playing: when to pump again
+        int error = 0; // failed: mcierror::kHardware for the output, another code for the file
     };
 
     explicit PlaybackSession(OutputPool& pool) : m_pool(pool) {}
@@ -47,7 +48,8 @@ public:
     std::int64_t PositionFrames() const;
 
 private:
-    [[nodiscard]] bool FillOutput();
+    // Queues up to the decoding lead; 0, or the mcierror code of what failed.
+    [[nodiscard]] int FillOutput();
 
     OutputPool& m_pool;
     Mp3Decoder m_decoder;
@@ -57,6 +59,6 @@ private:
     bool m_playing = false;
     bool m_decoderDone = false;
     bool m_draining = false;
-    bool m_failed = false;
+    int m_failure = 0; // a failure found by Play, reported by the next pump
     std::chrono::steady_clock::time_point m_drainEnd;
 };

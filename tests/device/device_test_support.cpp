@@ -12,7 +12,8 @@ bool NoticeRecorder::event(QEvent* event) {
     if (event->type() != MciNotifyEvent::EventType())
         return QObject::event(event);
     const auto* notice = static_cast<MciNotifyEvent*>(event);
-    m_notices.push_back({notice->Code(), notice->DeviceId(), QThread::currentThread() == thread()});
+    m_notices.push_back({notice->Code(), notice->DeviceId(), QThread::currentThread() == thread(),
+                         notice->Error()});
     return true;
 }
 

@@ -16,6 +16,7 @@ public:
         int code;
         int deviceId;
         bool onOwnThread;
+        int error; // a failure's cause
     };
 
     bool event(QEvent* event) override;
