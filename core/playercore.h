@@ -74,6 +74,8 @@ private:
     void ShowStateTitle(const char* prefix, const char* suffix = "");
     // Stop, play and pause as while playing (true) or while stopped, paused or ended (false).
     void SetPlayingControls(bool playing);
+    // The file message: path + "が読み込めません" under "ファイルが読み込めません".
+    void ShowCannotRead(const QByteArray& path);
 
     PlayerView& m_view;
     MediaDevice& m_device;

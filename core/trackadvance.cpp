@@ -23,8 +23,7 @@ void PlayerCore::OnPlayFailed(int error) {
     // logged why, and the next play opens a new output.
     OnStop();
     if (error != mcierror::kHardware)
-        m_view.ShowMessage(m_openedPath + QString::fromUtf8(texts::kCannotReadSuffix),
-                           QString::fromUtf8(texts::kCannotReadCaption));
+        ShowCannotRead(m_openedPath);
 }
 
 void PlayerCore::OnTrackEnd() {

@@ -48,8 +48,8 @@ struct Player {
     std::string Buttons() const {
         std::string states;
         for (const int id : {IDC_STOP, IDC_PLAY, IDC_PAUSE})
-            states += std::string(states.empty() ? "" : "/") +
-                      (view.IsControlEnabled(id) ? "on" : "off");
+            states +=
+                std::string(states.empty() ? "" : "/") + (view.IsControlEnabled(id) ? "on" : "off");
         return states;
     }
 };
