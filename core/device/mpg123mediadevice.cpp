@@ -23,9 +23,10 @@ int WriteReply(std::string_view text, std::string* reply, int replyLength) {
 
 } // namespace
 
-Mpg123MediaDevice::Mpg123MediaDevice()
+Mpg123MediaDevice::Mpg123MediaDevice(std::chrono::milliseconds outputLinger)
     : m_wakeup(std::make_unique<WorkerWakeup>([this] { DeliverReports(); })),
-      m_worker(std::make_unique<DeviceWorker>([wakeup = m_wakeup.get()] { wakeup->Wake(); })) {}
+      m_worker(std::make_unique<DeviceWorker>(outputLinger,
+                                              [wakeup = m_wakeup.get()] { wakeup->Wake(); })) {}
 
 Mpg123MediaDevice::~Mpg123MediaDevice() {
     m_worker.reset(); // joins: no report or wake can come after this

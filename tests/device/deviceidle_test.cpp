@@ -35,7 +35,7 @@ class DeviceIdle : public testing::TestWithParam<IdleCase> {};
 
 TEST_P(DeviceIdle, TheKeptOutputIsClosedAfterThePlayEnds) {
     const IdleCase& c = GetParam();
-    Mpg123MediaDevice device;
+    Mpg123MediaDevice device(std::chrono::milliseconds(200)); // a short linger
     ASSERT_EQ(device.SendString(QuotedOpen(FixturePath(c.fixture)), nullptr, 0, nullptr), 0);
     NoticeRecorder window;
     ASSERT_EQ(device.SendString("play mp_dev notify", nullptr, 0, &window), 0);
