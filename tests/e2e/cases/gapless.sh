@@ -37,3 +37,30 @@ t_gapless_tracks_in_order_at_44100_leave_no_silence() {
 t_gapless_tracks_in_order_at_48000_leave_no_silence() {
     gapless_check_folder tone_48k_a tone_48k_b
 }
+
+t_a_lost_audio_server_stops_the_play_and_the_next_play_sounds() {
+    local music config
+    music=$(new_music tone_long)
+    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1")
+    start_player "$config" || return 1
+    wait_title "LUM-BRA♪-tone_long-PLAY" || return 1
+    rig_audio_stop
+    wait_title "Lum-Bra♪-tone_long-STOP" || return 1
+    # The file is not at fault: no message box over the bar.
+    [ "$(xdotool search --onlyvisible --pid "$player_pid" | wc -l)" -eq 1 ] || fail "a message box is shown"
+    grep -q "audio output was lost" "$config/player.log" || fail "the reason is not logged"
+    rig_audio_start
+    rig_record_start "$rig_dir/rec.raw"
+    sleep 2
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    # The play button sits right of the drag handle.
+    xdotool windowactivate --sync "$window" 2>/dev/null || true
+    xdotool mousemove --sync $((X + WIDTH * 12 / 159)) $((Y + HEIGHT / 2)) click 1
+    wait_title "Lum-Bra♪-tone_long-PLAY" || return 1
+    sleep 5 # the whole track, and what the recorder still holds back
+    rig_record_stop
+    local span longest
+    read -r span longest < <(gapless_silence "$rig_dir/rec.raw")
+    echo "    $span frames of sound on the new audio server"
+    [ "$span" -gt 88200 ] || fail "too little sound on the new audio server"
+}
