@@ -1,12 +1,20 @@
 // Threads: see deviceworker.h. Run() is the worker thread; the rest runs on the caller's.
 #include "deviceworker.h"
 
+#include "devicelog.h"
 #include "mcierror.h"
 #include "mcinotifyevent.h"
 
 #include <algorithm>
 
 #include <pthread.h>
+
+namespace {
+
+constexpr int kWarmRate = 44100; // what most MP3 files hold
+constexpr int kWarmChannels = 2;
+
+} // namespace
 
 DeviceWorker::DeviceWorker(std::chrono::milliseconds outputLinger,
                            std::function<void()> reportReady)
@@ -62,6 +70,12 @@ std::int64_t DeviceWorker::Call(Request request) {
 
 // Worker thread.
 void DeviceWorker::Run() {
+    // Connect to the audio server and open an output for the most common format while the
+    // player builds its window, so that its first play sounds at once. Failing here is not an
+    // error yet: the first open tries again and reports it.
+    std::string reason;
+    if (!m_pool.Prepare(kWarmRate, kWarmChannels, &reason))
+        qCInfo(lcDevice, "no audio output yet: %s", reason.c_str());
     std::unique_lock lock(m_mutex);
     while (true) {
         if (!m_requests.empty()) {

@@ -52,7 +52,8 @@ int PlaybackSession::Play(std::uint64_t serial) {
         return mcierror::kHardware;
     }
     m_state = State::Playing;
-    m_failure = FillOutput(); // reported by the next pump, as a failure part-way would be
+    // The first block starts the sound; the pump that follows at once queues the rest.
+    m_failure = FillOutput(1); // reported by the next pump, as a failure part-way would be
     if (m_failure != 0)
         return mcierror::kNone;
     m_output->Resume(); // an output still playing a tail goes on, with these samples behind it
@@ -84,8 +85,7 @@ std::int64_t PlaybackSession::PositionFrames() const {
     return std::max<std::int64_t>(0, decoded - m_output->QueuedFrames());
 }
 
-int PlaybackSession::FillOutput() {
-    const std::int64_t ahead = m_decoder.Rate() / kAheadDivisor;
+int PlaybackSession::FillOutput(std::int64_t ahead) {
     while (!m_decoderDone && m_output->QueuedFrames() < ahead) {
         const Mp3Decoder::ReadResult read = m_decoder.Read(m_buffer.data(), kChunkFrames);
         if (read.status == Mp3Decoder::ReadStatus::Error) {
@@ -136,7 +136,7 @@ PlaybackSession::PumpResult PlaybackSession::Pump() {
     }
     if (m_output->Lost())
         return Fail(mcierror::kHardware);
-    const int failure = m_failure != 0 ? m_failure : FillOutput();
+    const int failure = m_failure != 0 ? m_failure : FillOutput(m_decoder.Rate() / kAheadDivisor);
     if (failure != 0)
         return Fail(failure);
     const std::int64_t queued = m_output->QueuedFrames();

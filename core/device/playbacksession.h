@@ -67,8 +67,9 @@ public:
 private:
     enum class State { Idle, Playing, Tail };
 
-    // Queues up to the decoding lead; 0, or the mcierror code of what failed.
-    [[nodiscard]] int FillOutput();
+    // Decodes until at least ahead frames are queued (or the file ends); 0, or the mcierror
+    // code of what failed.
+    [[nodiscard]] int FillOutput(std::int64_t ahead);
     PumpResult Fail(int error);
 
     OutputPool& m_pool;

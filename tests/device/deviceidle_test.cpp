@@ -79,7 +79,7 @@ struct QuietCase {
     const char* name;
     const char* fixture;                // null: nothing is opened
     std::vector<std::string> afterPlay; // the commands that end the play; none: to its end
-    int outputs;                        // outputs kept for a quick restart
+    int outputs;                        // outputs kept for a quick start
 };
 
 class DeviceQuiet : public testing::TestWithParam<QuietCase> {};
@@ -108,7 +108,7 @@ TEST_P(DeviceQuiet, NoAudioThreadWakesWhileNothingPlays) {
 
 INSTANTIATE_TEST_SUITE_P(
     States, DeviceQuiet,
-    testing::Values(QuietCase{"Empty", nullptr, {}, 0},
+    testing::Values(QuietCase{"Empty", nullptr, {}, 1},
                     QuietCase{"Paused", "tone_long.mp3", {"stop mp_dev"}, 1},
                     QuietCase{"Stopped", "tone_long.mp3", {"stop mp_dev", "close mp_dev"}, 1},
                     QuietCase{"Ended", "tone_short.mp3", {}, 1}),
