@@ -4,14 +4,23 @@
 
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 bool OutputPool::Prepare(int rate, int channels, std::string* error) {
     if (m_spare && m_spare->Lost())
         Discard(std::move(m_spare));
     if (m_spare && m_spare->Rate() == rate && m_spare->Channels() == channels)
         return true;
-    DropSpare(); // some drivers offer only one output at a time
+    // The new output opens while the old one still plays its tail: the audio server keeps a
+    // stream throughout and starts the new one without waking its sink anew.
+    std::unique_ptr<AudioOutput> replaced = std::move(m_spare);
+    const bool replacedInTail = std::exchange(m_spareInTail, false);
     m_spare = OpenOutput(rate, channels, error);
+    if (replaced && replacedInTail)
+        std::this_thread::sleep_until(m_tailEnd); // a short, known time
+    replaced.reset();
+    if (!m_spare) // some drivers offer only one output at a time
+        m_spare = OpenOutput(rate, channels, error);
     m_spareSince = Clock::now();
     return m_spare != nullptr;
 }

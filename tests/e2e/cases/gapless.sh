@@ -10,9 +10,11 @@ gapless_silence() {
         END { if (first == "") print 0, 0; else print last - first + 1, longest + 0 }'
 }
 
-# Plays the startup folder's tracks in order for a few seconds and checks the recording.
+# Plays the startup folder's tracks in order for a few seconds and checks the recording: no
+# silent run longer than $1 frames between the first and the last sound.
 gapless_check_folder() {
-    local music config
+    local music config allowed=$1
+    shift
     music=$(new_music "$@")
     config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1" "Play mode=2")
     rig_record_start "$rig_dir/rec.raw"
@@ -26,16 +28,22 @@ gapless_check_folder() {
     read -r span longest < <(gapless_silence "$rig_dir/rec.raw")
     echo "    span $span frames, longest silence $longest frames"
     [ "$span" -gt 88200 ] || fail "too little sound: $span frames"
-    # A millisecond at most: the tones cross zero, they are never silent for longer.
-    [ "$longest" -le 44 ] || fail "a silent run of $longest frames between tracks"
+    [ "$longest" -le "$allowed" ] || fail "a silent run of $longest frames between tracks"
 }
 
+# A millisecond at most: the tones cross zero, they are never silent for longer.
 t_gapless_tracks_in_order_at_44100_leave_no_silence() {
-    gapless_check_folder tone_short tone_medium
+    gapless_check_folder 44 tone_short tone_medium
 }
 
 t_gapless_tracks_in_order_at_48000_leave_no_silence() {
-    gapless_check_folder tone_48k_a tone_48k_b
+    gapless_check_folder 44 tone_48k_a tone_48k_b
+}
+
+# Another rate needs another output: the pause is that of opening it, a tenth of a second at
+# most, not that of closing the old one.
+t_gapless_tracks_of_two_rates_pause_only_for_the_reopen() {
+    gapless_check_folder 4410 tone_short tone_48k_a
 }
 
 t_a_lost_audio_server_stops_the_play_and_the_next_play_sounds() {
