@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -101,6 +102,33 @@ TEST_P(DeviceInOrder, AStopRightAfterTheTrackChangeSilencesAtOnce) {
     const Recording recording = Recording::Read(Output(), 2, pair.rate);
     const auto [from, to] = recording.AudibleSpan();
     EXPECT_LT(to - from, pair.firstFrames + pair.rate / 20);
+}
+
+// The end is told while the last samples still sound; what follows it answers that play no
+// more, and a play of the ended file ends at once.
+TEST(DeviceEndNotice, CommandsAfterTheEndAnswerOnlyTheirOwnPlay) {
+    struct Case {
+        const char* command;
+        std::vector<int> codes; // for a notify window given with the command
+    };
+    for (const Case& c :
+         {Case{"stop mp_dev", {}}, Case{"close mp_dev", {}}, Case{"play mp_dev", {}},
+          Case{"play mp_dev notify", {mcinotify::kSuccessful}}}) {
+        Mpg123MediaDevice device;
+        ASSERT_EQ(device.SendString(QuotedOpen(FixturePath("tone_short.mp3")), nullptr, 0, nullptr),
+                  0);
+        NoticeRecorder first;
+        ASSERT_EQ(device.SendString("play mp_dev notify", nullptr, 0, &first), 0);
+        ASSERT_TRUE(first.WaitForNotices(1));
+        NoticeRecorder second;
+        ASSERT_EQ(device.SendString(c.command, nullptr, 0, &second), 0) << c.command;
+        if (!c.codes.empty()) {
+            ASSERT_TRUE(second.WaitForNotices(c.codes.size())) << c.command;
+        }
+        DrainEvents();
+        EXPECT_EQ(first.Codes(), std::vector<int>{mcinotify::kSuccessful}) << c.command;
+        EXPECT_EQ(second.Codes(), c.codes) << c.command;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, DeviceInOrder, testing::ValuesIn(kPairs),

@@ -99,7 +99,7 @@ TEST_P(DeviceQuiet, NoAudioThreadWakesWhileNothingPlays) {
         ASSERT_TRUE(window.WaitForNotices(1));
     }
     // Past an ended play's tail, then a window in which nothing may wake.
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
     const std::int64_t before = AudioThreadWakeups();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(AudioThreadWakeups(), before);
