@@ -57,7 +57,8 @@ AudioOutput::AudioOutput(std::uint32_t device, int rate, int channels, int buffe
     : m_device(device), m_rate(rate), m_channels(channels), m_bufferFrames(bufferFrames) {}
 
 AudioOutput::~AudioOutput() {
-    Resume(); // closing waits for SDL's audio thread, which must not wait on the lock then
+    if (m_held) // closing waits for SDL's audio thread, which must not wait on the lock then
+        SDL_UnlockAudioDevice(m_device);
     std::lock_guard guard(SdlLock());
     SDL_CloseAudioDevice(m_device);
     --g_openOutputs;
@@ -83,10 +84,6 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(int rate, int channels, std::stri
         ++g_openOutputs;
         output.reset(new AudioOutput(device, rate, channels, obtained.samples));
     }
-    // Held first, then unpaused: SDL's thread then waits on the lock instead of writing
-    // silence, until the first Resume.
-    output->Hold();
-    SDL_PauseAudioDevice(output->m_device, 0);
     return output;
 }
 
@@ -106,17 +103,24 @@ std::int64_t AudioOutput::QueuedFrames() const {
 }
 
 void AudioOutput::Resume() {
-    if (!m_held)
-        return;
-    SDL_UnlockAudioDevice(m_device);
+    if (m_held)
+        SDL_UnlockAudioDevice(m_device);
     m_held = false;
+    if (m_sdlPaused)
+        SDL_PauseAudioDevice(m_device, 0);
+    m_sdlPaused = false;
 }
 
 void AudioOutput::Hold() {
     if (m_held)
         return;
+    // Held first, then unpaused: SDL's thread then waits on the lock instead of writing
+    // silence.
     SDL_LockAudioDevice(m_device);
     m_held = true;
+    if (m_sdlPaused)
+        SDL_PauseAudioDevice(m_device, 0);
+    m_sdlPaused = false;
 }
 
 void AudioOutput::Clear() {

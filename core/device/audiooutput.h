@@ -29,21 +29,24 @@ public:
 
 private:
     bool m_held = false;
+    bool m_sdlPaused = true; // as SDL opens it
 };
 
 // One open SDL playback device fed by queueing signed 16-bit samples.
 //
 // A held output takes nothing from its queue: SDL's audio thread waits on the device's lock,
 // so nothing feeds the audio server (whose stream runs dry and stops) and nothing wakes the
-// process. SDL's own pause would keep that thread writing silence many times a second.
+// process. SDL's own pause, in which an output opens, keeps that thread writing silence many
+// times a second. SDL's process-wide lock is taken before a device's lock when an output
+// closes, so it must never be taken while an output is held (the pool sees to that).
 class AudioOutput {
 public:
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
-    // Opens a held output for this rate and channel count; null (with the reason) when SDL
-    // cannot. The audio subsystem must be held.
+    // Opens an output for this rate and channel count, paused by SDL until it is held or
+    // resumed; null (with the reason) when SDL cannot. The audio subsystem must be held.
     static std::unique_ptr<AudioOutput> Open(int rate, int channels, std::string* error);
     // How many outputs are open in the process.
     static int OpenCount();
@@ -71,4 +74,5 @@ private:
     int m_channels;
     int m_bufferFrames;
     bool m_held = false;
+    bool m_sdlPaused = true; // as SDL opens it
 };

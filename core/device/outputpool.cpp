@@ -15,6 +15,10 @@ bool OutputPool::Prepare(int rate, int channels, std::string* error) {
     // stream throughout and starts the new one without waking its sink anew.
     std::unique_ptr<AudioOutput> replaced = std::move(m_spare);
     const bool replacedInTail = std::exchange(m_spareInTail, false);
+    // No device's lock may be held while SDL's own is taken (closing takes them the other
+    // way round); a held output has nothing queued, so it plays silence until it is closed.
+    if (replaced)
+        replaced->Resume();
     m_spare = OpenOutput(rate, channels, error);
     if (replaced && replacedInTail)
         std::this_thread::sleep_until(m_tailEnd); // a short, known time
@@ -22,7 +26,10 @@ bool OutputPool::Prepare(int rate, int channels, std::string* error) {
     if (!m_spare) // some drivers offer only one output at a time
         m_spare = OpenOutput(rate, channels, error);
     m_spareSince = Clock::now();
-    return m_spare != nullptr;
+    if (!m_spare)
+        return false;
+    m_spare->Hold();
+    return true;
 }
 
 std::unique_ptr<AudioOutput> OutputPool::Take(int rate, int channels, std::string* error) {
@@ -39,6 +46,10 @@ void OutputPool::Give(std::unique_ptr<AudioOutput> output) {
         Discard(std::move(output));
         return;
     }
+    if (m_spare) { // no output closes while another is held
+        output->Resume();
+        m_spare.reset();
+    }
     output->Hold();
     output->Clear();
     m_spare = std::move(output);
@@ -53,6 +64,7 @@ void OutputPool::GiveTail(std::unique_ptr<AudioOutput> output, Clock::time_point
         Discard(std::move(output));
         return;
     }
+    m_spare.reset();
     m_spare = std::move(output);
     m_spareInTail = true;
     m_tailEnd = tailEnd;
