@@ -95,8 +95,8 @@ TEST(DeviceBadFile, AFileRemovedAfterItsOpenStillPlays) {
     EXPECT_GE(device.PositionFrames("mp_dev"), kShortToneFrames * 9 / 10);
 }
 
-// A file emptied under a play ends it with a notice, and the device still takes commands.
-TEST(DeviceBadFile, AFileEmptiedWhilePlayingEndsThePlay) {
+// A file emptied under a play fails it, and the device still takes commands.
+TEST(DeviceBadFile, AFileEmptiedWhilePlayingFailsThePlay) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string copy = dir.path().toStdString() + "/shrinks.mp3";
@@ -108,8 +108,7 @@ TEST(DeviceBadFile, AFileEmptiedWhilePlayingEndsThePlay) {
     ASSERT_TRUE(WaitUntil([&] { return device.PositionFrames("mp_dev") > 0; }));
     std::filesystem::resize_file(copy, 0);
     ASSERT_TRUE(window.WaitForNotices(1));
-    const int code = window.Codes().front();
-    EXPECT_TRUE(code == mcinotify::kSuccessful || code == mcinotify::kFailure) << code;
+    EXPECT_EQ(window.Codes(), std::vector<int>{mcinotify::kFailure});
     EXPECT_EQ(device.SendString("stop mp_dev", nullptr, 0, nullptr), 0);
     EXPECT_EQ(device.SendString("close mp_dev", nullptr, 0, nullptr), 0);
     EXPECT_EQ(device.SendString(QuotedOpen(FixturePath("tone_short.mp3")), nullptr, 0, nullptr), 0);
@@ -118,7 +117,7 @@ TEST(DeviceBadFile, AFileEmptiedWhilePlayingEndsThePlay) {
 // A file cut short under a play was not played to its end: the play fails part-way, and the
 // notice names the file as the cause, not the audio output.
 TEST(DeviceBadFile, AFileCutShortWhilePlayingFailsPartWay) {
-    for (const double kept : {0.5, 0.0}) {
+    for (const double kept : {0.5, 0.9}) {
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         const std::string copy = dir.path().toStdString() + "/cut.mp3";
