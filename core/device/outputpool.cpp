@@ -64,7 +64,6 @@ void OutputPool::GiveTail(std::unique_ptr<AudioOutput> output, Clock::time_point
         Discard(std::move(output));
         return;
     }
-    m_spare.reset();
     m_spare = std::move(output);
     m_spareInTail = true;
     m_tailEnd = tailEnd;
