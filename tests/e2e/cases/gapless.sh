@@ -72,3 +72,27 @@ t_a_lost_audio_server_stops_the_play_and_the_next_play_sounds() {
     echo "    $span frames of sound on the new audio server"
     [ "$span" -gt 88200 ] || fail "too little sound on the new audio server"
 }
+
+t_an_audio_server_restarted_while_stopped_serves_the_next_play() {
+    local music config
+    music=$(new_music tone_long)
+    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1")
+    start_player "$config" || return 1
+    wait_title "LUM-BRA♪-tone_long-PLAY" || return 1
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    # Stop sits right of play; the output is kept for a quick restart.
+    xdotool mousemove --sync $((X + WIDTH * 21 / 159)) $((Y + HEIGHT / 2)) click 1
+    wait_title "Lum-Bra♪-tone_long-STOP" || return 1
+    rig_audio_stop
+    rig_audio_start
+    rig_record_start "$rig_dir/rec.raw"
+    sleep 2
+    xdotool mousemove --sync $((X + WIDTH * 12 / 159)) $((Y + HEIGHT / 2)) click 1
+    wait_title "Lum-Bra♪-tone_long-PLAY" || return 1
+    sleep 5 # the whole track, and what the recorder still holds back
+    rig_record_stop
+    local span longest
+    read -r span longest < <(gapless_silence "$rig_dir/rec.raw")
+    echo "    $span frames of sound on the new audio server"
+    [ "$span" -gt 88200 ] || fail "too little sound on the new audio server"
+}
