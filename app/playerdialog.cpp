@@ -231,7 +231,7 @@ QWidget* CPlayerDialog::Control(int id) const {
 bool CPlayerDialog::event(QEvent* e) {
     if (e->type() == MciNotifyEvent::EventType()) {
         const auto* notice = static_cast<MciNotifyEvent*>(e);
-        OnMciNotify(notice->Code(), notice->DeviceId());
+        OnMciNotify(notice->Code(), notice->DeviceId(), notice->Error());
         return true;
     }
     return QDialog::event(e);
