@@ -1,7 +1,9 @@
 #include "aboutdialog.h"
 
 #include "barlayout.h"
+#include "controlids.h"
 #include "dialogunits.h"
+#include "layouttable.h"
 #include "texts.h"
 
 #include <QLabel>
@@ -16,24 +18,19 @@ CAboutDialog::CAboutDialog(const QIcon& icon, QWidget* parent)
     const DialogUnits units(font());
     setFixedSize(units.Size(217, 55));
 
-    // A static icon shows the icon at its own size, whatever the template gives the control.
-    auto* iconLabel = new QLabel(this);
-    iconLabel->setObjectName(QStringLiteral("aboutIcon"));
-    const QRect iconRect = units.Rect(11, 17, 20, 20);
-    iconLabel->setGeometry(QRect(iconRect.topLeft(), QSize(32, 32)));
+    auto* iconLabel = new QLabel;
     iconLabel->setPixmap(icon.pixmap(32, 32));
-
-    auto* version = new QLabel(QString::fromUtf8(texts::kAboutVersion), this);
-    version->setObjectName(QStringLiteral("aboutVersion"));
-    version->setGeometry(units.Rect(40, 10, 119, 8));
-
-    auto* notice = new QLabel(QString::fromUtf8(texts::kAboutNotice), this);
-    notice->setObjectName(QStringLiteral("aboutNotice"));
-    notice->setGeometry(units.Rect(40, 25, 119, 8));
-
-    auto* ok = new QPushButton(QString::fromUtf8(texts::kOk), this);
-    ok->setObjectName(QStringLiteral("IDOK"));
-    ok->setGeometry(units.Rect(178, 7, 32, 14));
+    auto* ok = new QPushButton(QString::fromUtf8(texts::kOk));
+    const LayoutRow table[] = {
+        {iconLabel, {-1, "aboutIcon", {11, 17, 20, 20}}},
+        {new QLabel(QString::fromUtf8(texts::kAboutVersion)),
+         {-1, "aboutVersion", {40, 10, 119, 8}}},
+        {new QLabel(QString::fromUtf8(texts::kAboutNotice)), {-1, "aboutNotice", {40, 25, 119, 8}}},
+        {ok, {IDOK, "IDOK", {178, 7, 32, 14}}},
+    };
+    PlaceControls(*this, units, table);
+    // A static icon shows the icon at its own size from its corner, whatever size its place has.
+    iconLabel->resize(32, 32);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }

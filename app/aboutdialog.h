@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QIcon>
 
-// Template 100, the about box: the program icon, the name and version, a notice line and OK.
+// The about box: the program icon, the name and version, a notice line and OK.
 // OK (id 1) closes it.
 class CAboutDialog : public QDialog {
     Q_OBJECT

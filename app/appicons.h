@@ -4,7 +4,7 @@
 #include <QIcon>
 #include <QSize>
 
-// The program's pictures, by the number of their icon group.
+// The program's pictures, each known by a number that also names its file in lumbra.qrc.
 namespace appicons {
 
 inline constexpr int kProgram = 128; // the program icon, 32 x 32 and 16 x 16
@@ -18,7 +18,8 @@ inline constexpr int kExit = 139;
 // Every button picture is 32 x 32 and shown at that size, centred on its button.
 inline constexpr QSize kButtonIconSize{32, 32};
 
-// The icon of the group; a null icon for a group the program does not have.
+// The picture with that number (for the program icon, both of its sizes); a null icon for a
+// number the program does not have.
 QIcon LoadIconGroup(int group);
 
 // The picture for a button: the transport and exit pictures, drawn in one colour, are drawn in

@@ -38,10 +38,11 @@ int CPlayerApp::Run(const QList<QByteArray>& paths) {
         break;
     }
 
-    // 1.-2. The socket layer and the three-dimensional look need nothing here.
+    // The device and the settings file; the socket layer and the three-dimensional look of the
+    // original desktop need nothing here.
     Mpg123MediaDevice device;
     Profile profile(Profile::DefaultPath());
-    // 3. The bar, which holds everything else.
+    // The bar, which holds everything else.
     CPlayerDialog bar(device, profile);
 
     // A termination signal or the end of the session leaves through the exit command, so the
@@ -65,7 +66,7 @@ int CPlayerApp::Run(const QList<QByteArray>& paths) {
     MprisService mpris(remote);
     connect(&mpris, &MprisService::QuitRequested, &bar, leave);
 
-    // 4. Window creation and initialisation come before the bar is shown, then the modal run;
+    // Window creation and initialisation come before the bar is shown, then the modal run;
     // its result (1 after the exit command) is not looked at.
     bar.OnCreate();
     bar.InitializeBar();
@@ -85,6 +86,5 @@ int CPlayerApp::Run(const QList<QByteArray>& paths) {
             bar.exec();
     }
     instance.StopAccepting();
-    // 5.
     return 0;
 }

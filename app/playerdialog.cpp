@@ -5,9 +5,10 @@
 #include "aboutdialog.h"
 #include "appicons.h"
 #include "barlayout.h"
-#include "controlid.h"
 #include "controlids.h"
+#include "controllookup.h"
 #include "dialogunits.h"
+#include "layouttable.h"
 #include "mcinotifyevent.h"
 #include "movebutton.h"
 #include "profile.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -30,6 +32,42 @@ constexpr int kSysMinimize = 0xF020;
 constexpr int kSysClose = 0xF060;
 constexpr int kSysRestore = 0xF120;
 
+// A control of the bar of the kind the table gives, made as the bar's child.
+QWidget* CreateBarControl(const barlayout::Control& control, QWidget* bar) {
+    switch (control.kind) {
+    case barlayout::Kind::ComboBox: {
+        auto* combo = new QComboBox(bar);
+        combo->setEditable(false);
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        // The dropped list shows as many lines as the dropped height holds.
+        combo->setMaxVisibleItems(
+            std::max(1, (barlayout::kComboDroppedHeight - control.place.du.height()) / 8));
+        return combo;
+    }
+    case barlayout::Kind::PushButton: {
+        auto* button = new QPushButton(bar);
+        button->setIconSize(appicons::kButtonIconSize);
+        button->setAutoDefault(true);
+        return button;
+    }
+    case barlayout::Kind::MoveButton: {
+        auto* button = new CMoveButton(bar);
+        button->setFlat(true);
+        button->setAutoDefault(false);
+        button->setFocusPolicy(Qt::NoFocus);
+        return button;
+    }
+    case barlayout::Kind::HiddenButton: {
+        auto* button = new QPushButton(bar);
+        button->setAutoDefault(false);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->hide();
+        return button;
+    }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 CPlayerDialog::CPlayerDialog(MediaDevice& device, Profile& profile, QWidget* parent)
@@ -37,6 +75,9 @@ CPlayerDialog::CPlayerDialog(MediaDevice& device, Profile& profile, QWidget* par
     // A captionless bar that is still an ordinary top-level window, so that it has a taskbar
     // entry; it accepts dropped files anywhere on it.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // The bar runs modally, but it has no parent and blocks no other window: the tray icon's
+    // own window takes its presses while the bar's modal run goes on.
+    setWindowModality(Qt::WindowModal);
     setAcceptDrops(true);
     // Tips show also while another program's window is active.
     setAttribute(Qt::WA_AlwaysShowToolTips);
@@ -46,55 +87,20 @@ CPlayerDialog::CPlayerDialog(MediaDevice& device, Profile& profile, QWidget* par
     const DialogUnits units(font());
     setFixedSize(units.Size(barlayout::kWidth, barlayout::kHeight));
 
-    // The controls in template order, which is also the tab order.
-    for (const barlayout::Control& control : barlayout::kControls) {
-        QWidget* widget = nullptr;
-        switch (control.kind) {
-        case barlayout::Kind::ComboBox: {
-            auto* combo = new QComboBox(this);
-            combo->setEditable(false);
-            combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-            // The dropped list shows as many lines as the template's dropped height holds.
-            combo->setMaxVisibleItems(
-                std::max(1, (barlayout::kComboDroppedHeight - control.height) / 8));
-            m_trackCombo = combo;
-            widget = combo;
-            break;
-        }
-        case barlayout::Kind::PushButton: {
-            auto* button = new QPushButton(this);
-            button->setIconSize(appicons::kButtonIconSize);
-            button->setAutoDefault(true);
-            widget = button;
-            break;
-        }
-        case barlayout::Kind::MoveButton: {
-            auto* button = new CMoveButton(this);
-            button->setFlat(true);
-            button->setAutoDefault(false);
-            button->setFocusPolicy(Qt::NoFocus);
-            m_moveButton = button;
-            widget = button;
-            break;
-        }
-        case barlayout::Kind::HiddenButton: {
-            auto* button = new QPushButton(this);
-            button->setAutoDefault(false);
-            button->setFocusPolicy(Qt::NoFocus);
-            button->hide();
-            m_propertiesButton = button;
-            widget = button;
-            break;
-        }
-        }
-        widget->setObjectName(QString::fromLatin1(control.name));
-        SetControlId(widget, control.id);
-        widget->setGeometry(units.Rect(control.x, control.y, control.width, control.height));
-        if (auto* button = qobject_cast<QPushButton*>(widget)) {
-            const int id = control.id;
+    // The controls in table order, which is also the tab order.
+    std::vector<LayoutRow> table;
+    for (const barlayout::Control& control : barlayout::kControls)
+        table.push_back({CreateBarControl(control, this), control.place});
+    PlaceControls(*this, units, table);
+    for (const LayoutRow& row : table) {
+        if (auto* button = qobject_cast<QPushButton*>(row.control)) {
+            const int id = row.place.id;
             connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
         }
     }
+    m_trackCombo = qobject_cast<QComboBox*>(Control(IDC_TRACKS));
+    m_moveButton = qobject_cast<CMoveButton*>(Control(IDC_MOVE));
+    m_propertiesButton = qobject_cast<QPushButton*>(Control(IDC_PROPERTIES));
     m_exitButton = qobject_cast<QPushButton*>(Control(IDOK));
     m_stopButton = qobject_cast<QPushButton*>(Control(IDC_STOP));
     m_playButton = qobject_cast<QPushButton*>(Control(IDC_PLAY));
@@ -142,7 +148,7 @@ void CPlayerDialog::OnCommand(int id) {
         OnPrevTrack();
         break;
     default:
-        break; // the drag handle (1004) and unknown ids have no command
+        break; // the drag handle (IDC_MOVE) and unknown ids have no command
     }
 }
 
@@ -219,13 +225,13 @@ void CPlayerDialog::ShowMessage(const QString& text, const QString& caption) {
 }
 
 QWidget* CPlayerDialog::Control(int id) const {
-    return FindControl(this, id);
+    return ControlById(this, id);
 }
 
 bool CPlayerDialog::event(QEvent* e) {
     if (e->type() == MciNotifyEvent::EventType()) {
         const auto* notice = static_cast<MciNotifyEvent*>(e);
-        OnMciNotify(notice->Code(), notice->DeviceId());
+        OnMciNotify(notice->Code(), notice->DeviceId(), notice->Error());
         return true;
     }
     // A new colour scheme: the pictures follow it once they are on the buttons.

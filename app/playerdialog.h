@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <QSystemTrayIcon>
 
 class CMoveButton;
 class MediaDevice;
@@ -16,6 +17,7 @@ class Profile;
 class QComboBox;
 class QMenu;
 class QPushButton;
+class QTimer;
 
 // The bar: the player's only lasting window and the host of all state. The playback logic is
 // inherited from PlayerCore (core/); the track sources (sources/) and the desktop integration
@@ -66,13 +68,22 @@ public:
     // Desktop integration.
     // desktop/alwaysontop.cpp
     void SetAlwaysOnTop(int onTop);
-    // desktop/trayicon.cpp
+    // desktop/trayicon.cpp: the tray icon; without a tray host it comes once one appears.
     void AddTrayIcon();
     void RemoveTrayIcon();
-    // desktop/barmenu.cpp: the bar's context menu; the next and previous items name the tracks
-    // they would start.
+    // An activation of the tray icon, as the notice it stands for.
+    void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
+    // A notice of the tray icon: the mouse message that happened over it.
+    void OnTrayIcon(int mouseMessage);
+    // desktop/barmenu.cpp: the popup menus; the next and previous items name the tracks they
+    // would start.
+    void ShowTrayMenu();
     void ShowBarMenu(const QPoint& point);
     void LabelTrackItems(QMenu& menu);
+    // Moves the bar by offset. Where the window system does not let a window place itself, the
+    // compositor's own move takes the drag over instead, and false is returned: the player's own
+    // drag then ends.
+    bool MoveBar(const QPoint& offset);
 
     // app/playerdialog.cpp: the PlayerView, on the real widgets.
     void ComboAddString(const QString& text) override;
@@ -112,6 +123,8 @@ public:
     QPushButton* m_addButton = nullptr;
     QPushButton* m_propertiesButton = nullptr; // never shown
     QIcon m_appIcon;
+    QSystemTrayIcon* m_notifyIcon = nullptr; // while the bar's window exists and a tray host does
+    QTimer* m_trayHostWait = nullptr;        // looks for a tray host while there is none
 
 protected:
     // app/playerdialog.cpp
@@ -121,8 +134,17 @@ protected:
     void closeEvent(QCloseEvent* event) override; // never closes the bar
     // desktop/barmenu.cpp
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // desktop/surfacedrag.cpp: the drag of the bar's own surface.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     // sources/dropevents.cpp: drops of local files and folders anywhere on the bar.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+
+private:
+    void WaitForTrayHost();
+    // Shows a loaded menu at point and runs the chosen item's command.
+    void TrackAndRun(QMenu& menu, const QPoint& point);
 };

@@ -67,20 +67,20 @@ void CPlayerDialog::PutButtonPictures() {
 }
 
 bool CPlayerDialog::InitializeBar() {
-    // 1. The controls were created and bound with the bar.
-    // 2. The text the taskbar and the window switcher show.
+    // The controls were created and bound in the constructor.
+    // The title the taskbar and the window switcher show until a track plays.
     SetTitle(QString::fromUtf8(texts::kStartupTitle));
-    // 3. Big and small icon.
+    // The program icon, in both sizes.
     setWindowIcon(m_appIcon);
-    // 4.
+    // No tracks yet: the transport controls are off.
     EnableTransport(0);
-    // 5.
+    // The buttons' pictures.
     PutButtonPictures();
-    // 6.-8.
+    // The saved settings, always-on-top as they say, and the saved window position.
     LoadSettings();
     SetAlwaysOnTop(m_alwaysOnTop);
     RestoreWindowPosition();
-    // 9. Tips show also while the bar is inactive (Qt::WA_AlwaysShowToolTips, set with the bar).
+    // Tips show also while the bar is inactive (Qt::WA_AlwaysShowToolTips, set with the bar).
     // A screen reader names each control by its tip; the list of tracks by what it holds.
     for (const ToolTip& tip : kToolTips) {
         if (QWidget* control = Control(tip.id)) {
@@ -89,16 +89,16 @@ bool CPlayerDialog::InitializeBar() {
         }
     }
     m_trackCombo->setAccessibleName(QString::fromUtf8(texts::kAccessibleTracks));
-    // 10.
+    // The tracks of the three startup folders.
     m_startupTracksLoaded = 0;
     LoadFolder(m_initPath1);
     LoadFolder(m_initPath2);
     LoadFolder(m_initPath3);
-    // 11. The probe: a device that can play refuses an open without a file. It closes nothing
+    // The probe: a device that can play refuses an open without a file. It closes nothing
     // and leaves m_deviceOpened alone.
     if (SendDeviceCommand(devicecmd::kProbe) == 0)
         ShowMessage(QString::fromUtf8(texts::kProbeAccepted), QString());
-    // 12.
+    // Startup tracks were added: play the last one or turn the transport on, as after adding.
     if (m_startupTracksLoaded == 1)
         ApplyAfterAdding();
     return true;

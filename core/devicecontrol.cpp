@@ -38,8 +38,7 @@ bool PlayerCore::OpenTrack(const QByteArray& path) {
         PlainSend(devicecmd::kClose);
     m_deviceOpened = 1;
     if (SendDeviceCommand(OpenCommand(path)) != 0) {
-        m_view.ShowMessage(QFile::decodeName(path) + QString::fromUtf8(texts::kCannotReadSuffix),
-                           QString::fromUtf8(texts::kCannotReadCaption));
+        ShowCannotRead(path);
         return false;
     }
     if (SendDeviceCommand(devicecmd::kCapability) != 0) {
@@ -50,4 +49,9 @@ bool PlayerCore::OpenTrack(const QByteArray& path) {
     m_openedPath = path;
     ShowStateTitle(texts::kTitleLower);
     return true;
+}
+
+void PlayerCore::ShowCannotRead(const QByteArray& path) {
+    m_view.ShowMessage(QFile::decodeName(path) + QString::fromUtf8(texts::kCannotReadSuffix),
+                       QString::fromUtf8(texts::kCannotReadCaption));
 }

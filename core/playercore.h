@@ -44,9 +44,10 @@ public:
     void OnStop();
     void OnPause();
 
-    // Track advance.
-    int OnMciNotify(int code, int deviceId);
+    // Track advance. error: the cause a failure notice carries (MciNotifyEvent::Error).
+    int OnMciNotify(int code, int deviceId, int error = 0);
     void OnTrackEnd();
+    void OnPlayFailed(int error);
     void OnNextTrack();
     void OnPrevTrack();
     // A uniformly drawn index in 0 .. count - 1, or -1 when the list is empty. The generator is
@@ -73,6 +74,8 @@ private:
     void ShowStateTitle(const char* prefix, const char* suffix = "");
     // Stop, play and pause as while playing (true) or while stopped, paused or ended (false).
     void SetPlayingControls(bool playing);
+    // The file message: path + "が読み込めません" under "ファイルが読み込めません".
+    void ShowCannotRead(const QByteArray& path);
 
     PlayerView& m_view;
     MediaDevice& m_device;

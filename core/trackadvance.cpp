@@ -2,16 +2,28 @@
 #include "playercore.h"
 
 #include "devicecommands.h"
+#include "mcierror.h"
 #include "mcinotifyevent.h"
 #include "playerview.h"
 #include "playmode.h"
 #include "texts.h"
 
-int PlayerCore::OnMciNotify(int code, int /*deviceId*/) {
-    // Superseded, aborted (pause, stop, a new open) and failed plays are not an end of track.
+int PlayerCore::OnMciNotify(int code, int /*deviceId*/, int error) {
+    // Superseded and aborted plays (pause, stop, a new open) were ended by the player itself.
     if (code == mcinotify::kSuccessful)
         OnTrackEnd();
+    else if (code == mcinotify::kFailure)
+        OnPlayFailed(error);
     return 0;
+}
+
+void PlayerCore::OnPlayFailed(int error) {
+    // Nothing sounds any more: the bar shows the stopped state, as after the stop command, and
+    // never a play in silence. A lost audio output is no fault of the file; the device has
+    // logged why, and the next play opens a new output.
+    OnStop();
+    if (error != mcierror::kHardware)
+        ShowCannotRead(m_openedPath);
 }
 
 void PlayerCore::OnTrackEnd() {

@@ -43,13 +43,22 @@ void PlayerCore::OnPlay() {
         SetPlayingControls(true);
         return;
     }
-    // Plays the last opened file from its start. A file that played to its end still holds the
-    // alias, and the device refuses a second open under it: free the alias first.
-    PlainSend(devicecmd::kClose);
-    if (SendDeviceCommand(OpenCommand(m_openedPath)) != 0)
-        return;
-    if (SendDeviceCommand(devicecmd::kCapability) != 0)
-        return;
+    const CTrackEntry* named = m_trackList.Find(m_currentIndex);
+    if (named != nullptr && named->m_path != m_openedPath) {
+        // The track the title names could not be opened when it was started: play tries that
+        // track again, and says so again if it still cannot be opened, rather than playing the
+        // previous file under its name.
+        if (!OpenTrack(named->m_path))
+            return;
+    } else {
+        // Plays the last opened file from its start. A file that played to its end still holds
+        // the alias, and the device refuses a second open under it: free the alias first.
+        PlainSend(devicecmd::kClose);
+        if (SendDeviceCommand(OpenCommand(m_openedPath)) != 0)
+            return;
+        if (SendDeviceCommand(devicecmd::kCapability) != 0)
+            return;
+    }
     if (SendDeviceCommand(devicecmd::kPlay) != 0)
         return;
     ShowStateTitle(texts::kTitleLower, texts::kSuffixPlay);

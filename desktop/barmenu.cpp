@@ -1,5 +1,5 @@
-// The bar's context menu, and the labels of the next and previous items that name the tracks
-// those commands would start.
+// The bar's context menu and the tray icon's menu, and the labels of the next and previous items
+// that name the tracks those commands would start.
 #include "playerdialog.h"
 
 #include "controlids.h"
@@ -9,6 +9,7 @@
 #include "texts.h"
 
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QMenu>
 
 namespace {
@@ -54,11 +55,33 @@ void CPlayerDialog::LabelTrackItems(QMenu& menu) {
     }
 }
 
+void CPlayerDialog::TrackAndRun(QMenu& menu, const QPoint& point) {
+    // A chosen item runs through the same dispatch as the buttons.
+    if (const int id = TrackMenu(menu, point); id != 0)
+        OnCommand(id);
+}
+
 void CPlayerDialog::ShowBarMenu(const QPoint& point) {
     const std::unique_ptr<QMenu> menu = LoadMenuTemplate(kBarMenu, this);
     LabelTrackItems(*menu);
-    if (const int id = TrackMenu(*menu, point); id != 0)
-        OnCommand(id);
+    TrackAndRun(*menu, point);
+}
+
+void CPlayerDialog::ShowTrayMenu() {
+    // Where the cursor was at the right press, before anything else can take time.
+    const QPoint point = QCursor::pos();
+    const std::unique_ptr<QMenu> menu = LoadMenuTemplate(kTrayMenu, this);
+    // Only what the bar's own buttons offer now.
+    for (const int id : {IDC_STOP, IDC_PLAY, IDC_PAUSE}) {
+        if (!IsControlEnabled(id))
+            DeleteMenuItem(*menu, id);
+    }
+    LabelTrackItems(*menu);
+    // The menu belongs to the bar: bring the bar to the front, so that the menu closes when the
+    // user clicks elsewhere.
+    raise();
+    activateWindow();
+    TrackAndRun(*menu, point);
 }
 
 void CPlayerDialog::contextMenuEvent(QContextMenuEvent* event) {

@@ -14,3 +14,18 @@ inline constexpr std::array<MenuItem, 5> kBarMenu{{
     {ID_NEXT_TRACK, texts::kMenuNext},
     {ID_PREV_TRACK, texts::kMenuPrev},
 }};
+
+// The tray icon's menu.
+inline constexpr std::array<MenuItem, 11> kTrayMenu{{
+    {IDC_PLAY, texts::kMenuPlay},
+    {IDC_STOP, texts::kMenuStop},
+    {IDC_PAUSE, texts::kMenuPause},
+    {0, nullptr},
+    {ID_NEXT_TRACK, texts::kMenuNext},
+    {ID_PREV_TRACK, texts::kMenuPrev},
+    {0, nullptr},
+    {IDC_PROPERTIES, texts::kMenuProperties},
+    {IDC_ADD_FILES, texts::kMenuAddFilesTray},
+    {0, nullptr},
+    {IDOK, texts::kMenuExit},
+}};

@@ -12,7 +12,8 @@ inline constexpr char kSuffixPause[] = "-PAUSE";
 inline constexpr char kSuffixEnd[] = "-end";
 inline constexpr char kStartupTitle[] = "Lumbra β";
 
-// Message boxes.
+// Message boxes; the application name is their default caption.
+inline constexpr char kAppName[] = "lumbra";
 inline constexpr char kCannotReadSuffix[] = "が読み込めません";
 inline constexpr char kCannotReadCaption[] = "ファイルが読み込めません";
 inline constexpr char kWaitError[] = "wait de error";
@@ -34,51 +35,7 @@ inline constexpr char kAccessibleTracks[] = "曲";
 // Bar font: this family first, then Japanese fallbacks available on Linux desktops.
 inline constexpr char kBarFontFamily[] = "ＭＳ Ｐゴシック";
 
-// About box.
-inline constexpr char kAboutCaption[] = "ﾊﾞｰｼﾞｮﾝ情報 lumbra";
-inline constexpr char kAboutVersion[] = "lumbra Version 1.0";
-inline constexpr char kAboutNotice[] = "Copyright (C) Lumbra の開発者たち";
-inline constexpr char kOk[] = "OK";
-
-// The application name: the default caption of message boxes.
-inline constexpr char kAppName[] = "lumbra";
-
-// Play mode radio buttons.
-inline constexpr char kModePlayOnce[] = "一回だけしか演奏しない。";
-inline constexpr char kModeRepeatOne[] = "一つのMIDIファイルを演奏しまくる";
-inline constexpr char kModeInOrder[] = "順番どおり演奏";
-inline constexpr char kModeRandom[] = "適当に演奏する（ランダムモード）";
-
-// Track sources: the add-files dialog, the properties sheet and its pages.
-inline constexpr char kAddFilesFilter[] = "MP3 Files (*.mp3)";
-inline constexpr char kSheetCaption[] = "設定";
-inline constexpr char kSettingsPageCaption[] = "ﾀﾞｲｱﾛｸﾞ";
-inline constexpr char kPathsPageCaption[] = "起動時読み込み";
-inline constexpr char kVersionPageCaption[] = "バージョン情報";
-inline constexpr char kTopMost[] = "LUM-BRAを一番上にする";
-inline constexpr char kPlayAfterDrop[] = "ドラッグアンドドロップ直後に再生する";
-inline constexpr char kBrowse[] = "参照";
-inline constexpr char kPlayModeGroup[] = "プレイモード";
-inline constexpr char kBrowseFolderTitle[] = "どのフォルダを選びますか？";
-inline constexpr char kBrowseStartupTitle[] = "起動時読み込みフォルダ";
-inline constexpr char kPathsIntro1[] = "起動時に読み込むフォルダを設定します。";
-inline constexpr char kPathsIntro2[] = "起動時に設定フォルダを読み込みます";
-inline constexpr char kPathsIntro3[] = "おすすめはデスクトップなんかをやっておくと楽しいです。";
-inline constexpr char kPathsLabel[] = "起動時読み込みフォルダ";
-inline constexpr char kVersionName[] = "LUM-BRA     version β";
-inline constexpr char kVersionNote1[] = "βバージョンです";
-inline constexpr char kVersionNote2[] = "最新版はアナウンスするかもってコレが";
-inline constexpr char kVersionNote3[] = "最終バージョンかも（汁）";
-inline constexpr char kVersionContact1[] = "また、バグレポートご意見ご要望は";
-inline constexpr char kVersionContact2[] = "bugs@lumbra.invalid にお願いします。";
-inline constexpr char kVersionRights[] = "このソフトウェアの権利は Lumbra の開発者たちにあります。";
-inline constexpr char kVersionDisclaimer[] =
-    "本プログラムを使用した結果、生じた如何なる損害も保証しません。";
-
-} // namespace texts
-
-// Popup menus.
-namespace texts {
+// Popup menus of the bar and the tray icon.
 inline constexpr char kMenuAddFilesBar[] = "ファイルをくわえる";
 inline constexpr char kMenuAddFilesTray[] = "ファイルを加える";
 inline constexpr char kMenuProperties[] = "プロパティ";
@@ -91,4 +48,52 @@ inline constexpr char kMenuPlay[] = "再生";
 inline constexpr char kMenuStop[] = "停止";
 inline constexpr char kMenuPause[] = "一時停止";
 inline constexpr char kMenuExit[] = "Lumbraの終了";
+
+// About box.
+inline constexpr char kAboutCaption[] = "ﾊﾞｰｼﾞｮﾝ情報 lumbra";
+inline constexpr char kAboutVersion[] = "lumbra Version 1.0";
+inline constexpr char kAboutNotice[] = "Copyright (C) Lumbra の開発者たち";
+inline constexpr char kOk[] = "OK";
+
+// The add-files dialog.
+inline constexpr char kAddFilesFilter[] = "MP3 Files (*.mp3)";
+
+// The properties sheet; the browse button is on both the settings and the startup-folders page.
+inline constexpr char kSheetCaption[] = "設定";
+inline constexpr char kBrowse[] = "参照";
+
+// The settings page: options and play mode radio buttons.
+inline constexpr char kSettingsPageCaption[] = "ﾀﾞｲｱﾛｸﾞ";
+inline constexpr char kTopMost[] = "LUM-BRAを一番上にする";
+inline constexpr char kPlayAfterDrop[] = "ドラッグアンドドロップ直後に再生する";
+inline constexpr char kBrowseFolderTitle[] = "どのフォルダを選びますか？";
+inline constexpr char kPlayModeGroup[] = "プレイモード";
+inline constexpr char kModePlayOnce[] = "一回だけしか演奏しない。";
+inline constexpr char kModeRepeatOne[] = "一つのMIDIファイルを演奏しまくる";
+inline constexpr char kModeInOrder[] = "順番どおり演奏";
+inline constexpr char kModeRandom[] = "適当に演奏する（ランダムモード）";
+
+// The startup-folders page.
+inline constexpr char kPathsPageCaption[] = "起動時読み込み";
+inline constexpr char kBrowseStartupTitle[] = "起動時読み込みフォルダ";
+inline constexpr char kPathsIntro1[] = "起動時に読み込むフォルダを設定します。";
+inline constexpr char kPathsIntro2[] = "起動時に設定フォルダを読み込みます";
+inline constexpr char kPathsIntro3[] = "おすすめはデスクトップなんかをやっておくと楽しいです。";
+inline constexpr char kPathsLabel[] = "起動時読み込みフォルダ";
+
+// The version page.
+inline constexpr char kVersionPageCaption[] = "バージョン情報";
+inline constexpr char kVersionName[] = "LUM-BRA     version β";
+inline constexpr char kVersionNote1[] = "βバージョンです";
+inline constexpr char kVersionNote2[] = "最新版はアナウンスするかもってコレが";
+inline constexpr char kVersionNote3[] = "最終バージョンかも（汁）";
+inline constexpr char kVersionContact1[] = "また、バグレポートご意見ご要望は";
+inline constexpr char kVersionContact2[] = "bugs@lumbra.invalid にお願いします。";
+inline constexpr char kVersionRights[] = "このソフトウェアの権利は Lumbra の開発者たちにあります。";
+inline constexpr char kVersionDisclaimer[] =
+    "本プログラムを使用した結果、生じた如何なる損害も保証しません。";
+
+// The tray icon's tooltip.
+inline constexpr char kTrayTip[] = "Lum-Bra♪";
+
 } // namespace texts

@@ -20,21 +20,28 @@ CPathDialog::CPathDialog(QWidget* parent)
     : CPropertyPage(145, Text(texts::kPathsPageCaption), 182, 173, parent) {
     const QString intro = Text(texts::kPathsIntro1) + QLatin1Char('\n') +
                           Text(texts::kPathsIntro2) + QLatin1Char('\n') + Text(texts::kPathsIntro3);
-    auto* introLabel = Place(new QLabel(intro), -1, "introLabel", QRect(7, 7, 168, 37));
+    auto* introLabel = new QLabel(intro);
     introLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     introLabel->setWordWrap(true);
-    Place(new QLabel(Text(texts::kPathsLabel)), -1, "pathsLabel", QRect(8, 53, 116, 8));
-    m_path1Edit = Place(new QLineEdit, 1011, "path1Edit", QRect(7, 71, 114, 14));
-    auto* browse1 =
-        Place(new QPushButton(Text(texts::kBrowse)), 1012, "browse1Button", QRect(121, 72, 21, 14));
-    m_path2Edit = Place(new QLineEdit, 1014, "path2Edit", QRect(7, 95, 114, 14));
-    auto* browse2 =
-        Place(new QPushButton(Text(texts::kBrowse)), 1018, "browse2Button", QRect(121, 95, 21, 14));
-    m_path3Edit = Place(new QLineEdit, 1016, "path3Edit", QRect(7, 120, 114, 14));
-    auto* browse3 = Place(new QPushButton(Text(texts::kBrowse)), 1019, "browse3Button",
-                          QRect(121, 120, 21, 14));
+    m_path1Edit = new QLineEdit;
+    m_path2Edit = new QLineEdit;
+    m_path3Edit = new QLineEdit;
     for (QLineEdit* edit : {m_path1Edit, m_path2Edit, m_path3Edit})
         edit->setReadOnly(true);
+    auto* browse1 = new QPushButton(Text(texts::kBrowse));
+    auto* browse2 = new QPushButton(Text(texts::kBrowse));
+    auto* browse3 = new QPushButton(Text(texts::kBrowse));
+    const LayoutRow table[] = {
+        {introLabel, {-1, "introLabel", {7, 7, 168, 37}}},
+        {new QLabel(Text(texts::kPathsLabel)), {-1, "pathsLabel", {8, 53, 116, 8}}},
+        {m_path1Edit, {1011, "path1Edit", {7, 71, 114, 14}}},
+        {browse1, {1012, "browse1Button", {121, 72, 21, 14}}},
+        {m_path2Edit, {1014, "path2Edit", {7, 95, 114, 14}}},
+        {browse2, {1018, "browse2Button", {121, 95, 21, 14}}},
+        {m_path3Edit, {1016, "path3Edit", {7, 120, 114, 14}}},
+        {browse3, {1019, "browse3Button", {121, 120, 21, 14}}},
+    };
+    PlaceControls(table);
 
     connect(browse1, &QPushButton::clicked, this, &CPathDialog::OnBrowsePath1);
     connect(browse2, &QPushButton::clicked, this, &CPathDialog::OnBrowsePath2);

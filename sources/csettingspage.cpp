@@ -21,26 +21,30 @@ QString Text(const char* utf8) {
 
 CSettingsPage::CSettingsPage(QWidget* parent)
     : CPropertyPage(141, Text(texts::kSettingsPageCaption), 155, 175, parent) {
-    m_topMostButton =
-        Place(new QPushButton(Text(texts::kTopMost)), 1005, "topMostButton", QRect(7, 13, 110, 15));
+    m_topMostButton = new QPushButton(Text(texts::kTopMost));
     m_topMostButton->setCheckable(true); // a check box drawn as a toggle button
-    m_playAfterDropBox = Place(new QCheckBox(Text(texts::kPlayAfterDrop)), 1006, "playAfterDropBox",
-                               QRect(7, 41, 141, 10));
-    m_folderEdit = Place(new QLineEdit, 1011, "folderEdit", QRect(7, 61, 110, 14));
+    m_playAfterDropBox = new QCheckBox(Text(texts::kPlayAfterDrop));
+    m_folderEdit = new QLineEdit;
     m_folderEdit->setReadOnly(true);
-    m_browseButton =
-        Place(new QPushButton(Text(texts::kBrowse)), 1012, "browseButton", QRect(118, 61, 22, 14));
-    Place(new QGroupBox(Text(texts::kPlayModeGroup)), -1, "playModeGroup", QRect(7, 82, 142, 86));
-    // The radio buttons are the page's own children, like the template's: they sit over the
+    m_browseButton = new QPushButton(Text(texts::kBrowse));
+    m_repeatOneRadio = new QRadioButton(Text(texts::kModeRepeatOne));
+    m_inOrderRadio = new QRadioButton(Text(texts::kModeInOrder));
+    m_onceRadio = new QRadioButton(Text(texts::kModePlayOnce));
+    m_randomRadio = new QRadioButton(Text(texts::kModeRandom));
+    // The radio buttons are the page's own children, not the group box's: they sit over the
     // group box and are exclusive among themselves.
-    m_repeatOneRadio = Place(new QRadioButton(Text(texts::kModeRepeatOne)), 1007, "repeatOneRadio",
-                             QRect(23, 102, 113, 10));
-    m_inOrderRadio = Place(new QRadioButton(Text(texts::kModeInOrder)), 1008, "inOrderRadio",
-                           QRect(23, 116, 61, 10));
-    m_onceRadio = Place(new QRadioButton(Text(texts::kModePlayOnce)), 1009, "onceRadio",
-                        QRect(23, 130, 90, 10));
-    m_randomRadio = Place(new QRadioButton(Text(texts::kModeRandom)), 1010, "randomRadio",
-                          QRect(23, 144, 111, 10));
+    const LayoutRow table[] = {
+        {m_topMostButton, {1005, "topMostButton", {7, 13, 110, 15}}},
+        {m_playAfterDropBox, {1006, "playAfterDropBox", {7, 41, 141, 10}}},
+        {m_folderEdit, {1011, "folderEdit", {7, 61, 110, 14}}},
+        {m_browseButton, {1012, "browseButton", {118, 61, 22, 14}}},
+        {new QGroupBox(Text(texts::kPlayModeGroup)), {-1, "playModeGroup", {7, 82, 142, 86}}},
+        {m_repeatOneRadio, {1007, "repeatOneRadio", {23, 102, 113, 10}}},
+        {m_inOrderRadio, {1008, "inOrderRadio", {23, 116, 61, 10}}},
+        {m_onceRadio, {1009, "onceRadio", {23, 130, 90, 10}}},
+        {m_randomRadio, {1010, "randomRadio", {23, 144, 111, 10}}},
+    };
+    PlaceControls(table);
 
     connect(m_topMostButton, &QPushButton::clicked, this, &CSettingsPage::OnTopMostClicked);
     connect(m_playAfterDropBox, &QCheckBox::clicked, this, &CSettingsPage::OnPlayAfterDropClicked);

@@ -10,8 +10,8 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-// The settings page (template 141): always on top, play after drop, the add-files start folder
-// and the play mode. Works on its own copies; the sheet's caller copies them back on OK.
+// The settings page: always on top, play after drop, the add-files start folder and the play
+// mode. Works on its own copies; the sheet's caller copies them back on OK.
 class CSettingsPage : public CPropertyPage {
     Q_OBJECT
 

@@ -37,6 +37,13 @@ void CPlayerDialog::ApplyAfterAdding() {
         OnPlayShown(); // the combo box shows the last track appended
         return;
     }
+    // A track that plays or is paused goes on: its stop, pause and play stay as they are, so
+    // that it can still be stopped, paused or resumed.
+    if (IsControlEnabled(IDC_PAUSE) || m_paused == 1) {
+        EnableControl(IDC_TRACKS, true);
+        EnableControl(IDCANCEL, true);
+        return;
+    }
     EnableTransport(1);
     EnableControl(IDC_PLAY, false);
 }

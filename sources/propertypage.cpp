@@ -1,13 +1,13 @@
 #include "propertypage.h"
 
 #include "barlayout.h"
-#include "controlid.h"
+#include "controllookup.h"
 
 CPropertyPage::CPropertyPage(int templateId, QString caption, int widthDu, int heightDu,
                              QWidget* parent)
     : QWidget(parent), m_templateId(templateId), m_caption(std::move(caption)),
       m_units(barlayout::BarFont()) {
-    // The pages' templates use the bar's font, so their dialog units are the bar's.
+    // The pages use the bar's font, so their dialog units are the bar's.
     setFont(barlayout::BarFont());
     setFixedSize(m_units.Size(widthDu, heightDu));
 }
@@ -19,14 +19,11 @@ QRect CPropertyPage::DialogRect(int x, int y, int width, int height) const {
 }
 
 QWidget* CPropertyPage::Control(int id) const {
-    return FindControl(this, id);
+    return ControlById(this, id);
 }
 
-void CPropertyPage::PlaceWidget(QWidget* control, int id, const char* name, QRect du) {
-    control->setParent(this);
-    control->setObjectName(QString::fromLatin1(name));
-    SetControlId(control, id);
-    control->setGeometry(DialogRect(du.x(), du.y(), du.width(), du.height()));
+void CPropertyPage::PlaceControls(std::span<const LayoutRow> table) {
+    ::PlaceControls(*this, m_units, table);
 }
 
 void CPropertyPage::showEvent(QShowEvent* event) {

@@ -1,16 +1,19 @@
 #pragma once
 
 #include "dialogunits.h"
+#include "layouttable.h"
 
 #include <QFont>
 #include <QRect>
 #include <QString>
 #include <QWidget>
 
-// One page of the properties sheet, built like a dialog template: a fixed size and controls at
-// fixed places, all in dialog units of the page font. Each control carries its id in the
-// property "controlId" (-1 for statics without an id). The page is initialised when it is
-// first shown; a page that is never shown keeps exactly the values it was given.
+#include <span>
+
+// One page of the properties sheet, laid out like a dialog: a fixed size and a layout table of
+// controls at fixed places, all in dialog units of the page font. Each control carries its id
+// (-1 for statics without one) for ControlById. The page is initialised when it is first shown;
+// a page that is never shown keeps exactly the values it was given.
 class CPropertyPage : public QWidget {
     Q_OBJECT
 
@@ -37,15 +40,10 @@ protected:
     virtual void OnInitDialog() { UpdateControls(); }
     void showEvent(QShowEvent* event) override;
 
-    // Places control at (x, y, width x height) dialog units and gives it its id and name.
-    template <typename W> W* Place(W* control, int id, const char* name, QRect du) {
-        PlaceWidget(control, id, name, du);
-        return control;
-    }
+    // Places the page's controls by their layout table, in dialog units of the page font.
+    void PlaceControls(std::span<const LayoutRow> table);
 
 private:
-    void PlaceWidget(QWidget* control, int id, const char* name, QRect du);
-
     int m_templateId;
     QString m_caption;
     DialogUnits m_units;

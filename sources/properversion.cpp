@@ -18,17 +18,21 @@ QString Lines(std::initializer_list<const char*> lines) {
 
 Properversion::Properversion(const QIcon& icon, QWidget* parent)
     : CPropertyPage(147, QString::fromUtf8(texts::kVersionPageCaption), 207, 153, parent) {
-    Place(new QLabel(QString::fromUtf8(texts::kVersionName)), -1, "versionNameLabel",
-          QRect(7, 7, 141, 16));
-    auto* iconLabel = Place(new QLabel, -1, "versionIconLabel", QRect(7, 23, 18, 21));
+    auto* iconLabel = new QLabel;
     if (!icon.isNull())
         iconLabel->setPixmap(icon.pixmap(32, 32));
-    Place(new QLabel(Lines({texts::kVersionNote1, texts::kVersionNote2, texts::kVersionNote3})), -1,
-          "versionNoteLabel", QRect(7, 47, 135, 25));
-    auto* contact = Place(new QLabel(Lines({texts::kVersionContact1, texts::kVersionContact2,
-                                            texts::kVersionRights, texts::kVersionDisclaimer})),
-                          -1, "versionContactLabel", QRect(7, 83, 193, 63));
+    auto* contact = new QLabel(Lines({texts::kVersionContact1, texts::kVersionContact2,
+                                      texts::kVersionRights, texts::kVersionDisclaimer}));
     contact->setWordWrap(true);
+    const LayoutRow table[] = {
+        {new QLabel(QString::fromUtf8(texts::kVersionName)),
+         {-1, "versionNameLabel", {7, 7, 141, 16}}},
+        {iconLabel, {-1, "versionIconLabel", {7, 23, 18, 21}}},
+        {new QLabel(Lines({texts::kVersionNote1, texts::kVersionNote2, texts::kVersionNote3})),
+         {-1, "versionNoteLabel", {7, 47, 135, 25}}},
+        {contact, {-1, "versionContactLabel", {7, 83, 193, 63}}},
+    };
+    PlaceControls(table);
 }
 
 Properversion::~Properversion() = default;

@@ -4,7 +4,7 @@
 
 #include <QIcon>
 
-// The version page (template 147): the program's name, icon and notes. No members, no handlers.
+// The version page: the program's name, icon and notes. No members, no handlers.
 class Properversion : public CPropertyPage {
     Q_OBJECT
 

@@ -11,7 +11,16 @@ std::mutex& SdlLock() {
     return lock;
 }
 
-constexpr Uint16 kBufferFrames = 2048;
+int g_openOutputs = 0; // guarded by SdlLock()
+
+// The largest power of two of at most an eightieth of a second: a pause or a stop is heard
+// within about one buffer, while a buffer of a few hundred frames keeps SDL's wake-ups few.
+Uint16 BufferFramesFor(int rate) {
+    Uint16 frames = 64;
+    while (frames < 4096 && frames * 2 <= rate / 80)
+        frames = static_cast<Uint16>(frames * 2);
+    return frames;
+}
 
 } // namespace
 
@@ -48,8 +57,11 @@ AudioOutput::AudioOutput(std::uint32_t device, int rate, int channels, int buffe
     : m_device(device), m_rate(rate), m_channels(channels), m_bufferFrames(bufferFrames) {}
 
 AudioOutput::~AudioOutput() {
+    if (m_held) // closing waits for SDL's audio thread, which must not wait on the lock then
+        SDL_UnlockAudioDevice(m_device);
     std::lock_guard guard(SdlLock());
     SDL_CloseAudioDevice(m_device);
+    --g_openOutputs;
 }
 
 std::unique_ptr<AudioOutput> AudioOutput::Open(int rate, int channels, std::string* error) {
@@ -57,17 +69,27 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(int rate, int channels, std::stri
     wanted.freq = rate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = static_cast<Uint8>(channels);
-    wanted.samples = kBufferFrames;
+    wanted.samples = BufferFramesFor(rate);
     wanted.callback = nullptr; // samples are queued
     SDL_AudioSpec obtained{};
-    std::lock_guard guard(SdlLock());
-    // No changes allowed: SDL converts our format to the hardware's itself.
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-    if (device == 0) {
-        *error = SDL_GetError();
-        return nullptr;
+    std::unique_ptr<AudioOutput> output;
+    {
+        std::lock_guard guard(SdlLock());
+        // No changes allowed: SDL converts our format to the hardware's itself.
+        const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+        if (device == 0) {
+            *error = SDL_GetError();
+            return nullptr;
+        }
+        ++g_openOutputs;
+        output.reset(new AudioOutput(device, rate, channels, obtained.samples));
     }
-    return std::unique_ptr<AudioOutput>(new AudioOutput(device, rate, channels, obtained.samples));
+    return output;
+}
+
+int AudioOutput::OpenCount() {
+    std::lock_guard guard(SdlLock());
+    return g_openOutputs;
 }
 
 bool AudioOutput::Queue(const std::int16_t* samples, std::size_t frames) {
@@ -81,10 +103,30 @@ std::int64_t AudioOutput::QueuedFrames() const {
 }
 
 void AudioOutput::Resume() {
-    SDL_PauseAudioDevice(m_device, 0);
+    if (m_held)
+        SDL_UnlockAudioDevice(m_device);
+    m_held = false;
+    if (m_sdlPaused)
+        SDL_PauseAudioDevice(m_device, 0);
+    m_sdlPaused = false;
 }
 
-void AudioOutput::PauseAndClear() {
-    SDL_PauseAudioDevice(m_device, 1);
+void AudioOutput::Hold() {
+    if (m_held)
+        return;
+    // Held first, then unpaused: SDL's thread then waits on the lock instead of writing
+    // silence.
+    SDL_LockAudioDevice(m_device);
+    m_held = true;
+    if (m_sdlPaused)
+        SDL_PauseAudioDevice(m_device, 0);
+    m_sdlPaused = false;
+}
+
+void AudioOutput::Clear() {
     SDL_ClearQueuedAudio(m_device);
+}
+
+bool AudioOutput::Lost() const {
+    return SDL_GetAudioDeviceStatus(m_device) == SDL_AUDIO_STOPPED;
 }

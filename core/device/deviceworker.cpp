@@ -1,14 +1,28 @@
 // Threads: see deviceworker.h. Run() is the worker thread; the rest runs on the caller's.
 #include "deviceworker.h"
 
+#include "devicelog.h"
 #include "mcierror.h"
 #include "mcinotifyevent.h"
 
 #include <algorithm>
 
-DeviceWorker::DeviceWorker(std::function<void()> reportReady)
-    : m_reportReady(std::move(reportReady)) {
-    m_thread = std::thread([this] { Run(); });
+#include <pthread.h>
+
+namespace {
+
+constexpr int kWarmRate = 44100; // what most MP3 files hold
+constexpr int kWarmChannels = 2;
+
+} // namespace
+
+DeviceWorker::DeviceWorker(std::chrono::milliseconds outputLinger,
+                           std::function<void()> reportReady)
+    : m_reportReady(std::move(reportReady)), m_pool(m_audio, outputLinger) {
+    m_thread = std::thread([this] {
+        pthread_setname_np(pthread_self(), "lumbra-device"); // for tools that list threads
+        Run();
+    });
 }
 
 DeviceWorker::~DeviceWorker() {
@@ -56,6 +70,12 @@ std::int64_t DeviceWorker::Call(Request request) {
 
 // Worker thread.
 void DeviceWorker::Run() {
+    // Connect to the audio server and open an output for the most common format while the
+    // player builds its window, so that its first play sounds at once. Failing here is not an
+    // error yet: the first open tries again and reports it.
+    std::string reason;
+    if (!m_pool.Prepare(kWarmRate, kWarmChannels, &reason))
+        qCInfo(lcDevice, "no audio output yet: %s", reason.c_str());
     std::unique_lock lock(m_mutex);
     while (true) {
         if (!m_requests.empty()) {
@@ -121,28 +141,33 @@ std::int64_t DeviceWorker::Handle(const Request& request) {
 // Worker thread.
 std::chrono::milliseconds DeviceWorker::PumpAll() {
     std::chrono::milliseconds sleep{0};
+    const auto wakeBy = [&sleep](std::chrono::milliseconds next) {
+        if (next.count() > 0)
+            sleep = sleep.count() == 0 ? next : std::min(sleep, next);
+    };
     std::vector<Report> reports;
     for (auto& [deviceId, session] : m_sessions) {
-        if (!session->IsPlaying())
+        if (!session->NeedsPump())
             continue;
         const PlaybackSession::PumpResult pumped = session->Pump();
         switch (pumped.status) {
         case PlaybackSession::PumpStatus::Playing:
-            sleep = sleep.count() == 0 ? pumped.nextPump : std::min(sleep, pumped.nextPump);
+            wakeBy(pumped.nextPump);
             break;
         case PlaybackSession::PumpStatus::Ended:
             reports.push_back({session->Serial(), mcinotify::kSuccessful});
+            wakeBy(pumped.nextPump); // a tail still sounds: pump again when it has played
             break;
         case PlaybackSession::PumpStatus::Failed:
-            reports.push_back({session->Serial(), mcinotify::kFailure});
+            reports.push_back({session->Serial(), mcinotify::kFailure, pumped.error});
+            break;
+        case PlaybackSession::PumpStatus::Quiet:
             break;
         }
     }
     // After the pumps: a play that ended or failed just now gave its output to the pool, and the
     // pool's linger must be counted from there, or the worker would sleep with it held.
-    const std::chrono::milliseconds expire = m_pool.Expire();
-    if (expire.count() > 0)
-        sleep = sleep.count() == 0 ? expire : std::min(sleep, expire);
+    wakeBy(m_pool.Expire());
     if (!reports.empty()) {
         {
             std::lock_guard guard(m_mutex);

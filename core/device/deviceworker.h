@@ -4,6 +4,7 @@
 #include "outputpool.h"
 #include "playbacksession.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -26,10 +27,12 @@ class DeviceWorker {
 public:
     struct Report {
         std::uint64_t serial;
-        int code; // mcinotify code
+        int code;      // mcinotify code
+        int error = 0; // a failure's cause, as MciNotifyEvent carries it
     };
 
-    explicit DeviceWorker(std::function<void()> reportReady);
+    // outputLinger: how long an output is kept after the last play (OutputPool).
+    DeviceWorker(std::chrono::milliseconds outputLinger, std::function<void()> reportReady);
     // Stops every play, closes every file and joins the thread.
     ~DeviceWorker();
     DeviceWorker(const DeviceWorker&) = delete;
@@ -72,7 +75,7 @@ private:
 
     std::function<void()> m_reportReady;
     AudioSystem m_audio;
-    OutputPool m_pool{m_audio};
+    OutputPool m_pool;
     std::map<int, std::unique_ptr<PlaybackSession>> m_sessions;
 
     std::thread m_thread; // last: started once everything above exists

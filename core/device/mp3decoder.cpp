@@ -96,6 +96,8 @@ int Mp3Decoder::Open(const std::string& path, std::string* error) {
     m_rate = static_cast<int>(rate);
     m_channels = channels;
     m_position = 0;
+    struct stat info {};
+    m_openedSize = ::fstat(m_fd, &info) == 0 ? info.st_size : 0;
     return mcierror::kNone;
 }
 
@@ -131,7 +133,16 @@ Mp3Decoder::ReadResult Mp3Decoder::Read(std::int16_t* samples, std::size_t maxFr
         m_lastError = mpg123_strerror(m_handle);
         result.status = ReadStatus::Error;
     }
+    if (result.status == ReadStatus::End && CutShort()) {
+        m_lastError = "the file was cut short while it played";
+        result.status = ReadStatus::Error;
+    }
     return result;
+}
+
+bool Mp3Decoder::CutShort() const {
+    struct stat info {};
+    return ::fstat(m_fd, &info) == 0 && info.st_size < m_openedSize;
 }
 
 bool Mp3Decoder::Seek(std::int64_t frame) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <sys/types.h>
 
 struct mpg123_handle_struct;
 
@@ -32,7 +33,9 @@ public:
     // Why the last Read answered Error.
     const std::string& LastError() const { return m_lastError; }
 
-    // Decodes up to maxFrames frames into samples (room for maxFrames * Channels()).
+    // Decodes up to maxFrames frames into samples (room for maxFrames * Channels()). A file
+    // that has become shorter than it was at the open ends in Error, not End: what it held
+    // was not played to its end.
     ReadResult Read(std::int16_t* samples, std::size_t maxFrames);
 
     // Moves to the frame; false when libmpg123 cannot seek there.
@@ -40,11 +43,13 @@ public:
 
 private:
     void Release();
+    bool CutShort() const;
 
     mpg123_handle_struct* m_handle = nullptr;
     int m_fd = -1;
     int m_rate = 0;
     int m_channels = 0;
     std::int64_t m_position = 0;
+    off_t m_openedSize = 0;
     std::string m_lastError;
 };

@@ -23,9 +23,10 @@ int WriteReply(std::string_view text, std::string* reply, int replyLength) {
 
 } // namespace
 
-Mpg123MediaDevice::Mpg123MediaDevice()
+Mpg123MediaDevice::Mpg123MediaDevice(std::chrono::milliseconds outputLinger)
     : m_wakeup(std::make_unique<WorkerWakeup>([this] { DeliverReports(); })),
-      m_worker(std::make_unique<DeviceWorker>([wakeup = m_wakeup.get()] { wakeup->Wake(); })) {}
+      m_worker(std::make_unique<DeviceWorker>(outputLinger,
+                                              [wakeup = m_wakeup.get()] { wakeup->Wake(); })) {}
 
 Mpg123MediaDevice::~Mpg123MediaDevice() {
     m_worker.reset(); // joins: no report or wake can come after this
@@ -99,5 +100,5 @@ void Mpg123MediaDevice::DeliverReports() {
     if (!m_worker)
         return;
     for (const DeviceWorker::Report& report : m_worker->TakeReports())
-        m_notices.Complete(report.serial, report.code);
+        m_notices.Complete(report.serial, report.code, report.error);
 }

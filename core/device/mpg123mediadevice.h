@@ -3,6 +3,7 @@
 #include "mediadevice.h"
 #include "pendingnotices.h"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -16,12 +17,18 @@ class WorkerWakeup;
 // worker thread of the device. SDL picks its driver from SDL_AUDIODRIVER.
 //
 // Threads: create, command and destroy the device on one thread with a Qt event loop (the
-// GUI thread). Commands wait only for the worker to take them in, never for audio to play;
-// completion notices arrive later as MciNotifyEvent posted to the notify window on that
-// thread. Destroying the device aborts any play and joins the worker.
+// GUI thread). Commands wait only for the worker to take them in, never for audio to play,
+// except that an open of another format lets the tail of an ended play (at most a fifth of a
+// second) sound out first; completion notices arrive later as MciNotifyEvent posted to the
+// notify window on that thread. The end of a play is told while its last fifth of a second
+// still sounds, so that the next track can follow it without a gap. Destroying the device aborts
+// any play, lets the tail of an ended one sound out, and joins the worker.
 class Mpg123MediaDevice : public MediaDevice {
 public:
-    Mpg123MediaDevice();
+    static constexpr std::chrono::milliseconds kDefaultOutputLinger{5000};
+
+    // outputLinger: how long the last audio output is kept for a quick restart after a play.
+    explicit Mpg123MediaDevice(std::chrono::milliseconds outputLinger = kDefaultOutputLinger);
     ~Mpg123MediaDevice() override;
     Mpg123MediaDevice(const Mpg123MediaDevice&) = delete;
     Mpg123MediaDevice& operator=(const Mpg123MediaDevice&) = delete;

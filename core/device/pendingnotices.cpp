@@ -23,13 +23,13 @@ void PendingNotices::CancelAll(int code) {
         Post(entry, code, deviceId);
 }
 
-void PendingNotices::Complete(std::uint64_t serial, int code) {
+void PendingNotices::Complete(std::uint64_t serial, int code, int error) {
     for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
         if (it->second.serial == serial) {
             const int deviceId = it->first;
             const Pending pending = it->second;
             m_pending.erase(it);
-            Post(pending, code, deviceId);
+            Post(pending, code, deviceId, error);
             return;
         }
     }
@@ -37,7 +37,8 @@ void PendingNotices::Complete(std::uint64_t serial, int code) {
 
 // Posted, never sent: the receiver handles the notice from its own event loop, after the
 // command that caused it has returned, as with the platform's posted message.
-void PendingNotices::Post(const Pending& pending, int code, int deviceId) {
+void PendingNotices::Post(const Pending& pending, int code, int deviceId, int error) {
     if (pending.window)
-        QCoreApplication::postEvent(pending.window.data(), new MciNotifyEvent(code, deviceId));
+        QCoreApplication::postEvent(pending.window.data(),
+                                    new MciNotifyEvent(code, deviceId, error));
 }

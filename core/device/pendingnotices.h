@@ -20,8 +20,9 @@ public:
     // Answers the device's waiting play, if any, with code now.
     void Cancel(int deviceId, int code);
     void CancelAll(int code);
-    // The worker's report: answers the play with this serial if it is still waiting.
-    void Complete(std::uint64_t serial, int code);
+    // The worker's report: answers the play with this serial if it is still waiting. error: a
+    // failure's cause.
+    void Complete(std::uint64_t serial, int code, int error);
 
 private:
     struct Pending {
@@ -29,7 +30,7 @@ private:
         QPointer<QObject> window;
     };
 
-    static void Post(const Pending& pending, int code, int deviceId);
+    static void Post(const Pending& pending, int code, int deviceId, int error = 0);
 
     std::map<int, Pending> m_pending; // by device id
 };

@@ -8,10 +8,21 @@
 namespace {
 
 constexpr std::size_t kChunkFrames = 4608; // four MPEG-1 layer III frames
-constexpr int kAheadDivisor = 4;           // keep a quarter second queued
+constexpr int kAheadDivisor = 2;           // keep half a second queued
 constexpr std::chrono::milliseconds kMinimumPump{10};
 
+std::chrono::milliseconds FramesToMs(std::int64_t frames, int rate) {
+    return std::chrono::milliseconds(1000 * frames / rate);
+}
+
 } // namespace
+
+PlaybackSession::~PlaybackSession() {
+    if (m_state == State::Tail && m_output)
+        m_pool.GiveTail(std::move(m_output), m_tailEnd);
+    else
+        Stop();
+}
 
 int PlaybackSession::Open(const std::string& path) {
     std::string reason;
@@ -20,21 +31,18 @@ int PlaybackSession::Open(const std::string& path) {
         qCInfo(lcDevice, "cannot open %s: %s", path.c_str(), reason.c_str());
         return error;
     }
-    std::unique_ptr<AudioOutput> probe =
-        m_pool.Take(m_decoder.Rate(), m_decoder.Channels(), &reason);
-    if (!probe) {
+    if (!m_pool.Prepare(m_decoder.Rate(), m_decoder.Channels(), &reason)) {
         qCWarning(lcDevice, "no audio output: %s", reason.c_str());
         return mcierror::kCannotLoadDriver;
     }
-    m_pool.Give(std::move(probe)); // kept for this file's first play
     m_buffer.resize(kChunkFrames * static_cast<std::size_t>(m_decoder.Channels()));
     return mcierror::kNone;
 }
 
 int PlaybackSession::Play(std::uint64_t serial) {
     m_serial = serial;
-    if (m_playing || m_decoderDone) {
-        m_playing = true; // at the end already: the next pump reports the end at once
+    if (m_state == State::Playing || m_decoderDone) {
+        m_state = State::Playing; // at the end already: the next pump reports the end at once
         return mcierror::kNone;
     }
     std::string reason;
@@ -43,24 +51,25 @@ int PlaybackSession::Play(std::uint64_t serial) {
         qCWarning(lcDevice, "no audio output: %s", reason.c_str());
         return mcierror::kHardware;
     }
-    m_playing = true;
-    m_draining = false;
-    if (!FillOutput()) {
-        m_failed = true; // reported by the next pump, as a failure part-way would be
+    m_state = State::Playing;
+    // The first block starts the sound; the pump that follows at once queues the rest.
+    m_failure = FillOutput(1); // reported by the next pump, as a failure part-way would be
+    if (m_failure != 0)
         return mcierror::kNone;
-    }
-    m_output->Resume();
+    m_output->Resume(); // an output still playing a tail goes on, with these samples behind it
     return mcierror::kNone;
 }
 
 void PlaybackSession::Stop() {
-    m_playing = false;
-    m_failed = false;
-    m_draining = false;
+    if (m_state == State::Tail)
+        return;
+    m_state = State::Idle;
+    m_failure = 0;
     if (!m_output)
         return;
+    m_output->Hold(); // from here on the queue does not move
     const std::int64_t position = PositionFrames();
-    m_output->PauseAndClear();
+    m_output->Clear();
     if (position != m_decoder.PositionFrames()) {
         if (!m_decoder.Seek(position))
             qCWarning(lcDevice, "cannot seek back to frame %lld", static_cast<long long>(position));
@@ -71,66 +80,80 @@ void PlaybackSession::Stop() {
 
 std::int64_t PlaybackSession::PositionFrames() const {
     const std::int64_t decoded = m_decoder.PositionFrames();
-    if (!m_output)
-        return decoded;
+    if (!m_output || m_state == State::Tail)
+        return decoded; // an ended play stands at the end of the file
     return std::max<std::int64_t>(0, decoded - m_output->QueuedFrames());
 }
 
-bool PlaybackSession::FillOutput() {
-    const std::int64_t ahead = m_decoder.Rate() / kAheadDivisor;
+int PlaybackSession::FillOutput(std::int64_t ahead) {
     while (!m_decoderDone && m_output->QueuedFrames() < ahead) {
         const Mp3Decoder::ReadResult read = m_decoder.Read(m_buffer.data(), kChunkFrames);
-        if (read.status == Mp3Decoder::ReadStatus::Error)
-            return false;
+        if (read.status == Mp3Decoder::ReadStatus::Error) {
+            qCWarning(lcDevice, "playing failed at frame %lld: %s",
+                      static_cast<long long>(m_decoder.PositionFrames()),
+                      m_decoder.LastError().c_str());
+            return mcierror::kInvalidFile;
+        }
         if (read.status == Mp3Decoder::ReadStatus::End) {
             m_decoderDone = true;
             break;
         }
-        if (read.frames > 0 && !m_output->Queue(m_buffer.data(), read.frames))
-            return false;
+        if (read.frames > 0 && !m_output->Queue(m_buffer.data(), read.frames)) {
+            qCWarning(lcDevice, "the audio output refused the samples");
+            return mcierror::kHardware;
+        }
     }
-    return true;
+    return mcierror::kNone;
+}
+
+PlaybackSession::PumpResult PlaybackSession::Fail(int error) {
+    m_failure = 0;
+    m_state = State::Idle;
+    m_pool.Give(std::move(m_output)); // a lost output is closed there
+    PumpResult result;
+    result.status = PumpStatus::Failed;
+    result.error = error;
+    return result;
 }
 
 PlaybackSession::PumpResult PlaybackSession::Pump() {
     PumpResult result;
+    const auto now = Clock::now();
+    if (m_state == State::Tail) {
+        if (now < m_tailEnd && !m_output->Lost()) {
+            result.nextPump = std::chrono::ceil<std::chrono::milliseconds>(m_tailEnd - now);
+            return result;
+        }
+        m_state = State::Idle;
+        m_pool.Give(std::move(m_output));
+        result.status = PumpStatus::Quiet;
+        return result;
+    }
     if (!m_output) { // played at the end of the file
-        m_playing = false;
+        m_state = State::Idle;
         result.status = PumpStatus::Ended;
         return result;
     }
-    if (m_failed || !FillOutput()) {
-        m_failed = false;
-        qCWarning(lcDevice, "playing failed at frame %lld: %s",
-                  static_cast<long long>(m_decoder.PositionFrames()),
-                  m_decoder.LastError().empty() ? "audio output refused the samples"
-                                                : m_decoder.LastError().c_str());
-        m_playing = false;
-        m_pool.Give(std::move(m_output));
-        result.status = PumpStatus::Failed;
-        return result;
-    }
+    if (m_output->Lost())
+        return Fail(mcierror::kHardware);
+    const int failure = m_failure != 0 ? m_failure : FillOutput(m_decoder.Rate() / kAheadDivisor);
+    if (failure != 0)
+        return Fail(failure);
     const std::int64_t queued = m_output->QueuedFrames();
     const int rate = m_decoder.Rate();
-    if (m_decoderDone && queued == 0) {
-        // The queue is empty; SDL's device buffer still holds its last block.
-        const auto now = std::chrono::steady_clock::now();
-        if (!m_draining) {
-            m_draining = true;
-            m_drainEnd = now + std::chrono::milliseconds(1000LL * m_output->BufferFrames() / rate);
-        }
-        if (now >= m_drainEnd) {
-            m_playing = false;
-            m_draining = false;
-            m_pool.Give(std::move(m_output));
-            result.status = PumpStatus::Ended;
-            return result;
-        }
-        result.nextPump = std::max(
-            kMinimumPump, std::chrono::duration_cast<std::chrono::milliseconds>(m_drainEnd - now));
+    const std::int64_t lead = rate * kEndLead.count() / 1000;
+    if (m_decoderDone && queued <= lead) {
+        // What is still queued, then SDL's device buffer, is heard after this.
+        m_state = State::Tail;
+        m_tailEnd = now + FramesToMs(queued + m_output->BufferFrames(), rate);
+        result.status = PumpStatus::Ended;
+        result.nextPump = std::max(std::chrono::milliseconds(1),
+                                   std::chrono::ceil<std::chrono::milliseconds>(m_tailEnd - now));
         return result;
     }
-    // Come back when about half of the queued audio has been played.
-    result.nextPump = std::max(kMinimumPump, std::chrono::milliseconds(500LL * queued / rate));
+    // At the end of the file, come back when only the lead is left; before it, when about
+    // half of the queued audio has been played.
+    const std::int64_t untilNext = m_decoderDone ? queued - lead : queued / 2;
+    result.nextPump = std::max(kMinimumPump, FramesToMs(untilNext, rate));
     return result;
 }

@@ -13,20 +13,36 @@
 // One file open under an alias: its decoder, its play position and, while it plays, its
 // audio output. Owned and used by the device's worker thread only.
 //
-// The file holds an output only while it plays; otherwise the output is back in the pool.
-// Stop keeps the position: the decoder is moved back to the frame last handed to the output
-// minus what SDL still had queued.
+// The file holds an output only while it sounds; otherwise the output is back in the pool.
+// Stop keeps the position: the output is held, and the decoder moved back to the frame last
+// handed to the output minus what SDL still had queued, which is the last frame heard.
+//
+// The end of a play is reported once the decoder has reached the end of the file and no more
+// than kEndLead is still queued. That tail goes on sounding: a stop leaves it alone (the play
+// is over), and a close hands it to the pool, where the next file of the same format queues
+// its first samples right behind it.
 class PlaybackSession {
 public:
-    enum class PumpStatus { Playing, Ended, Failed };
+    using Clock = std::chrono::steady_clock;
+
+    enum class PumpStatus {
+        Playing, // pump again at nextPump
+        Ended,   // report the end; a tail may still sound
+        Failed,  // report the failure
+        Quiet,   // nothing sounds any more
+    };
 
     struct PumpResult {
         PumpStatus status = PumpStatus::Playing;
         std::chrono::milliseconds nextPump{0}; // while playing: when to pump again
+        int error = 0; // failed: mcierror::kHardware for the output, another code for the file
     };
 
+    // Long enough for the player to answer the end with the next track's open and play.
+    static constexpr std::chrono::milliseconds kEndLead{200};
+
     explicit PlaybackSession(OutputPool& pool) : m_pool(pool) {}
-    ~PlaybackSession() { Stop(); }
+    ~PlaybackSession();
     PlaybackSession(const PlaybackSession&) = delete;
     PlaybackSession& operator=(const PlaybackSession&) = delete;
 
@@ -36,27 +52,33 @@ public:
     // Starts or continues playing from the position. The serial names this play in reports.
     [[nodiscard]] int Play(std::uint64_t serial);
 
-    // Pauses at the position and gives the output back to the pool.
+    // Pauses at the position and gives the output back to the pool; an ended play's tail
+    // sounds on.
     void Stop();
 
     // Decodes ahead while playing; on end or failure the session stops by itself.
     PumpResult Pump();
 
-    bool IsPlaying() const { return m_playing; }
+    // Playing, or an ended play's tail still sounding.
+    bool NeedsPump() const { return m_state != State::Idle; }
     std::uint64_t Serial() const { return m_serial; }
     std::int64_t PositionFrames() const;
 
 private:
-    [[nodiscard]] bool FillOutput();
+    enum class State { Idle, Playing, Tail };
+
+    // Decodes until at least ahead frames are queued (or the file ends); 0, or the mcierror
+    // code of what failed.
+    [[nodiscard]] int FillOutput(std::int64_t ahead);
+    PumpResult Fail(int error);
 
     OutputPool& m_pool;
     Mp3Decoder m_decoder;
     std::unique_ptr<AudioOutput> m_output;
     std::vector<std::int16_t> m_buffer;
     std::uint64_t m_serial = 0;
-    bool m_playing = false;
+    State m_state = State::Idle;
     bool m_decoderDone = false;
-    bool m_draining = false;
-    bool m_failed = false;
-    std::chrono::steady_clock::time_point m_drainEnd;
+    int m_failure = 0; // a failure found by Play, reported by the next pump
+    Clock::time_point m_tailEnd;
 };

@@ -19,7 +19,7 @@ QString Utf8(const char* text) {
 
 } // namespace
 
-TEST(AboutDialogTest, TemplateHundredGivesTheTextsAndPlaces) {
+TEST(AboutDialogTest, ShowsItsTextsAtTheirPlaces) {
     CAboutDialog about(appicons::LoadIconGroup(appicons::kProgram));
     const DialogUnits units(barlayout::BarFont());
     EXPECT_EQ(about.windowTitle(), Utf8("ﾊﾞｰｼﾞｮﾝ情報 lumbra"));

@@ -1,11 +1,14 @@
 #include "bar_support.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -54,6 +57,44 @@ ModalCloser::ModalCloser() : m_timer(std::make_unique<QTimer>()) {
 }
 
 ModalCloser::~ModalCloser() = default;
+
+QStringList MenuTexts(const QMenu& menu) {
+    QStringList items;
+    for (const QAction* action : menu.actions())
+        items.push_back(action->isSeparator() ? QStringLiteral("-") : action->text());
+    return items;
+}
+
+QStringList Utf8List(std::initializer_list<const char*> texts) {
+    QStringList list;
+    for (const char* text : texts)
+        list.push_back(QString::fromUtf8(text));
+    return list;
+}
+
+SeenMenu WatchMenu(const std::function<void()>& action, int chooseId) {
+    SeenMenu seen;
+    QObject guard;
+    QTimer::singleShot(0, &guard, [&seen, chooseId] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr)
+            return;
+        seen.shown = true;
+        seen.items = MenuTexts(*menu);
+        for (QAction* item : menu->actions()) {
+            if (chooseId != 0 && !item->isSeparator() && item->data().toInt() == chooseId)
+                menu->setActiveAction(item);
+        }
+        if (chooseId != 0 && menu->activeAction() != nullptr)
+            QTest::keyClick(menu, Qt::Key_Return);
+        else
+            menu->close();
+    });
+    action();
+    // Without a menu, the watch runs here and finds none.
+    QCoreApplication::processEvents();
+    return seen;
+}
 
 BarTest::BarTest() {
     device.SetResult(devicecmd::kProbe, 263); // "the device name is not known"

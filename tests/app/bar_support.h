@@ -14,9 +14,27 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
+
+class QMenu;
+
+// The menu's items as text, a separator as "-".
+QStringList MenuTexts(const QMenu& menu);
+QStringList Utf8List(std::initializer_list<const char*> texts);
+
+// What a popup menu that opened during WatchMenu showed.
+struct SeenMenu {
+    bool shown = false;
+    QStringList items;
+};
+
+// Runs action; a popup menu that opens meanwhile is recorded and then closed, or, with
+// chooseId, that item is chosen with the keyboard.
+SeenMenu WatchMenu(const std::function<void()>& action, int chooseId = 0);
 
 // A modal window (message box, about box) that appeared while the watcher was armed: its caption
 // and the texts of its labels.

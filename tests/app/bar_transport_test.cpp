@@ -106,14 +106,40 @@ TEST_F(BarTest, ANoticeOfTheEndReachesTheTrackAdvance) {
         int code;
         const char* title;
     };
-    // Only a play that reached its end counts.
-    for (const Case& c : {Case{2, "LUM-BRA♪-b-PLAY"}, Case{4, "LUM-BRA♪-b-PLAY"},
-                          Case{8, "LUM-BRA♪-b-PLAY"}, Case{1, "LUM-BRA♪-b-end"}}) {
+    // Of the plays the player did not end itself, only one that reached its end advances.
+    for (const Case& c :
+         {Case{2, "LUM-BRA♪-b-PLAY"}, Case{4, "LUM-BRA♪-b-PLAY"}, Case{1, "LUM-BRA♪-b-end"}}) {
         QCoreApplication::postEvent(&bar, new MciNotifyEvent(c.code, 1));
         QCoreApplication::sendPostedEvents(&bar);
         EXPECT_EQ(bar.windowTitle(), Utf8(c.title)) << c.code;
     }
     EXPECT_EQ(TransportState(), "01011");
+}
+
+// A play that failed part-way shows the stopped state; the file message only when the file
+// was at fault, not when the audio output was lost.
+TEST_F(BarTest, ANoticeOfAFailureStopsAndNamesAFaultyFile) {
+    struct Case {
+        int error;
+        std::size_t messages;
+    };
+    for (const Case& c : {Case{296, 1}, Case{262, 0}}) {
+        AddTracks({QStringLiteral("a.mp3")});
+        bar.m_playShownButton->click();
+        device.Clear();
+        ModalCloser closer;
+        QCoreApplication::postEvent(&bar, new MciNotifyEvent(8, 1, c.error));
+        QCoreApplication::sendPostedEvents(&bar);
+        EXPECT_THAT(device.Commands(), ElementsAre("stop mp_dev", "close mp_dev")) << c.error;
+        EXPECT_EQ(bar.windowTitle(), Utf8("Lum-Bra♪-a-STOP")) << c.error;
+        EXPECT_EQ(TransportState(), "01011") << c.error;
+        ASSERT_EQ(closer.Seen().size(), c.messages) << c.error;
+        if (c.messages == 1) {
+            EXPECT_EQ(closer.Seen().front().text,
+                      TrackPath(QStringLiteral("a.mp3")) + Utf8("が読み込めません"));
+            EXPECT_EQ(closer.Seen().front().caption, Utf8("ファイルが読み込めません"));
+        }
+    }
 }
 
 TEST_F(BarTest, AFileThatCannotBeOpenedShowsItsMessage) {

@@ -1,5 +1,5 @@
-// The bar's context menu: which items it shows in each play mode, and that a chosen item runs
-// its command.
+// The bar's context menu and the tray icon's menu: which items they show in each play mode and
+// transport state, and that a chosen item runs its command.
 #include "bar_support.h"
 
 #include "menutemplates.h"
@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPushButton>
@@ -15,88 +16,44 @@
 
 namespace {
 
-// The menu's items as text, a separator as "-".
-QStringList Items(const QMenu& menu) {
-    QStringList items;
-    for (const QAction* action : menu.actions())
-        items.push_back(action->isSeparator() ? QStringLiteral("-") : action->text());
-    return items;
-}
-
-QStringList Utf8List(std::initializer_list<const char*> texts) {
-    QStringList list;
-    for (const char* text : texts)
-        list.push_back(QString::fromUtf8(text));
-    return list;
-}
-
 struct LabelCase {
     const char* name;
     int playMode;
     int trackCount;
     int currentIndex;
     int previousIndex;
-    std::initializer_list<const char*> expected;
+    std::initializer_list<const char*> trackItems; // the next and previous items left
 };
 
 // Tracks are named t0, t1, ...
+// clang-format off
 const LabelCase kLabelCases[] = {
-    {"play once hides both", 0, 3, 1, 0, {"ファイルをくわえる", "プロパティ", "-"}},
-    {"repeat one hides both", 1, 3, 1, 0, {"ファイルをくわえる", "プロパティ", "-"}},
-    {"in order, middle",
-     2,
-     3,
-     1,
-     0,
-     {"ファイルをくわえる", "プロパティ", "-", "次の曲はt2", "前の曲はt0"}},
-    {"in order, last: only previous",
-     2,
-     3,
-     2,
-     1,
-     {"ファイルをくわえる", "プロパティ", "-", "前の曲はt1"}},
-    {"in order, first: only next",
-     2,
-     3,
-     0,
-     -1,
-     {"ファイルをくわえる", "プロパティ", "-", "次の曲はt1"}},
-    {"in order, none current yet",
-     2,
-     3,
-     -1,
-     -1,
-     {"ファイルをくわえる", "プロパティ", "-", "次の曲はt0"}},
-    {"in order, empty list", 2, 0, -1, -1, {"ファイルをくわえる", "プロパティ", "-"}},
-    {"random without predecessor",
-     3,
-     3,
-     1,
-     -1,
-     {"ファイルをくわえる", "プロパティ", "-", "次の曲は謎", "前の曲"}},
-    {"random with predecessor",
-     3,
-     3,
-     1,
-     2,
-     {"ファイルをくわえる", "プロパティ", "-", "次の曲は謎", "前の曲はt2"}},
-    {"random, predecessor gone",
-     3,
-     3,
-     1,
-     5,
-     {"ファイルをくわえる", "プロパティ", "-", "次の曲は謎"}},
-    {"unknown mode keeps the template",
-     7,
-     3,
-     1,
-     0,
-     {"ファイルをくわえる", "プロパティ", "-", "次の曲", "前の曲"}},
+    {"play once hides both", 0, 3, 1, 0, {}},
+    {"repeat one hides both", 1, 3, 1, 0, {}},
+    {"in order, middle", 2, 3, 1, 0, {"次の曲はt2", "前の曲はt0"}},
+    {"in order, last: only previous", 2, 3, 2, 1, {"前の曲はt1"}},
+    {"in order, first: only next", 2, 3, 0, -1, {"次の曲はt1"}},
+    {"in order, none current yet", 2, 3, -1, -1, {"次の曲はt0"}},
+    {"in order, empty list", 2, 0, -1, -1, {}},
+    {"random without predecessor", 3, 3, 1, -1, {"次の曲は謎", "前の曲"}},
+    {"random with predecessor", 3, 3, 1, 2, {"次の曲は謎", "前の曲はt2"}},
+    {"random, predecessor gone", 3, 3, 1, 5, {"次の曲は謎"}},
+    {"unknown mode keeps the template", 7, 3, 1, 0, {"次の曲", "前の曲"}},
 };
+// clang-format on
+
+QStringList Joined(std::initializer_list<QStringList> parts) {
+    QStringList joined;
+    for (const QStringList& part : parts)
+        joined += part;
+    return joined;
+}
 
 } // namespace
 
-TEST_F(BarTest, TrackItemsAreLabelledByThePlayMode) {
+// Both menus label their track items through the same code; separators stay where the
+// templates put them, also next to each other or at the end.
+TEST_F(BarTest, TrackItemsAreLabelledByThePlayModeInBothMenus) {
     for (const LabelCase& test : kLabelCases) {
         SCOPED_TRACE(test.name);
         CPlayerDialog fresh(device, profile);
@@ -107,9 +64,18 @@ TEST_F(BarTest, TrackItemsAreLabelledByThePlayMode) {
         fresh.m_playMode = test.playMode;
         fresh.m_currentIndex = test.currentIndex;
         fresh.m_previousIndex = test.previousIndex;
-        const auto menu = LoadMenuTemplate(kBarMenu, &fresh);
-        fresh.LabelTrackItems(*menu);
-        EXPECT_EQ(Items(*menu), Utf8List(test.expected));
+        const QStringList trackItems = Utf8List(test.trackItems);
+
+        const auto barMenu = LoadMenuTemplate(kBarMenu, &fresh);
+        fresh.LabelTrackItems(*barMenu);
+        EXPECT_EQ(MenuTexts(*barMenu),
+                  Joined({Utf8List({"ファイルをくわえる", "プロパティ", "-"}), trackItems}));
+
+        const auto trayMenu = LoadMenuTemplate(kTrayMenu, &fresh);
+        fresh.LabelTrackItems(*trayMenu);
+        EXPECT_EQ(MenuTexts(*trayMenu),
+                  Joined({Utf8List({"再生", "停止", "一時停止", "-"}), trackItems,
+                          Utf8List({"-", "プロパティ", "ファイルを加える", "-", "Lumbraの終了"})}));
     }
 }
 
@@ -120,7 +86,7 @@ TEST_F(BarTest, ALongTrackNameIsUsedWhole) {
     bar.m_currentIndex = 1;
     const auto menu = LoadMenuTemplate(kBarMenu, &bar);
     bar.LabelTrackItems(*menu);
-    EXPECT_TRUE(Items(*menu).contains(QString::fromUtf8("前の曲は") + name));
+    EXPECT_TRUE(MenuTexts(*menu).contains(QString::fromUtf8("前の曲は") + name));
 }
 
 TEST_F(BarTest, AContextMenuRequestOnAButtonShowsTheBarMenuAndRunsTheChoice) {
@@ -130,7 +96,7 @@ TEST_F(BarTest, AContextMenuRequestOnAButtonShowsTheBarMenuAndRunsTheChoice) {
     QTimer::singleShot(0, &bar, [&shown] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
-        shown = Items(*menu);
+        shown = MenuTexts(*menu);
         for (QAction* action : menu->actions()) {
             if (action->data().toInt() == ID_NEXT_TRACK)
                 menu->setActiveAction(action);
@@ -155,4 +121,70 @@ TEST_F(BarTest, AMenuClosedWithoutAChoiceRunsNothing) {
     });
     bar.ShowBarMenu(QPoint(-1, -1));
     EXPECT_TRUE(device.Commands().empty());
+}
+
+namespace {
+
+enum class Reached { NothingLoaded, Playing, Paused, Stopped };
+
+struct TrayMenuCase {
+    const char* name;
+    Reached state;
+    std::initializer_list<const char*> items;
+};
+
+// In order, with b of a, b, c current.
+// clang-format off
+const TrayMenuCase kTrayMenuCases[] = {
+    {"nothing loaded", Reached::NothingLoaded,
+     {"-", "-", "プロパティ", "ファイルを加える", "-", "Lumbraの終了"}},
+    {"playing", Reached::Playing,
+     {"停止", "一時停止", "-", "次の曲はc", "前の曲はa", "-", "プロパティ", "ファイルを加える", "-",
+      "Lumbraの終了"}},
+    {"paused", Reached::Paused,
+     {"再生", "-", "次の曲はc", "前の曲はa", "-", "プロパティ", "ファイルを加える", "-",
+      "Lumbraの終了"}},
+    {"stopped", Reached::Stopped,
+     {"再生", "-", "次の曲はc", "前の曲はa", "-", "プロパティ", "ファイルを加える", "-",
+      "Lumbraの終了"}},
+};
+// clang-format on
+
+} // namespace
+
+TEST_F(BarTest, TheTrayMenuOffersTheTransportItemsWhoseButtonsAreEnabled) {
+    for (const TrayMenuCase& test : kTrayMenuCases) {
+        SCOPED_TRACE(test.name);
+        CPlayerDialog fresh(device, profile);
+        ASSERT_TRUE(fresh.InitializeBar());
+        fresh.m_playMode = 2;
+        if (test.state != Reached::NothingLoaded) {
+            for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
+                fresh.AddTrack(QString::fromUtf8(name), TrackPath(QString::fromUtf8(name)));
+            fresh.ApplyAfterAdding();
+            fresh.m_trackCombo->setCurrentIndex(1);
+            fresh.OnCommand(IDCANCEL);
+        }
+        if (test.state == Reached::Paused)
+            fresh.OnCommand(IDC_PAUSE);
+        if (test.state == Reached::Stopped)
+            fresh.OnCommand(IDC_STOP);
+
+        const SeenMenu seen = WatchMenu([&fresh] { fresh.ShowTrayMenu(); });
+        EXPECT_TRUE(seen.shown);
+        EXPECT_EQ(seen.items, Utf8List(test.items));
+    }
+}
+
+TEST_F(BarTest, AnItemOfTheTrayMenuRunsAsItsButtonDoes) {
+    AddTracks({QStringLiteral("a.mp3")});
+    bar.OnCommand(IDCANCEL);
+    device.Clear();
+
+    const SeenMenu seen = WatchMenu([this] { bar.ShowTrayMenu(); }, IDC_STOP);
+
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(device.Commands(), (std::vector<std::string>{"stop mp_dev", "close mp_dev"}));
+    EXPECT_EQ(bar.windowTitle(), QString::fromUtf8("Lum-Bra♪-a-STOP"));
+    EXPECT_EQ(TransportState(), "01011");
 }

@@ -15,7 +15,8 @@
 // did in short, comparable forms.
 struct CoreTestbed {
     // The states of the transport, reached through the commands a user would give.
-    enum class State { NothingOpened, Playing, Paused, Stopped, EndedOnce };
+    // OpenFailed: b played, then c was started but could not be opened.
+    enum class State { NothingOpened, Playing, Paused, Stopped, EndedOnce, OpenFailed };
 
     RecordingView view;
     RecordingDevice device;
@@ -53,6 +54,13 @@ struct CoreTestbed {
         if (state == State::EndedOnce) {
             core.m_playMode = 0;
             core.OnMciNotify(1, 1);
+        }
+        if (state == State::OpenFailed) {
+            // With nothing open, the device refuses the query that follows too.
+            device.SetResult("open \"/music/c.mp3\" type MPEGVideo alias mp_dev", 275);
+            device.SetResult("capability mp_dev can play wait", 263);
+            PlayShown({2});
+            device.ClearResults();
         }
         Forget();
     }

@@ -174,10 +174,10 @@ TEST_P(RepeatOneTest, ReopensAndPlaysTheSameFile) {
 INSTANTIATE_TEST_SUITE_P(Results, RepeatOneTest, testing::ValuesIn(kRepeatCases),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
-// Codes other than "played to the end" change nothing, in any mode and any state.
+// Superseded, aborted and unknown codes change nothing, in any mode and any state.
 TEST(MciNotifyTest, OtherCodesChangeNothingAtAll) {
     for (const int mode : {0, 1, 2, 3, 7}) {
-        for (const int code : {0, 2, 4, 8, 3, -1}) {
+        for (const int code : {0, 2, 4, 3, -1}) {
             CoreTestbed bed;
             bed.AddTracks({"a.mp3", "b.mp3", "c.mp3"});
             bed.PlayShown({0, 1});
@@ -193,6 +193,40 @@ TEST(MciNotifyTest, OtherCodesChangeNothingAtAll) {
         }
     }
 }
+
+struct FailureCase {
+    const char* name;
+    int error; // the cause the notice carries
+    std::vector<std::string> messages;
+};
+
+// A play that failed part-way stops and closes, as the stop command does, in every play mode:
+// no advance, no repeat. A file at fault is named; a lost audio output is not the file's.
+const FailureCase kFailureCases[] = {
+    {"FileCutShort", 296, {"/music/b.mp3が読み込めません|ファイルが読み込めません"}},
+    {"NoCauseGiven", 0, {"/music/b.mp3が読み込めません|ファイルが読み込めません"}},
+    {"OutputLost", 262, {}},
+};
+
+class PlayFailedTest : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(PlayFailedTest, ShowsTheStoppedState) {
+    for (const int mode : {0, 1, 2, 3}) {
+        CoreTestbed bed;
+        bed.Reach(CoreTestbed::State::Playing);
+        bed.core.m_playMode = mode;
+        EXPECT_EQ(bed.core.OnMciNotify(8, 1, GetParam().error), 0);
+        EXPECT_EQ(bed.Sent(), (std::vector<std::string>{kStop, kClose})) << mode;
+        EXPECT_EQ(bed.Titles(), std::vector<std::string>{"Lum-Bra♪-b-STOP"}) << mode;
+        EXPECT_EQ(bed.Controls(), "off/on/off/on/on") << mode;
+        EXPECT_EQ(bed.Messages(), GetParam().messages) << mode;
+        EXPECT_EQ(bed.core.m_currentIndex, 1);
+        EXPECT_EQ(bed.core.m_previousIndex, -1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, PlayFailedTest, testing::ValuesIn(kFailureCases),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(RandomModeTest, PreviousAlternatesBetweenTheLastTwoTracks) {
     CoreTestbed bed;

@@ -123,6 +123,16 @@ const TransportCase kCases[] = {
      "off/on/off", 0, 1, "/music/b.mp3"},
     {"Ended_Pause", State::EndedOnce, Command::Pause, {}, {kPauseStop}, {"Lum-Bra♪-b-PAUSE"},
      "off/on/off", 1, 1, "/music/b.mp3"},
+
+    // c could not be opened when it was started; the title names c, the device holds nothing.
+    {"OpenFailed_Play_TriesTheNamedTrackAgain", State::OpenFailed, Command::Play, {},
+     {kStop, kClose, kOpenC, kCap, kPlay}, {"Lum-Bra♪-c", "Lum-Bra♪-c-PLAY"}, "on/off/on", 0, 2,
+     "/music/c.mp3"},
+    {"OpenFailed_Play_StillRefusedSaysSoAgain", State::OpenFailed, Command::Play,
+     {{"open \"/music/c.mp3\" type MPEGVideo alias mp_dev", 275}}, {kStop, kClose, kOpenC}, {},
+     "off/on/off", 0, 2, "/music/b.mp3", {"/music/c.mp3が読み込めません|ファイルが読み込めません"}},
+    {"OpenFailed_PlayShown", State::OpenFailed, Command::PlayShown, {}, kStartC, kStartedC,
+     "on/off/on", 0, 2, "/music/c.mp3"},
 };
 // clang-format on
 
@@ -198,19 +208,6 @@ TEST(TransportEdgeTest, PlayShownWhilePlayingKeepsTheOldIndexAsPrevious) {
     bed.PlayShown({0, 2});
     EXPECT_EQ(bed.core.m_previousIndex, 0);
     EXPECT_EQ(bed.core.m_currentIndex, 2);
-}
-
-TEST(TransportEdgeTest, FailedOpenKeepsTheNewNameForALaterPlay) {
-    CoreTestbed bed;
-    bed.Reach(State::Stopped);
-    bed.device.SetResult("open \"/music/c.mp3\" type MPEGVideo alias mp_dev", 275);
-    bed.PlayShown({2});
-    bed.device.ClearResults();
-    bed.Forget();
-    bed.core.OnPlay();
-    // The last file that opened plays, under the name of the entry made current.
-    EXPECT_EQ(bed.Sent(), (std::vector<std::string>{kClose, kOpenB, kCap, kPlay}));
-    EXPECT_EQ(bed.Titles(), std::vector<std::string>{"Lum-Bra♪-c-PLAY"});
 }
 
 TEST(TransportEdgeTest, PlayingTitleAfterPauseAndPlayIsTheLowerCaseForm) {

@@ -8,11 +8,24 @@
 
 #include <thread>
 
+ScopedEnvironment::ScopedEnvironment(const char* name, const QByteArray& value)
+    : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name)) {
+    qputenv(name, value);
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+    if (m_had)
+        qputenv(m_name, m_old);
+    else
+        qunsetenv(m_name);
+}
+
 bool NoticeRecorder::event(QEvent* event) {
     if (event->type() != MciNotifyEvent::EventType())
         return QObject::event(event);
     const auto* notice = static_cast<MciNotifyEvent*>(event);
-    m_notices.push_back({notice->Code(), notice->DeviceId(), QThread::currentThread() == thread()});
+    m_notices.push_back({notice->Code(), notice->DeviceId(), QThread::currentThread() == thread(),
+                         notice->Error()});
     return true;
 }
 

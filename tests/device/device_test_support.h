@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 
 #include <chrono>
@@ -9,6 +10,21 @@
 #include <string_view>
 #include <vector>
 
+// Sets an environment variable for one test (SDL reads its own when audio is initialised and
+// when an output opens) and restores it afterwards.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const QByteArray& value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* m_name;
+    QByteArray m_old;
+    bool m_had;
+};
+
 // Records the completion notices it receives and on which thread they arrived.
 class NoticeRecorder : public QObject {
 public:
@@ -16,6 +32,7 @@ public:
         int code;
         int deviceId;
         bool onOwnThread;
+        int error; // a failure's cause
     };
 
     bool event(QEvent* event) override;

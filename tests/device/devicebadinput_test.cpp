@@ -95,8 +95,8 @@ TEST(DeviceBadFile, AFileRemovedAfterItsOpenStillPlays) {
     EXPECT_GE(device.PositionFrames("mp_dev"), kShortToneFrames * 9 / 10);
 }
 
-// A file emptied under a play ends it with a notice, and the device still takes commands.
-TEST(DeviceBadFile, AFileEmptiedWhilePlayingEndsThePlay) {
+// A file emptied under a play fails it, and the device still takes commands.
+TEST(DeviceBadFile, AFileEmptiedWhilePlayingFailsThePlay) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string copy = dir.path().toStdString() + "/shrinks.mp3";
@@ -108,11 +108,31 @@ TEST(DeviceBadFile, AFileEmptiedWhilePlayingEndsThePlay) {
     ASSERT_TRUE(WaitUntil([&] { return device.PositionFrames("mp_dev") > 0; }));
     std::filesystem::resize_file(copy, 0);
     ASSERT_TRUE(window.WaitForNotices(1));
-    const int code = window.Codes().front();
-    EXPECT_TRUE(code == mcinotify::kSuccessful || code == mcinotify::kFailure) << code;
+    EXPECT_EQ(window.Codes(), std::vector<int>{mcinotify::kFailure});
     EXPECT_EQ(device.SendString("stop mp_dev", nullptr, 0, nullptr), 0);
     EXPECT_EQ(device.SendString("close mp_dev", nullptr, 0, nullptr), 0);
     EXPECT_EQ(device.SendString(QuotedOpen(FixturePath("tone_short.mp3")), nullptr, 0, nullptr), 0);
+}
+
+// A file cut short under a play was not played to its end: the play fails part-way, and the
+// notice names the file as the cause, not the audio output.
+TEST(DeviceBadFile, AFileCutShortWhilePlayingFailsPartWay) {
+    for (const double kept : {0.5, 0.9}) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const std::string copy = dir.path().toStdString() + "/cut.mp3";
+        std::filesystem::copy_file(FixturePath("tone_long.mp3"), copy);
+        Mpg123MediaDevice device;
+        ASSERT_EQ(device.SendString(QuotedOpen(copy), nullptr, 0, nullptr), 0);
+        NoticeRecorder window;
+        ASSERT_EQ(device.SendString("play mp_dev notify", nullptr, 0, &window), 0);
+        ASSERT_TRUE(WaitUntil([&] { return device.PositionFrames("mp_dev") > 0; }));
+        const auto size = std::filesystem::file_size(copy);
+        std::filesystem::resize_file(copy, static_cast<std::uintmax_t>(size * kept));
+        ASSERT_TRUE(window.WaitForNotices(1)) << kept;
+        EXPECT_EQ(window.Codes(), std::vector<int>{mcinotify::kFailure}) << kept;
+        EXPECT_EQ(window.Notices().front().error, mcierror::kInvalidFile) << kept;
+    }
 }
 
 } // namespace

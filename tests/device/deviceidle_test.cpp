@@ -9,20 +9,43 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
+
+std::string ThreadName(const std::filesystem::path& task) {
+    std::ifstream comm(task / "comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
 
 // The threads SDL runs for open playback outputs ("SDLAudioP1", ...).
 int OutputThreads() {
     int count = 0;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        std::getline(comm, name);
-        if (name.starts_with("SDLAudioP"))
+        if (ThreadName(task.path()).starts_with("SDLAudioP"))
             ++count;
     }
     return count;
+}
+
+// How often the threads that serve audio (SDL's output threads and the device's worker) have
+// been switched in: a thread that sleeps until it is needed adds nothing.
+std::int64_t AudioThreadWakeups() {
+    std::int64_t switches = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        const std::string name = ThreadName(task.path());
+        if (!name.starts_with("SDLAudioP") && name != "lumbra-device")
+            continue;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.find("ctxt_switches:") != std::string::npos)
+                switches += std::stoll(line.substr(line.find(':') + 1));
+        }
+    }
+    return switches;
 }
 
 struct IdleCase {
@@ -35,7 +58,7 @@ class DeviceIdle : public testing::TestWithParam<IdleCase> {};
 
 TEST_P(DeviceIdle, TheKeptOutputIsClosedAfterThePlayEnds) {
     const IdleCase& c = GetParam();
-    Mpg123MediaDevice device;
+    Mpg123MediaDevice device(std::chrono::milliseconds(200)); // a short linger
     ASSERT_EQ(device.SendString(QuotedOpen(FixturePath(c.fixture)), nullptr, 0, nullptr), 0);
     NoticeRecorder window;
     ASSERT_EQ(device.SendString("play mp_dev notify", nullptr, 0, &window), 0);
@@ -51,5 +74,44 @@ INSTANTIATE_TEST_SUITE_P(Ends, DeviceIdle,
                          testing::Values(IdleCase{"PlayedToTheEnd", "tone_short.mp3", nullptr},
                                          IdleCase{"Stopped", "tone_long.mp3", "stop mp_dev"}),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+struct QuietCase {
+    const char* name;
+    const char* fixture;                // null: nothing is opened
+    std::vector<std::string> afterPlay; // the commands that end the play; none: to its end
+    int outputs;                        // outputs kept for a quick start
+};
+
+class DeviceQuiet : public testing::TestWithParam<QuietCase> {};
+
+// While nothing plays, no thread serving audio wakes: a kept output is held, not fed
+// silence, and nothing polls.
+TEST_P(DeviceQuiet, NoAudioThreadWakesWhileNothingPlays) {
+    const QuietCase& c = GetParam();
+    Mpg123MediaDevice device(std::chrono::minutes(1)); // keeps the output all along
+    NoticeRecorder window;
+    if (c.fixture != nullptr) {
+        ASSERT_EQ(device.SendString(QuotedOpen(FixturePath(c.fixture)), nullptr, 0, nullptr), 0);
+        ASSERT_EQ(device.SendString("play mp_dev notify", nullptr, 0, &window), 0);
+        ASSERT_TRUE(WaitUntil([&] { return device.PositionFrames("mp_dev") > 0; }));
+        for (const std::string& command : c.afterPlay)
+            ASSERT_EQ(device.SendString(command, nullptr, 0, nullptr), 0) << command;
+        ASSERT_TRUE(window.WaitForNotices(1));
+    }
+    // Past an ended play's tail, then a window in which nothing may wake.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    const std::int64_t before = AudioThreadWakeups();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(AudioThreadWakeups(), before);
+    EXPECT_EQ(OutputThreads(), c.outputs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, DeviceQuiet,
+    testing::Values(QuietCase{"Empty", nullptr, {}, 1},
+                    QuietCase{"Paused", "tone_long.mp3", {"stop mp_dev"}, 1},
+                    QuietCase{"Stopped", "tone_long.mp3", {"stop mp_dev", "close mp_dev"}, 1},
+                    QuietCase{"Ended", "tone_short.mp3", {}, 1}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 } // namespace

@@ -18,26 +18,6 @@
 
 namespace {
 
-// Sets SDL's environment for one test; SDL reads it when a device first opens audio.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const QByteArray& value)
-        : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name)) {
-        qputenv(name, value);
-    }
-    ~ScopedEnvironment() {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    QByteArray m_old;
-    bool m_had;
-};
-
 TEST(DeviceOutput, NoAudioOutputMakesTheOpenFail) {
     ScopedEnvironment driver("SDL_AUDIODRIVER", "no_such_driver");
     Mpg123MediaDevice device;

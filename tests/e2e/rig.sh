@@ -21,24 +21,52 @@ rig_start() {
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$rig_dir/dbus.sock"
     export XDG_RUNTIME_DIR="$rig_dir/xdg"
 
+    rig_audio_start
+    rig_tray_start
+    unset SDL_AUDIODRIVER QT_QPA_PLATFORM
+}
+
+# The tray host, on the top edge of the screen; it takes the icons of the notification area.
+rig_tray_start() {
+    trayer --edge top --align right --widthtype pixel --width 200 --heighttype pixel \
+        --height 32 >>"$rig_dir/trayer.log" 2>&1 &
+    rig_tray_pid=$!
+    for _ in $(seq 50); do xdotool search --class trayer >/dev/null 2>&1 && return 0; sleep 0.1; done
+    echo "the tray host did not start" >&2
+    return 1
+}
+
+rig_tray_stop() {
+    kill "$rig_tray_pid" 2>/dev/null || true
+    wait "$rig_tray_pid" 2>/dev/null || true
+    for _ in $(seq 50); do xdotool search --class trayer >/dev/null 2>&1 || return 0; sleep 0.1; done
+}
+
+# The audio server, as a desktop session runs it.
+rig_audio_start() {
     HOME="$rig_dir/home" pulseaudio -n --daemonize=no --exit-idle-time=-1 --system=no \
         --disallow-exit=yes --use-pid-file=no \
         -L "module-null-sink sink_name=nullsink rate=44100 channels=2" \
         -L "module-native-protocol-unix auth-anonymous=1 socket=$rig_dir/pulse.sock" \
-        -L module-always-sink >"$rig_dir/pulse.log" 2>&1 &
-    rig_pids+=($!)
+        -L module-always-sink >>"$rig_dir/pulse.log" 2>&1 &
+    rig_audio_pid=$!
     export PULSE_SERVER="unix:$rig_dir/pulse.sock"
     for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+}
 
-    trayer --edge top --align right --widthtype pixel --width 200 --heighttype pixel \
-        --height 32 >"$rig_dir/trayer.log" 2>&1 &
-    rig_pids+=($!)
-    unset SDL_AUDIODRIVER QT_QPA_PLATFORM
+# Ends the audio server, as a crash or a restart of the desktop's audio does.
+rig_audio_stop() {
+    kill -9 "$rig_audio_pid" 2>/dev/null || true
+    wait "$rig_audio_pid" 2>/dev/null || true
+    rm -f "$rig_dir/pulse.sock"
 }
 
 rig_stop() {
     local pid
-    for pid in "${rig_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rig_audio_stop
+    for pid in "${rig_pids[@]}" "${rig_tray_pid:-}"; do
+        [ -n "$pid" ] && { kill "$pid" 2>/dev/null || true; }
+    done
     wait 2>/dev/null || true
     rm -rf "$rig_dir"
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # End-to-end tests: the real player on a virtual X server with a real audio server, driven
 # and read as a user would (xdotool for keys, clicks and the window title, parec for sound).
-# Usage: run-e2e.sh PATH/TO/lumbra
+# Usage: run-e2e.sh PATH/TO/lumbra [PATTERN]: with a pattern, only the tests whose names match it.
 set -uo pipefail
-player=$(realpath "${1:?usage: run-e2e.sh PATH/TO/lumbra}")
+player=$(realpath "${1:?usage: run-e2e.sh PATH/TO/lumbra [PATTERN]}")
+only=${2:-.}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/rig.sh"
 trap rig_stop EXIT
@@ -25,11 +26,33 @@ start_player() {
     player_pid=$!
     window=
     for _ in $(seq 100); do
-        window=$(xdotool search --onlyvisible --pid "$player_pid" 2>/dev/null | head -n 1)
+        window=$(shown_windows | head -n 1)
         [ -n "$window" ] && return 0
         sleep 0.1
     done
     fail "the bar did not appear"
+}
+
+# Prints the parent of window $1; nothing when the parent is the root window.
+parent_window() {
+    xwininfo -tree -id "$1" 2>/dev/null |
+        awk '/Parent window id:/ { if ($0 !~ /the root window/) print $4 }'
+}
+
+# The player's visible windows that stand on the desktop itself (the bar, its menus and
+# dialogs); the tray icon, embedded in the tray host, is not one of them.
+shown_windows() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$player_pid" 2>/dev/null); do
+        [ -z "$(parent_window "$w")" ] && echo "$w"
+    done
+}
+
+# Starts the player with an empty profile folder, set in config, and waits for its first title.
+start_fresh_player() {
+    config=$(mktemp -d "$rig_dir/config.XXXXXX")
+    start_player "$config" || return 1
+    wait_title "Lumbra β"
 }
 
 title() { xdotool getwindowname "$window" 2>/dev/null; }
@@ -44,10 +67,10 @@ wait_title() {
     fail "title is '$(title)', expected '$1'"
 }
 
-# Waits until the player has ended (up to 10 seconds).
+# Waits until the player has ended (up to 10 seconds); its exit status is then in player_status.
 wait_exit() {
     for _ in $(seq 100); do
-        kill -0 "$player_pid" 2>/dev/null || { wait "$player_pid" 2>/dev/null; return 0; }
+        kill -0 "$player_pid" 2>/dev/null || { wait "$player_pid" 2>/dev/null; player_status=$?; return 0; }
         sleep 0.1
     done
     fail "the player did not end"
@@ -56,7 +79,7 @@ wait_exit() {
 # Waits until the player shows at least $1 windows (a popup menu or a dialog over the bar).
 wait_windows() {
     for _ in $(seq 100); do
-        [ "$(xdotool search --onlyvisible --pid "$player_pid" 2>/dev/null | wc -l)" -ge "$1" ] && return 0
+        [ "$(shown_windows | wc -l)" -ge "$1" ] && return 0
         sleep 0.1
     done
     fail "fewer than $1 windows are shown"
@@ -90,7 +113,7 @@ for cases in "$here"/cases/*.sh; do
     source "$cases"
 done
 
-for test in $(declare -F | awk '{print $3}' | grep '^t_'); do
+for test in $(declare -F | awk '{print $3}' | grep '^t_' | grep -e "$only"); do
     echo "--- $test"
     if "$test"; then
         passed=$((passed + 1))

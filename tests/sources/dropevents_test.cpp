@@ -186,6 +186,73 @@ TEST_F(DropsThatPlay, ThatAppendNothingPlayNothing) {
     EXPECT_EQ(m_rig.TransportState(), kAllOff);
 }
 
+// A drop in each state of the transport, with play-after-drop off and on: a track that plays or
+// is paused goes on and can still be stopped, paused or resumed.
+enum class Before { Empty, Loaded, Playing, Paused, Stopped };
+
+struct StateCase {
+    const char* label;
+    Before before;
+    int playAfterDrop;
+    Transport after;
+    const char* title; // afterwards
+};
+
+class DropInState : public Drops, public testing::WithParamInterface<StateCase> {
+protected:
+    int PlayAfterDrop() const override { return GetParam().playAfterDrop; }
+
+    // Reaches the state with track "a" through the bar's own commands.
+    void Reach(Before before) {
+        if (before == Before::Empty)
+            return;
+        CPlayerDialog& bar = *m_rig.m_bar;
+        bar.AddTrack(QStringLiteral("a.mp3"), Touch(Path("a.mp3")));
+        // Ready, as after a start-up load.
+        bar.EnableTransport(1);
+        bar.EnableControl(IDC_PLAY, false);
+        if (before != Before::Loaded)
+            bar.OnCommand(IDCANCEL);
+        if (before == Before::Paused)
+            bar.OnCommand(IDC_PAUSE);
+        if (before == Before::Stopped)
+            bar.OnCommand(IDC_STOP);
+        m_rig.m_device.Clear();
+    }
+};
+
+TEST_P(DropInState, LeavesAPlayingOrPausedTrackItsControls) {
+    const StateCase& c = GetParam();
+    Reach(c.before);
+    const QString dropped = Touch(Path("new.mp3"));
+
+    m_rig.m_bar->OnDropFiles(Bytes({dropped}));
+
+    EXPECT_EQ(m_rig.TransportState(), c.after);
+    EXPECT_EQ(m_rig.m_bar->windowTitle(), QString::fromUtf8(c.title));
+    if (c.playAfterDrop == 1)
+        EXPECT_TRUE(m_rig.SentAll(m_rig.PlayCommandsFor(dropped)));
+    else
+        EXPECT_TRUE(m_rig.m_device.Commands().empty());
+}
+
+constexpr Transport kPausedOrStopped{false, true, false, true, true};
+
+INSTANTIATE_TEST_SUITE_P(
+    States, DropInState,
+    testing::Values(
+        StateCase{"Empty", Before::Empty, 0, kReadyNotPlaying, "Lumbra β"},
+        StateCase{"Loaded", Before::Loaded, 0, kReadyNotPlaying, "Lumbra β"},
+        StateCase{"Playing", Before::Playing, 0, kPlaying, "LUM-BRA♪-a-PLAY"},
+        StateCase{"Paused", Before::Paused, 0, kPausedOrStopped, "Lum-Bra♪-a-PAUSE"},
+        StateCase{"Stopped", Before::Stopped, 0, kReadyNotPlaying, "Lum-Bra♪-a-STOP"},
+        StateCase{"EmptyPlayAfterDrop", Before::Empty, 1, kPlaying, "LUM-BRA♪-new-PLAY"},
+        StateCase{"LoadedPlayAfterDrop", Before::Loaded, 1, kPlaying, "LUM-BRA♪-new-PLAY"},
+        StateCase{"PlayingPlayAfterDrop", Before::Playing, 1, kPlaying, "LUM-BRA♪-new-PLAY"},
+        StateCase{"PausedPlayAfterDrop", Before::Paused, 1, kPlaying, "LUM-BRA♪-new-PLAY"},
+        StateCase{"StoppedPlayAfterDrop", Before::Stopped, 1, kPlaying, "LUM-BRA♪-new-PLAY"}),
+    [](const testing::TestParamInfo<StateCase>& param) { return param.param.label; });
+
 // A text/uri-list drag as the desktop sends it.
 std::unique_ptr<QMimeData> UriList(const QList<QUrl>& urls) {
     auto mime = std::make_unique<QMimeData>();

@@ -1,6 +1,6 @@
 // The properties sheet, driven through its real controls.
-#include "controlid.h"
 #include "controlids.h"
+#include "controllookup.h"
 #include "propertypage.h"
 #include "settingkeys.h"
 #include "sources_support.h"
@@ -38,7 +38,7 @@ struct Sheet {
     QWidget* Page(int index) const { return tabs->widget(index); }
     template <typename W> W* Control(int page, int id) const {
         tabs->setCurrentIndex(page); // shows, and so initialises, the page
-        return qobject_cast<W*>(FindControl(Page(page), id));
+        return qobject_cast<W*>(ControlById(Page(page), id));
     }
     void Ok() const { Button(QDialogButtonBox::Ok)->click(); }
     void Cancel() const { Button(QDialogButtonBox::Cancel)->click(); }

@@ -7,7 +7,7 @@ t_first_start_shows_the_bar() {
     start_player "$config" || return 1
     wait_title "Lumbra β" || return 1
     # No message box: the bar is the only visible window.
-    [ "$(xdotool search --onlyvisible --pid "$player_pid" | wc -l)" -eq 1 ] || fail "a second window is shown"
+    [ "$(shown_windows | wc -l)" -eq 1 ] || fail "a second window is shown"
 }
 
 t_startup_folder_plays_through_the_audio_server() {

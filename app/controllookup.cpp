@@ -1,4 +1,4 @@
-#include "controlid.h"
+#include "controllookup.h"
 
 #include <QVariant>
 #include <QWidget>
@@ -9,11 +9,11 @@ constexpr char kControlIdProperty[] = "controlId";
 
 } // namespace
 
-void SetControlId(QWidget* control, int id) {
+void TagControl(QWidget* control, int id) {
     control->setProperty(kControlIdProperty, id);
 }
 
-QWidget* FindControl(const QWidget* root, int id) {
+QWidget* ControlById(const QWidget* root, int id) {
     if (root == nullptr)
         return nullptr;
     for (QWidget* child : root->findChildren<QWidget*>()) {

@@ -1,0 +1,137 @@
+// Tracks played in order: the next file's first sample follows the ended file's last one,
+// as SDL's disk driver records what was played.
+#include "device_test_support.h"
+#include "mcinotifyevent.h"
+#include "mpg123mediadevice.h"
+#include "recording.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the player sends when a track has ended and the next one starts, after its own stop.
+void SendTheNextTrack(Mpg123MediaDevice& device, const std::string& path, QObject* window) {
+    std::string reply;
+    EXPECT_EQ(device.SendString("stop mp_dev", nullptr, 0, nullptr), 0);
+    EXPECT_EQ(device.SendString("close mp_dev", nullptr, 0, nullptr), 0);
+    EXPECT_EQ(device.SendString(QuotedOpen(path), &reply, 255, window), 0);
+    EXPECT_EQ(device.SendString("capability mp_dev can play wait", &reply, 255, window), 0);
+    EXPECT_EQ(device.SendString("capability mp_dev can play wait", &reply, 255, window), 0);
+    EXPECT_EQ(device.SendString("play mp_dev notify", &reply, 255, window), 0);
+}
+
+struct TrackPair {
+    const char* name;
+    const char* first;
+    const char* second;
+    int rate;
+    double firstHz;
+    double secondHz;
+    std::int64_t firstFrames; // as encoded: length times rate
+    std::int64_t secondFrames;
+};
+
+const TrackPair kPairs[] = {
+    {"At44100", "tone_short.mp3", "tone_medium.mp3", 44100, 440, 550, 13230, 44100},
+    {"At48000", "tone_48k_a.mp3", "tone_48k_b.mp3", 48000, 440, 660, 24000, 24000},
+};
+
+class DeviceInOrder : public testing::TestWithParam<TrackPair> {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    QString Output() const { return m_dir.filePath(QStringLiteral("out.raw")); }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_P(DeviceInOrder, TheSecondTrackFollowsTheFirstWithoutSilence) {
+    const TrackPair& pair = GetParam();
+    {
+        ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
+        ScopedEnvironment file("SDL_DISKAUDIOFILE", QFile::encodeName(Output()));
+        Mpg123MediaDevice device;
+        ASSERT_EQ(device.SendString(QuotedOpen(FixturePath(pair.first)), nullptr, 0, nullptr), 0);
+        NoticeRecorder first;
+        ASSERT_EQ(device.SendString("play mp_dev notify", nullptr, 0, &first), 0);
+        ASSERT_TRUE(first.WaitForNotices(1));
+        NoticeRecorder second;
+        SendTheNextTrack(device, FixturePath(pair.second), &second);
+        ASSERT_TRUE(second.WaitForNotices(1));
+        DrainEvents();
+        // The stop and close after the end answer nothing: that play was already over.
+        EXPECT_EQ(first.Codes(), std::vector<int>{mcinotify::kSuccessful});
+        EXPECT_EQ(second.Codes(), std::vector<int>{mcinotify::kSuccessful});
+    } // the device lets the last tail sound out
+
+    const Recording recording = Recording::Read(Output(), 2, pair.rate);
+    const auto [from, to] = recording.AudibleSpan();
+    const std::int64_t millisecond = pair.rate / 1000;
+    EXPECT_LE(recording.LongestSilence(from, to), millisecond);
+    // Nothing of either track is missing, and they played in order.
+    EXPECT_NEAR(static_cast<double>(to - from),
+                static_cast<double>(pair.firstFrames + pair.secondFrames), millisecond);
+    const std::int64_t window = pair.rate / 10;
+    EXPECT_NEAR(recording.FrequencyAt(from, window), pair.firstHz, 15);
+    EXPECT_NEAR(recording.FrequencyAt(to - window, window), pair.secondHz, 15);
+}
+
+TEST_P(DeviceInOrder, AStopRightAfterTheTrackChangeSilencesAtOnce) {
+    const TrackPair& pair = GetParam();
+    {
+        ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
+        ScopedEnvironment file("SDL_DISKAUDIOFILE", QFile::encodeName(Output()));
+        Mpg123MediaDevice device;
+        ASSERT_EQ(device.SendString(QuotedOpen(FixturePath(pair.first)), nullptr, 0, nullptr), 0);
+        NoticeRecorder first;
+        ASSERT_EQ(device.SendString("play mp_dev notify", nullptr, 0, &first), 0);
+        ASSERT_TRUE(first.WaitForNotices(1));
+        NoticeRecorder second;
+        SendTheNextTrack(device, FixturePath(pair.second), &second);
+        ASSERT_EQ(device.SendString("stop mp_dev", nullptr, 0, nullptr), 0);
+        ASSERT_TRUE(second.WaitForNotices(1));
+        EXPECT_EQ(second.Codes(), std::vector<int>{mcinotify::kAborted});
+    }
+    // The second track is not heard beyond what SDL had taken before the stop: far less than
+    // the tenth of a second a tone needs to be recognised here.
+    const Recording recording = Recording::Read(Output(), 2, pair.rate);
+    const auto [from, to] = recording.AudibleSpan();
+    EXPECT_LT(to - from, pair.firstFrames + pair.rate / 20);
+}
+
+// The end is told while the last samples still sound; what follows it answers that play no
+// more, and a play of the ended file ends at once.
+TEST(DeviceEndNotice, CommandsAfterTheEndAnswerOnlyTheirOwnPlay) {
+    struct Case {
+        const char* command;
+        std::vector<int> codes; // for a notify window given with the command
+    };
+    for (const Case& c :
+         {Case{"stop mp_dev", {}}, Case{"close mp_dev", {}}, Case{"play mp_dev", {}},
+          Case{"play mp_dev notify", {mcinotify::kSuccessful}}}) {
+        Mpg123MediaDevice device;
+        ASSERT_EQ(device.SendString(QuotedOpen(FixturePath("tone_short.mp3")), nullptr, 0, nullptr),
+                  0);
+        NoticeRecorder first;
+        ASSERT_EQ(device.SendString("play mp_dev notify", nullptr, 0, &first), 0);
+        ASSERT_TRUE(first.WaitForNotices(1));
+        NoticeRecorder second;
+        ASSERT_EQ(device.SendString(c.command, nullptr, 0, &second), 0) << c.command;
+        if (!c.codes.empty()) {
+            ASSERT_TRUE(second.WaitForNotices(c.codes.size())) << c.command;
+        }
+        DrainEvents();
+        EXPECT_EQ(first.Codes(), std::vector<int>{mcinotify::kSuccessful}) << c.command;
+        EXPECT_EQ(second.Codes(), c.codes) << c.command;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, DeviceInOrder, testing::ValuesIn(kPairs),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+} // namespace

@@ -1,0 +1,145 @@
+# shellcheck shell=bash
+# The bar on the desktop: its icon in the tray host, the icon's menu, and moving the bar by its
+# handle and by its surface.
+
+# The tray icon's window: a visible window of the player that is embedded in another window.
+# Waits up to $1 seconds (default 10).
+tray_icon() {
+    local deadline=$((SECONDS + ${1:-10})) w
+    while [ $SECONDS -lt $deadline ]; do
+        for w in $(xdotool search --onlyvisible --pid "$player_pid" 2>/dev/null); do
+            [ -n "$(parent_window "$w")" ] && { echo "$w"; return 0; }
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
+# Succeeds when window $1 sits inside one of the tray host's windows.
+inside_tray_host() {
+    local hosts w=$1
+    hosts=$(for h in $(xdotool search --class trayer 2>/dev/null); do printf '0x%x\n' "$h"; done)
+    while w=$(parent_window "$w") && [ -n "$w" ]; do
+        grep -qix "$w" <<<"$hosts" && return 0
+    done
+    return 1
+}
+
+# Reads the bar's position into bar_x and bar_y.
+bar_position() {
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    bar_x=$X
+    bar_y=$Y
+}
+
+# Moves the pointer from where it is by ($1, $2) in ten steps, as a hand would.
+drag_by() {
+    local x0 y0 i
+    eval "$(xdotool getmouselocation --shell)"
+    x0=$X
+    y0=$Y
+    for i in $(seq 10); do
+        xdotool mousemove --sync $((x0 + $1 * i / 10)) $((y0 + $2 * i / 10))
+        sleep 0.05
+    done
+}
+
+t_tray_icon_is_embedded_in_the_tray_host() {
+    local config icon
+    start_fresh_player || return 1
+    icon=$(tray_icon) || fail "no tray icon" || return 1
+    inside_tray_host "$icon" || fail "the icon is not inside the tray host"
+}
+
+t_tray_icon_appears_once_a_tray_host_starts() {
+    local config icon
+    rig_tray_stop
+    start_fresh_player || { rig_tray_start; return 1; }
+    # Without a tray host the bar runs on and says nothing.
+    sleep 1
+    [ "$(shown_windows | wc -l)" -eq 1 ] || { rig_tray_start; fail "a second window is shown"; return 1; }
+    rig_tray_start || return 1
+    icon=$(tray_icon 10) || fail "no tray icon after the tray host started" || return 1
+    inside_tray_host "$icon" || fail "the icon is not inside the tray host"
+}
+
+t_tray_icon_press_pauses_and_then_plays() {
+    local music config icon
+    music=$(new_music tone_long)
+    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1")
+    start_player "$config" || return 1
+    wait_title "LUM-BRA♪-tone_long-PLAY" || return 1
+    icon=$(tray_icon) || fail "no tray icon" || return 1
+    eval "$(xdotool getwindowgeometry --shell "$icon")"
+    xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+    wait_title "Lum-Bra♪-tone_long-PAUSE" || return 1
+    # Past the double-click interval, so that the second press is a press of its own.
+    sleep 1
+    xdotool click 1
+    wait_title "Lum-Bra♪-tone_long-PLAY"
+}
+
+t_tray_menu_exit_ends_the_player_and_writes_the_profile() {
+    local config icon menu
+    start_fresh_player || return 1
+    icon=$(tray_icon) || fail "no tray icon" || return 1
+    eval "$(xdotool getwindowgeometry --shell "$icon")"
+    xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
+    wait_windows 2 || return 1
+    menu=$(shown_windows | grep -vx "$window" | head -n 1)
+    # The exit item is the menu's last.
+    eval "$(xdotool getwindowgeometry --shell "$menu")"
+    xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT - 6)) click 1
+    wait_exit || return 1
+    [ "$player_status" -eq 0 ] || fail "the player ended with status $player_status" || return 1
+    local ini="$config/lumbra.ini"
+    grep -qx 'Play mode=0' "$ini" || fail "settings not written: $(cat "$ini" 2>&1)" || return 1
+    grep -q '^winposX=' "$ini" || fail "position not written"
+}
+
+t_dragging_the_handle_moves_the_bar() {
+    local config
+    start_fresh_player || return 1
+    bar_position
+    local start_x=$bar_x start_y=$bar_y
+    # Pressed 2 pixels into the handle, which sits at the bar's top-left corner.
+    xdotool mousemove --sync $((start_x + 2)) $((start_y + 2)) mousedown 1
+    drag_by 120 70
+    # The bar follows on one move in four: four more moves around the end point make sure one of
+    # them moves it.
+    eval "$(xdotool getmouselocation --shell)"
+    local end_x=$X end_y=$Y
+    for dx in 1 0 1 0; do
+        xdotool mousemove --sync $((end_x + dx)) "$end_y"
+        sleep 0.05
+    done
+    xdotool mouseup 1
+    sleep 0.3
+    bar_position
+    # Each move brings the handle's corner under the cursor: the bar has gone the dragged
+    # distance and the 2 pixels of the press.
+    local moved_x=$((bar_x - start_x)) moved_y=$((bar_y - start_y))
+    [ "$moved_x" -ge 122 ] && [ "$moved_x" -le 123 ] && [ "$moved_y" -eq 72 ] ||
+        fail "the bar moved by ($moved_x, $moved_y), expected (122, 72)"
+}
+
+t_dragging_the_surface_twice_keeps_the_pressed_point_under_the_cursor() {
+    local config
+    start_fresh_player || return 1
+    local drag
+    for drag in "100 60" "-70 40"; do
+        read -r dx dy <<<"$drag"
+        bar_position
+        local start_x=$bar_x start_y=$bar_y
+        eval "$(xdotool getwindowgeometry --shell "$window")"
+        # The gap between the add button and the exit button.
+        xdotool mousemove --sync $((X + WIDTH * 144 / 159)) $((Y + HEIGHT / 2)) mousedown 1
+        drag_by "$dx" "$dy"
+        xdotool mouseup 1
+        sleep 0.3
+        bar_position
+        [ $((bar_x - start_x)) -eq "$dx" ] && [ $((bar_y - start_y)) -eq "$dy" ] ||
+            fail "drag by ($dx, $dy) moved the bar by ($((bar_x - start_x)), $((bar_y - start_y)))" ||
+            return 1
+    done
+}

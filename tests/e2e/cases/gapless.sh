@@ -1,0 +1,98 @@
+# shellcheck shell=bash
+# Tracks in order through the audio server: no silence between them, and a lost audio server.
+
+# Prints, for a raw 44.1 kHz stereo recording: the frames from the first to the last audible
+# one, and the longest silent run between them, in frames.
+gapless_silence() {
+    od -An -v -td2 -w4 "$1" | awk '
+        { loud = ($1 > 64 || $1 < -64 || $2 > 64 || $2 < -64) }
+        loud { if (first == "") first = NR; else if (NR - last - 1 > longest) longest = NR - last - 1; last = NR }
+        END { if (first == "") print 0, 0; else print last - first + 1, longest + 0 }'
+}
+
+# Plays the startup folder's tracks in order for a few seconds and checks the recording: no
+# silent run longer than $1 frames between the first and the last sound.
+gapless_check_folder() {
+    local music config allowed=$1
+    shift
+    music=$(new_music "$@")
+    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1" "Play mode=2")
+    rig_record_start "$rig_dir/rec.raw"
+    sleep 2
+    start_player "$config" || return 1
+    sleep 4
+    stop_player
+    sleep 0.5
+    rig_record_stop
+    local span longest
+    read -r span longest < <(gapless_silence "$rig_dir/rec.raw")
+    echo "    span $span frames, longest silence $longest frames"
+    [ "$span" -gt 88200 ] || fail "too little sound: $span frames"
+    [ "$longest" -le "$allowed" ] || fail "a silent run of $longest frames between tracks"
+}
+
+# A millisecond at most: the tones cross zero, they are never silent for longer.
+t_gapless_tracks_in_order_at_44100_leave_no_silence() {
+    gapless_check_folder 44 tone_short tone_medium
+}
+
+t_gapless_tracks_in_order_at_48000_leave_no_silence() {
+    gapless_check_folder 44 tone_48k_a tone_48k_b
+}
+
+# Another rate needs another output: the pause is that of opening it, a tenth of a second at
+# most, not that of closing the old one.
+t_gapless_tracks_of_two_rates_pause_only_for_the_reopen() {
+    gapless_check_folder 4410 tone_short tone_48k_a
+}
+
+t_a_lost_audio_server_stops_the_play_and_the_next_play_sounds() {
+    local music config
+    music=$(new_music tone_long)
+    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1")
+    start_player "$config" || return 1
+    wait_title "LUM-BRA♪-tone_long-PLAY" || return 1
+    rig_audio_stop
+    wait_title "Lum-Bra♪-tone_long-STOP" || return 1
+    # The file is not at fault: no message box over the bar.
+    [ "$(xdotool search --onlyvisible --pid "$player_pid" | wc -l)" -eq 1 ] || fail "a message box is shown"
+    grep -q "audio output was lost" "$config/player.log" || fail "the reason is not logged"
+    rig_audio_start
+    rig_record_start "$rig_dir/rec.raw"
+    sleep 2
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    # The play button sits right of the drag handle.
+    xdotool windowactivate --sync "$window" 2>/dev/null || true
+    xdotool mousemove --sync $((X + WIDTH * 12 / 159)) $((Y + HEIGHT / 2)) click 1
+    wait_title "Lum-Bra♪-tone_long-PLAY" || return 1
+    sleep 5 # the whole track, and what the recorder still holds back
+    rig_record_stop
+    local span longest
+    read -r span longest < <(gapless_silence "$rig_dir/rec.raw")
+    echo "    $span frames of sound on the new audio server"
+    [ "$span" -gt 88200 ] || fail "too little sound on the new audio server"
+}
+
+t_an_audio_server_restarted_while_stopped_serves_the_next_play() {
+    local music config
+    music=$(new_music tone_long)
+    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1")
+    start_player "$config" || return 1
+    wait_title "LUM-BRA♪-tone_long-PLAY" || return 1
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    # Stop sits right of play; the output is kept for a quick restart.
+    xdotool mousemove --sync $((X + WIDTH * 21 / 159)) $((Y + HEIGHT / 2)) click 1
+    wait_title "Lum-Bra♪-tone_long-STOP" || return 1
+    rig_audio_stop
+    rig_audio_start
+    rig_record_start "$rig_dir/rec.raw"
+    sleep 2
+    xdotool mousemove --sync $((X + WIDTH * 12 / 159)) $((Y + HEIGHT / 2)) click 1
+    wait_title "Lum-Bra♪-tone_long-PLAY" || return 1
+    sleep 5 # the whole track, and what the recorder still holds back
+    rig_record_stop
+    local span longest
+    read -r span longest < <(gapless_silence "$rig_dir/rec.raw")
+    echo "    $span frames of sound on the new audio server"
+    [ "$span" -gt 88200 ] || fail "too little sound on the new audio server"
+}
