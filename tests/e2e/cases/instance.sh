@@ -7,9 +7,10 @@ later_start() {
     echo $?
 }
 
-# The number of bar windows shown on the display, whoever shows them.
+# The number of bar windows shown on the display, whoever shows them: windows titled as the
+# bar is (the tray icon's window has no such title).
 bar_windows() {
-    xdotool search --onlyvisible --classname lumbra 2>/dev/null | wc -l
+    xdotool search --onlyvisible --name '^(Lumbra β|Lum-Bra)' 2>/dev/null | wc -l
 }
 
 t_help_and_version_print_and_start_no_bar() {
