@@ -1,42 +1,20 @@
-// The audio output: samples reach SDL's disk driver, and a driver that cannot be loaded
-// makes the open fail.
+// The audio output: what SDL's disk driver is given sounds like the file (pitch and length on
+// each channel, at each rate and channel count), it plays as long as the file lasts, and a
+// driver that cannot be loaded makes the open fail.
 #include "device_test_support.h"
+#include "disk_output_support.h"
 #include "mcierror.h"
 #include "mcinotifyevent.h"
 #include "mpg123mediadevice.h"
 
-#include <QByteArray>
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
-
-// Sets SDL's environment for one test; SDL reads it when a device first opens audio.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const QByteArray& value)
-        : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name)) {
-        qputenv(name, value);
-    }
-    ~ScopedEnvironment() {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    QByteArray m_old;
-    bool m_had;
-};
 
 TEST(DeviceOutput, NoAudioOutputMakesTheOpenFail) {
     ScopedEnvironment driver("SDL_AUDIODRIVER", "no_such_driver");
@@ -48,45 +26,49 @@ TEST(DeviceOutput, NoAudioOutputMakesTheOpenFail) {
 
 struct Tone {
     const char* file;
+    int rate;
     int channels;
-    std::int64_t frames; // length times rate
+    double seconds;
+    std::vector<double> frequencies; // one per channel
 };
+
+void PrintTo(const Tone& tone, std::ostream* out) {
+    *out << tone.file;
+}
 
 class DeviceOutputTone : public testing::TestWithParam<Tone> {};
 
-TEST_P(DeviceOutputTone, SamplesReachTheOutput) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString output = dir.filePath(QStringLiteral("out.raw"));
-    {
-        ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
-        ScopedEnvironment file("SDL_DISKAUDIOFILE", QFile::encodeName(output));
-        Mpg123MediaDevice device;
-        ASSERT_EQ(device.SendString(QuotedOpen(FixturePath(GetParam().file)), nullptr, 0, nullptr),
-                  0);
-        NoticeRecorder window;
-        ASSERT_EQ(device.SendString("play mp_dev notify", nullptr, 0, &window), 0);
-        ASSERT_TRUE(window.WaitForNotices(1));
-        EXPECT_EQ(window.Codes(), std::vector<int>{mcinotify::kSuccessful});
+TEST_P(DeviceOutputTone, SoundsLikeTheFileAndLastsAsLong) {
+    const Tone& tone = GetParam();
+    const DiskPlay play = PlayToDisk(tone.file);
+    ASSERT_TRUE(play.played);
+    EXPECT_EQ(play.codes, std::vector<int>{mcinotify::kSuccessful});
+    // The disk driver takes samples at the pace of the output's rate: an output opened at
+    // another rate than the file's would play it faster or slower than it lasts.
+    EXPECT_GE(play.elapsed.count(), static_cast<long long>(tone.seconds * 900)) << "ms";
+    for (int channel = 0; channel < tone.channels; ++channel) {
+        const HeardTone heard = Hear(play.samples, tone.channels, channel, tone.rate);
+        const double frequency = tone.frequencies[static_cast<std::size_t>(channel)];
+        EXPECT_NEAR(heard.frequency, frequency, frequency * 0.01) << "channel " << channel;
+        EXPECT_NEAR(heard.seconds, tone.seconds, tone.seconds * 0.02 + 0.01)
+            << "channel " << channel;
     }
-    QFile raw(output);
-    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
-    const QByteArray bytes = raw.readAll();
-    // The disk driver writes what SDL was given to play: 16-bit samples in the file's format.
-    std::int64_t audible = 0;
-    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
-        std::int16_t sample = 0;
-        std::memcpy(&sample, bytes.constData() + i, sizeof sample);
-        if (std::abs(sample) > 64)
-            ++audible;
-    }
-    const std::int64_t expected = GetParam().frames * GetParam().channels;
-    EXPECT_GE(audible, expected * 8 / 10);
-    EXPECT_LE(audible, expected * 11 / 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tones, DeviceOutputTone,
-                         testing::Values(Tone{"tone_short.mp3", 2, 13230},
-                                         Tone{"tone_mono.mp3", 1, 11025}));
+                         testing::Values(Tone{"tone_8k_mono.mp3", 8000, 1, 1.0, {300}},
+                                         Tone{"tone_8k_stereo.mp3", 8000, 2, 1.0, {250, 375}},
+                                         Tone{"tone_mono.mp3", 22050, 1, 0.5, {330}},
+                                         Tone{"tone_22k_stereo.mp3", 22050, 2, 1.0, {440, 660}},
+                                         Tone{"tone_44k_mono.mp3", 44100, 1, 1.0, {500}},
+                                         Tone{"tone_44k_stereo.mp3", 44100, 2, 1.0, {600, 900}},
+                                         Tone{"tone_short.mp3", 44100, 2, 0.3, {440, 440}},
+                                         Tone{"tone_48k_mono.mp3", 48000, 1, 1.0, {700}},
+                                         Tone{"tone_48k_stereo.mp3", 48000, 2, 1.0, {800, 1200}}),
+                         [](const testing::TestParamInfo<Tone>& param) {
+                             std::string name = param.param.file;
+                             name = name.substr(0, name.find('.'));
+                             return name;
+                         });
 
 } // namespace

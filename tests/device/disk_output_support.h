@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Sets an environment variable for one scope; SDL reads its variables when a device first
+// opens audio.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const QByteArray& value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* m_name;
+    QByteArray m_old;
+    bool m_had;
+};
+
+// A whole play of one fixture through SDL's disk driver, which writes what it is given to a
+// file at the pace of the rate the output was opened at.
+struct DiskPlay {
+    bool played = false;                 // opened, played and answered with one notice
+    std::vector<int> codes;              // the notices' codes
+    std::vector<std::int16_t> samples;   // what the driver wrote, channels interleaved
+    std::chrono::milliseconds elapsed{}; // from the play command to its notice
+};
+
+DiskPlay PlayToDisk(const std::string& fixture);
+
+// What one channel of a recording sounds like.
+struct HeardTone {
+    double seconds = 0;   // from the first audible sample to the last
+    double frequency = 0; // cycles per second over that span
+};
+
+HeardTone Hear(const std::vector<std::int16_t>& samples, int channels, int channel, int rate);
