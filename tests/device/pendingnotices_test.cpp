@@ -1,14 +1,18 @@
 // The plays waiting for their completion notice: which notices reach the window, and that a
-// report for a play already superseded, cancelled or answered is dropped.
+// report for a play already superseded, cancelled or answered is dropped, also on the real
+// device when the report is still on its way as the next play starts.
 #include "device_test_support.h"
 #include "mcinotifyevent.h"
+#include "mpg123mediadevice.h"
 #include "pendingnotices.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -90,9 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
              {{Op::Arm, 1, 1, 0},
               {Op::Cancel, 1, 0, 4},
               {Op::Arm, 2, 2, 0},
-              {Op::Complete, 0, 1, 1},
-              {Op::Complete, 0, 2, 1}},
-             {{4, 1}, {1, 2}}},
+              {Op::Complete, 0, 1, 1}},
+             {{4, 1}}},
         Case{"a cancelled play's end is dropped",
              {{Op::Arm, 1, 1, 0}, {Op::Cancel, 1, 0, 4}, {Op::Complete, 0, 1, 1}},
              {{4, 1}}},
@@ -141,6 +144,39 @@ TEST(PendingNotices, AWindowDestroyedWhileWaitingIsSkipped) {
     DrainEvents();
     ASSERT_EQ(kept.Notices().size(), 1u);
     EXPECT_EQ(kept.Notices()[0].deviceId, 2);
+}
+
+// The player's next-track path while the old track's end is still on its way: the old play's
+// end is reported by the worker but not yet delivered (the GUI thread is busy) when the bar
+// closes the alias, opens the next file and plays it with notify. The late end must not answer
+// the new play, or the bar would skip the next track at once.
+TEST(PendingNoticesOnTheDevice, ALateEndOfTheOldPlayDoesNotAnswerTheNewPlay) {
+    Mpg123MediaDevice device;
+    const auto send = [&device](const std::string& command, QObject* window) {
+        std::string reply;
+        return device.SendString(command, &reply, 255, window);
+    };
+    ASSERT_EQ(send(QuotedOpen(FixturePath("tone_short.mp3")), nullptr), 0);
+    NoticeRecorder toTheEnd;
+    ASSERT_EQ(send("play mp_dev notify", &toTheEnd), 0);
+    ASSERT_TRUE(toTheEnd.WaitForNotices(1));
+
+    // At the end of the file, a play ends on the worker's next pump; no event is processed
+    // here, so its report waits undelivered.
+    NoticeRecorder oldPlay;
+    ASSERT_EQ(send("play mp_dev notify", &oldPlay), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(send("close mp_dev", nullptr), 0);
+    ASSERT_EQ(send(QuotedOpen(FixturePath("tone_long.mp3")), nullptr), 0);
+    NoticeRecorder newPlay;
+    ASSERT_EQ(send("play mp_dev notify", &newPlay), 0);
+
+    DrainEvents(); // the old play's report is delivered now
+    ASSERT_EQ(send("stop mp_dev", nullptr), 0);
+    DrainEvents();
+    EXPECT_EQ(oldPlay.Codes(), std::vector<int>{4}); // aborted by the close
+    EXPECT_EQ(newPlay.Codes(), std::vector<int>{4}); // aborted by the stop, never ended
+    send("close mp_dev", nullptr);
 }
 
 } // namespace
