@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end tests: the real player on a virtual X server with a real audio server, driven
 # and read as a user would (xdotool for keys, clicks and the window title, parec for sound).
-# Usage: run-e2e.sh PATH/TO/lumbra
+# Usage: run-e2e.sh PATH/TO/lumbra [PATTERN]  (PATTERN: run only the cases whose name matches)
 set -uo pipefail
 player=$(realpath "${1:?usage: run-e2e.sh PATH/TO/lumbra}")
 here=$(cd "$(dirname "$0")" && pwd)
@@ -61,6 +61,19 @@ wait_windows() {
     fail "fewer than $1 windows are shown"
 }
 
+# Clicks the bar at $1 tenths of a dialog unit from its left edge, half-way down (the bar is
+# 159 units wide: play at 80-170, stop 170-260, pause 270-360).
+click_bar() {
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove --sync $((X + WIDTH * $1 / 1590)) $((Y + HEIGHT / 2)) click 1
+}
+
+# True when $1 is within $3 per cent of $2.
+near() {
+    awk -v value="$1" -v expected="$2" -v percent="$3" \
+        'BEGIN { d = value - expected; if (d < 0) d = -d; exit !(d * 100 <= expected * percent) }'
+}
+
 stop_player() {
     [ -n "$player_pid" ] && kill -9 "$player_pid" 2>/dev/null
     wait "$player_pid" 2>/dev/null
@@ -89,7 +102,7 @@ for cases in "$here"/cases/*.sh; do
     source "$cases"
 done
 
-for test in $(declare -F | awk '{print $3}' | grep '^t_'); do
+for test in $(declare -F | awk '{print $3}' | grep '^t_' | grep -e "${2:-.}"); do
     echo "--- $test"
     if "$test"; then
         passed=$((passed + 1))
