@@ -46,7 +46,7 @@ TEST_F(BarTest, FirstStartWithoutProfileShowsNothingAndDisablesTheTransport) {
     EXPECT_EQ(bar.m_startupTracksLoaded, 0);
     ASSERT_EQ(device.SentCommands().size(), 1U);
     const RecordingDevice::Sent& probe = device.SentCommands().front();
-    EXPECT_EQ(probe.command, devicecmd::kProbe);
+    EXPECT_EQ(probe.command, "open type MPEGVideo alias mp_dev");
     EXPECT_TRUE(probe.withNotifyWindow);
     EXPECT_EQ(probe.notifyWindow, &bar);
     EXPECT_TRUE(probe.withReply);
@@ -55,7 +55,7 @@ TEST_F(BarTest, FirstStartWithoutProfileShowsNothingAndDisablesTheTransport) {
 }
 
 TEST_F(BarTest, AProbeThatSucceedsShowsTheMessageUnderTheApplicationName) {
-    device.SetResult(devicecmd::kProbe, 0);
+    device.SetResult("open type MPEGVideo alias mp_dev", 0);
     ModalCloser closer;
     EXPECT_TRUE(bar.InitializeBar());
 
@@ -64,7 +64,7 @@ TEST_F(BarTest, AProbeThatSucceedsShowsTheMessageUnderTheApplicationName) {
     EXPECT_EQ(closer.Seen().front().caption, QStringLiteral("lumbra"));
     // Start-up goes on and closes nothing.
     EXPECT_EQ(TransportState(), "00000");
-    EXPECT_THAT(device.Commands(), ElementsAre(devicecmd::kProbe));
+    EXPECT_THAT(device.Commands(), ElementsAre("open type MPEGVideo alias mp_dev"));
 }
 
 TEST_F(BarTest, StartupFoldersPlayTheLastTrackWhenPlayAfterDropIsOn) {
@@ -79,7 +79,7 @@ TEST_F(BarTest, StartupFoldersPlayTheLastTrackWhenPlayAfterDropIsOn) {
     EXPECT_EQ(bar.m_trackList.Count(), 2);
     EXPECT_EQ(bar.m_startupTracksLoaded, 1);
     // The probe comes after the folders and before the after-adding rule.
-    std::vector<std::string> expected{devicecmd::kProbe};
+    std::vector<std::string> expected{"open type MPEGVideo alias mp_dev"};
     for (const std::string& command : PlayEntryCommands(second + QStringLiteral("/b.mp3"), true))
         expected.push_back(command);
     EXPECT_EQ(device.Commands(), expected);
@@ -97,7 +97,7 @@ TEST_F(BarTest, StartupFoldersOnlyReadyTheListWhenPlayAfterDropIsOff) {
     EXPECT_EQ(bar.m_trackCombo->count(), 2);
     EXPECT_EQ(bar.m_trackCombo->currentIndex(), 1);
     EXPECT_EQ(TransportState(), "00011");
-    EXPECT_THAT(device.Commands(), ElementsAre(devicecmd::kProbe));
+    EXPECT_THAT(device.Commands(), ElementsAre("open type MPEGVideo alias mp_dev"));
     EXPECT_EQ(bar.windowTitle(), Utf8(texts::kStartupTitle));
 }
 
@@ -108,7 +108,7 @@ TEST_F(BarTest, TheProfileDecidesAlwaysOnTopAtStart) {
     };
     for (const Case& c : {Case{"1", true}, Case{"0", false}, Case{"2", false}}) {
         RecordingDevice otherDevice;
-        otherDevice.SetResult(devicecmd::kProbe, 263);
+        otherDevice.SetResult("open type MPEGVideo alias mp_dev", 263);
         WriteProfile(QStringLiteral("[Lumbra Section]\nwindowpos mode=%1\n").arg(Utf8(c.value)));
         Profile otherProfile(ProfilePath());
         CPlayerDialog other(otherDevice, otherProfile);
@@ -123,8 +123,8 @@ TEST_F(BarTest, ExitStopsAndClosesPlainlyThenWritesTheSettingsAndThePosition) {
     bar.ExitBar();
 
     ASSERT_EQ(device.SentCommands().size(), 2U);
-    EXPECT_EQ(device.SentCommands()[0].command, devicecmd::kStop);
-    EXPECT_EQ(device.SentCommands()[1].command, devicecmd::kClose);
+    EXPECT_EQ(device.SentCommands()[0].command, "stop mp_dev");
+    EXPECT_EQ(device.SentCommands()[1].command, "close mp_dev");
     for (const RecordingDevice::Sent& sent : device.SentCommands()) {
         EXPECT_FALSE(sent.withNotifyWindow) << sent.command;
         EXPECT_FALSE(sent.withReply) << sent.command;
@@ -151,7 +151,7 @@ TEST_F(BarTest, ExitWhileAnotherTrackPlaysStillSendsTheSameTwoCommands) {
     bar.m_playShownButton->click();
     device.Clear();
     bar.OnCommand(IDOK);
-    EXPECT_THAT(device.Commands(), ElementsAre(devicecmd::kStop, devicecmd::kClose));
+    EXPECT_THAT(device.Commands(), ElementsAre("stop mp_dev", "close mp_dev"));
     EXPECT_EQ(bar.result(), IDOK);
 }
 
