@@ -67,8 +67,9 @@ rig_start() {
 }
 
 rig_stop() {
-    local pid
-    for pid in "${rig_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    local i
+    # Last started first: the recorder goes before its audio server, the server before the display.
+    for ((i = ${#rig_pids[@]} - 1; i >= 0; i--)); do kill "${rig_pids[i]}" 2>/dev/null || true; done
     wait 2>/dev/null || true
     rm -rf "$rig_dir"
 }

@@ -25,12 +25,12 @@ t_a_track_at_another_rate_is_heard_at_its_pitch_for_its_length() {
     rig_record_stop
     local heard start end median
     heard=$(sounds_in "$rig_dir/rec.raw")
-    [ "$(echo "$heard" | grep -c .)" -eq 1 ] || fail "expected one tone, heard: ${heard:-nothing}"
+    [ "$(echo "$heard" | grep -c .)" -eq 1 ] || fail "expected one tone, heard: ${heard:-nothing}" || return 1
     read -r start end _ _ median <<<"$heard"
     # A 1.5 s tone of 440 Hz in a 22050 Hz file.
-    near "$median" 440 3 || fail "heard $median Hz, expected 440 Hz"
+    near "$median" 440 3 || fail "heard $median Hz, expected 440 Hz" || return 1
     near "$(awk -v s="$start" -v e="$end" 'BEGIN { print e - s }')" 1.5 15 ||
-        fail "heard for $start..$end s, expected 1.5 s"
+        fail "heard for $start..$end s, expected 1.5 s" || return 1
 }
 
 t_in_order_mode_plays_the_tracks_in_list_order_and_wraps() {
@@ -50,13 +50,13 @@ t_in_order_mode_plays_the_tracks_in_list_order_and_wraps() {
     local expected=(742 330 495) i=0 tone length
     for tone in $tones; do
         near "$tone" "${expected[$i]}" 3 ||
-            fail "heard tones $tones Hz, expected ${expected[*]} (order_3, order_1, order_2)"
+            fail "heard tones $tones Hz, expected ${expected[*]} (order_3, order_1, order_2)" || return 1
         i=$((i + 1))
     done
-    [ "$i" -eq 3 ] || fail "heard tones '$tones' Hz, expected ${expected[*]}"
+    [ "$i" -eq 3 ] || fail "heard tones '$tones' Hz, expected ${expected[*]}" || return 1
     # Each track is 0.8 s long and is heard whole.
     for length in $lengths; do
-        near "$length" 0.8 25 || fail "heard the tracks for $lengths s, expected 0.8 s each"
+        near "$length" 0.8 25 || fail "heard the tracks for $lengths s, expected 0.8 s each" || return 1
     done
 }
 
@@ -88,24 +88,24 @@ t_pause_is_silent_and_play_goes_on_where_it_paused() {
     local -a heard
     mapfile -t heard < <(sounds_in "$rig_dir/rec.raw")
     [ "${#heard[@]}" -eq 3 ] ||
-        fail "expected sound, silence (paused), sound, silence (stopped), sound; heard $all"
+        fail "expected sound, silence (paused), sound, silence (stopped), sound; heard $all" || return 1
     local start0 end0 first0 last0 start1 end1 first1 start2 first2
     read -r start0 end0 first0 last0 _ <<<"${heard[0]}"
     read -r start1 end1 first1 _ _ <<<"${heard[1]}"
     read -r start2 _ first2 _ _ <<<"${heard[2]}"
     : "$start0"
     # The file rises from 300 to 900 Hz over 6 s, 100 Hz a second.
-    near "$first0" 300 10 || fail "the first play began at $first0 Hz, not 300 Hz: $all"
+    near "$first0" 300 10 || fail "the first play began at $first0 Hz, not 300 Hz: $all" || return 1
     awk -v a="$end0" -v b="$start1" 'BEGIN { exit !(b - a >= 0.9) }' ||
-        fail "not silent while paused: $all"
+        fail "not silent while paused: $all" || return 1
     awk -v a="$end1" -v b="$start2" 'BEGIN { exit !(b - a >= 0.9) }' ||
-        fail "not silent while stopped: $all"
+        fail "not silent while stopped: $all" || return 1
     # Play after pause goes on at the pitch it paused at (within 0.4 s of the file), well above
     # where the file begins.
     awk -v a="$last0" -v b="$first1" 'BEGIN { d = b - a; exit !(a > 400 && d > -40 && d < 40) }' ||
-        fail "paused at $last0 Hz, went on at $first1 Hz: $all"
+        fail "paused at $last0 Hz, went on at $first1 Hz: $all" || return 1
     # Play after stop opens the file again and begins at its start.
-    near "$first2" 300 10 || fail "play after stop began at $first2 Hz, not 300 Hz: $all"
+    near "$first2" 300 10 || fail "play after stop began at $first2 Hz, not 300 Hz: $all" || return 1
 }
 
 t_escape_plays_the_shown_track_and_keeps_the_bar() {
