@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QTest>
 
 using testing::ElementsAre;
 
@@ -17,21 +18,17 @@ QString Utf8(const char* text) {
 
 } // namespace
 
-TEST_F(BarTest, ConstructionGivesTheStartValues) {
-    EXPECT_EQ(bar.m_propertySheetOpen, 0);
-    EXPECT_EQ(bar.m_deviceOpened, 0);
-    EXPECT_TRUE(bar.m_openedPath.isEmpty());
-    EXPECT_EQ(bar.m_paused, 0);
-    EXPECT_TRUE(bar.m_currentName.isEmpty());
-    EXPECT_TRUE(bar.m_lastFolder.isEmpty());
-    EXPECT_EQ(bar.m_dragOffset, QPoint(0, 0));
-    EXPECT_EQ(bar.m_previousIndex, -1);
-    EXPECT_EQ(bar.m_currentIndex, -1);
-    EXPECT_EQ(bar.m_dragging, 0);
-    EXPECT_TRUE(bar.m_trackList.IsEmpty());
-    EXPECT_EQ(bar.m_moveButton->m_bar, &bar);
-    EXPECT_FALSE(bar.m_appIcon.isNull());
-    EXPECT_TRUE(device.SentCommands().empty()) << "construction sends nothing";
+TEST_F(BarTest, ConstructionSendsNothingAndShowsNoTrack) {
+    EXPECT_TRUE(device.SentCommands().empty());
+    EXPECT_EQ(bar.m_trackCombo->count(), 0);
+    EXPECT_FALSE(bar.isVisible());
+}
+
+// The move button belongs to the bar it sits on: a right press on it minimises that bar.
+TEST_F(BarTest, ARightPressOnTheMoveButtonMinimisesTheBar) {
+    bar.show();
+    QTest::mousePress(bar.Control(IDC_MOVE), Qt::RightButton);
+    EXPECT_TRUE(bar.isMinimized());
 }
 
 TEST_F(BarTest, FirstStartWithoutProfileShowsNothingAndDisablesTheTransport) {
