@@ -1,6 +1,7 @@
 // The audio output: what SDL's disk driver is given sounds like the file (pitch and length on
-// each channel, at each rate and channel count), it plays as long as the file lasts, and a
-// driver that cannot be loaded makes the open fail.
+// each channel, at each rate and channel count), junk is heard as nothing or as the music it
+// holds, and a driver that cannot be loaded makes the open fail. (Whether the output runs at
+// the file's rate is heard through the audio server by the end-to-end tests.)
 #include "device_test_support.h"
 #include "disk_output_support.h"
 #include "mcierror.h"
@@ -43,9 +44,6 @@ TEST_P(DeviceOutputTone, SoundsLikeTheFileAndLastsAsLong) {
     const DiskPlay play = PlayToDisk(tone.file);
     ASSERT_TRUE(play.played);
     EXPECT_EQ(play.codes, std::vector<int>{mcinotify::kSuccessful});
-    // The disk driver takes samples at the pace of the output's rate: an output opened at
-    // another rate than the file's would play it faster or slower than it lasts.
-    EXPECT_GE(play.elapsed.count(), static_cast<long long>(tone.seconds * 900)) << "ms";
     for (int channel = 0; channel < tone.channels; ++channel) {
         const HeardTone heard = Hear(play.samples, tone.channels, channel, tone.rate);
         const double frequency = tone.frequencies[static_cast<std::size_t>(channel)];
@@ -70,5 +68,30 @@ INSTANTIATE_TEST_SUITE_P(Tones, DeviceOutputTone,
                              name = name.substr(0, name.find('.'));
                              return name;
                          });
+
+// Junk made from a fixed seed, so each file has one outcome: what it is heard as and how its
+// play ends.
+// The junk fixtures come from a fixed seed, so each has one outcome.
+TEST(DeviceOutput, JunkWithoutMusicIsRefusedAsNoMp3) {
+    Mpg123MediaDevice device;
+    EXPECT_EQ(device.SendString(QuotedOpen(FixturePath("random.mp3")), nullptr, 0, nullptr), 296);
+    EXPECT_EQ(device.PositionFrames("mp_dev"), -1);
+}
+
+TEST(DeviceOutput, JunkAfterTheMusicLetsTheMusicPlayAndEndsTheTrack) {
+    const DiskPlay play = PlayToDisk("tail_junk.mp3");
+    ASSERT_TRUE(play.played);
+    EXPECT_EQ(play.codes, std::vector<int>{mcinotify::kSuccessful});
+    // The file begins with 0.3 s of 440 Hz on both sides: that is what is heard first.
+    const std::size_t music = static_cast<std::size_t>(0.3 * 44100) * 2;
+    ASSERT_GE(play.samples.size(), music);
+    const std::vector<std::int16_t> start(play.samples.begin(),
+                                          play.samples.begin() + static_cast<long>(music));
+    for (int channel = 0; channel < 2; ++channel) {
+        const HeardTone heard = Hear(start, 2, channel, 44100);
+        EXPECT_NEAR(heard.frequency, 440, 440 * 0.01) << "channel " << channel;
+        EXPECT_GT(heard.seconds, 0.2) << "channel " << channel;
+    }
+}
 
 } // namespace

@@ -35,12 +35,9 @@ DiskPlay PlayToDisk(const std::string& fixture) {
         if (device.SendString(QuotedOpen(FixturePath(fixture)), nullptr, 0, nullptr) != 0)
             return result;
         NoticeRecorder window;
-        const auto start = std::chrono::steady_clock::now();
         if (device.SendString("play mp_dev notify", nullptr, 0, &window) != 0 ||
             !window.WaitForNotices(1))
             return result;
-        result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now() - start);
         DrainEvents();
         result.codes = window.Codes();
         result.played = result.codes.size() == 1;

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,12 +22,11 @@ private:
 };
 
 // A whole play of one fixture through SDL's disk driver, which writes what it is given to a
-// file at the pace of the rate the output was opened at.
+// file.
 struct DiskPlay {
-    bool played = false;                 // opened, played and answered with one notice
-    std::vector<int> codes;              // the notices' codes
-    std::vector<std::int16_t> samples;   // what the driver wrote, channels interleaved
-    std::chrono::milliseconds elapsed{}; // from the play command to its notice
+    bool played = false;               // opened, played and answered with one notice
+    std::vector<int> codes;            // the notices' codes
+    std::vector<std::int16_t> samples; // what the driver wrote, channels interleaved
 };
 
 DiskPlay PlayToDisk(const std::string& fixture);
