@@ -5,6 +5,7 @@
 set -uo pipefail
 player=$(realpath "${1:?usage: run-e2e.sh PATH/TO/lumbra}")
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/e2e/rig.sh
 source "$here/rig.sh"
 trap rig_stop EXIT
 
