@@ -56,7 +56,7 @@ rig_start() {
     # recorded, and delays what is played meanwhile. One recorder runs for the whole run, so the
     # sink is awake before any test plays and each test's recording starts at once.
     parec -d nullsink.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 \
-        > >(head -c 4 >"$rig_dir/awake"; cat >/dev/null) &
+        > >(head -c 4 >"$rig_dir/awake"; cat >/dev/null) 2>>"$rig_dir/parec.log" &
     rig_pids+=($!)
     rig_wait_for "the audio server's null sink" "$rig_dir/pulse.log" test -s "$rig_dir/awake"
 
@@ -78,7 +78,7 @@ rig_stop() {
 # once half a second of silence is in the file, so the recording starts before the player.
 rig_record_start() {
     parec -d nullsink.monitor --raw --format=s16le --rate=44100 --channels=2 \
-        --latency-msec=20 >"$1" &
+        --latency-msec=20 >"$1" 2>>"$rig_dir/parec.log" &
     rig_record_pid=$!
     local record=$1
     for _ in $(seq 100); do
