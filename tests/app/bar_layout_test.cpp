@@ -3,10 +3,7 @@
 #include "layoutchecks.h"
 
 #include "appicons.h"
-#include "barlayout.h"
-#include "dialogunits.h"
 #include "movebutton.h"
-#include "texts.h"
 
 #include <QComboBox>
 #include <QImage>

@@ -2,7 +2,6 @@
 #include "bar_support.h"
 
 #include "movebutton.h"
-#include "texts.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -35,7 +34,7 @@ TEST_F(BarTest, FirstStartWithoutProfileShowsNothingAndDisablesTheTransport) {
     ModalCloser closer;
     EXPECT_TRUE(bar.InitializeBar());
 
-    EXPECT_EQ(bar.windowTitle(), Utf8(texts::kStartupTitle));
+    EXPECT_EQ(bar.windowTitle(), Utf8("Lumbra β"));
     EXPECT_EQ(TransportState(), "00000");
     EXPECT_TRUE(closer.Seen().empty());
     EXPECT_FALSE(bar.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -57,7 +56,7 @@ TEST_F(BarTest, AProbeThatSucceedsShowsTheMessageUnderTheApplicationName) {
     EXPECT_TRUE(bar.InitializeBar());
 
     ASSERT_EQ(closer.Seen().size(), 1U);
-    EXPECT_EQ(closer.Seen().front().text, Utf8(texts::kProbeAccepted));
+    EXPECT_EQ(closer.Seen().front().text, Utf8("MP3を再生する能力が与えられていません"));
     EXPECT_EQ(closer.Seen().front().caption, QStringLiteral("lumbra"));
     // Start-up goes on and closes nothing.
     EXPECT_EQ(TransportState(), "00000");
@@ -95,7 +94,7 @@ TEST_F(BarTest, StartupFoldersOnlyReadyTheListWhenPlayAfterDropIsOff) {
     EXPECT_EQ(bar.m_trackCombo->currentIndex(), 1);
     EXPECT_EQ(TransportState(), "00011");
     EXPECT_THAT(device.Commands(), ElementsAre("open type MPEGVideo alias mp_dev"));
-    EXPECT_EQ(bar.windowTitle(), Utf8(texts::kStartupTitle));
+    EXPECT_EQ(bar.windowTitle(), Utf8("Lumbra β"));
 }
 
 TEST_F(BarTest, TheProfileDecidesAlwaysOnTopAtStart) {
