@@ -89,11 +89,10 @@ t_pause_is_silent_and_play_goes_on_where_it_paused() {
     mapfile -t heard < <(sounds_in "$rig_dir/rec.raw")
     [ "${#heard[@]}" -eq 3 ] ||
         fail "expected sound, silence (paused), sound, silence (stopped), sound; heard $all" || return 1
-    local start0 end0 first0 last0 start1 end1 first1 start2 first2
-    read -r start0 end0 first0 last0 _ <<<"${heard[0]}"
+    local end0 first0 last0 start1 end1 first1 start2 first2
+    read -r _ end0 first0 last0 _ <<<"${heard[0]}"
     read -r start1 end1 first1 _ _ <<<"${heard[1]}"
     read -r start2 _ first2 _ _ <<<"${heard[2]}"
-    : "$start0"
     # The file rises from 300 to 900 Hz over 6 s, 100 Hz a second.
     near "$first0" 300 10 || fail "the first play began at $first0 Hz, not 300 Hz: $all" || return 1
     awk -v a="$end0" -v b="$start1" 'BEGIN { exit !(b - a >= 0.9) }' ||
