@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing. Usage: install-deps.sh build|test
-# Checks each package with dpkg first and runs apt-get only when something is missing.
+# Asks dpkg once about all of them and runs apt-get only when something is missing.
 set -euo pipefail
 
 build_packages=(
@@ -10,9 +10,9 @@ build_packages=(
     fonts-ipafont-gothic
 )
 test_packages=(
-    googletest libgtest-dev libgmock-dev libbenchmark-dev lame sox clang-format
+    libgtest-dev libgmock-dev lame sox clang-format shellcheck
     clang libclang-rt-14-dev
-    xvfb xauth dbus dbus-x11 pulseaudio pulseaudio-utils trayer xdotool x11-utils
+    xvfb dbus pulseaudio pulseaudio-utils trayer xdotool x11-utils
 )
 
 wanted=("${build_packages[@]}")
@@ -20,13 +20,12 @@ if [ "${1:-build}" = test ]; then
     wanted+=("${test_packages[@]}")
 fi
 
-missing=()
-for package in "${wanted[@]}"; do
-    if ! dpkg -s "$package" >/dev/null 2>&1 ||
-        ! dpkg -s "$package" 2>/dev/null | grep -q '^Status: install ok installed'; then
-        missing+=("$package")
-    fi
-done
+# One dpkg-query for all of them; a package it does not know is missing too.
+mapfile -t missing < <(
+    dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${wanted[@]}" 2>/dev/null |
+        awk '$2 == "installed" { print $1 }' |
+        sort -u | comm -13 - <(printf '%s\n' "${wanted[@]}" | sort -u)
+)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}"

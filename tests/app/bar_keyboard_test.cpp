@@ -76,7 +76,7 @@ TEST_F(BarTest, ReturnOnTheExitButtonExits) {
     bar.m_exitButton->setFocus(Qt::TabFocusReason);
     device.Clear();
     QTest::keyClick(bar.m_exitButton, Qt::Key_Return);
-    EXPECT_THAT(device.Commands(), ElementsAre(devicecmd::kStop, devicecmd::kClose));
+    EXPECT_THAT(device.Commands(), ElementsAre("stop mp_dev", "close mp_dev"));
     EXPECT_EQ(bar.result(), IDOK);
     EXPECT_FALSE(bar.isVisible());
 }
@@ -110,7 +110,7 @@ TEST_F(BarTest, ReturnPressesTheFocusedButton) {
     bar.m_pauseButton->setFocus(Qt::TabFocusReason);
     device.Clear();
     QTest::keyClick(bar.m_pauseButton, Qt::Key_Return);
-    EXPECT_THAT(device.Commands(), ElementsAre(devicecmd::kStop));
+    EXPECT_THAT(device.Commands(), ElementsAre("stop mp_dev"));
     EXPECT_EQ(bar.m_paused, 1);
 }
 

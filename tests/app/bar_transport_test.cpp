@@ -72,12 +72,12 @@ TEST_F(BarTest, TheButtonsFollowPlayPauseAndStop) {
         int paused;
     };
     const std::vector<Step> steps{
-        {bar.m_pauseButton, {devicecmd::kStop}, "Lum-Bra♪-a-PAUSE", "01011", 1},
-        {bar.m_playButton, {devicecmd::kPlay}, "Lum-Bra♪-a-PLAY", "10111", 0},
-        {bar.m_stopButton, {devicecmd::kStop, devicecmd::kClose}, "Lum-Bra♪-a-STOP", "01011", 0},
+        {bar.m_pauseButton, {"stop mp_dev"}, "Lum-Bra♪-a-PAUSE", "01011", 1},
+        {bar.m_playButton, {"play mp_dev notify"}, "Lum-Bra♪-a-PLAY", "10111", 0},
+        {bar.m_stopButton, {"stop mp_dev", "close mp_dev"}, "Lum-Bra♪-a-STOP", "01011", 0},
         {bar.m_playButton,
-         {devicecmd::kClose, PlayerCore::OpenCommand(TrackPath(QStringLiteral("a.mp3")).toUtf8()),
-          devicecmd::kCapability, devicecmd::kPlay},
+         {"close mp_dev", "open \"/music/a.mp3\" type MPEGVideo alias mp_dev",
+          "capability mp_dev can play wait", "play mp_dev notify"},
          "Lum-Bra♪-a-PLAY",
          "10111",
          0},
@@ -172,8 +172,8 @@ TEST_F(BarTest, CommandsGoToTheirHandlersById) {
     const QString a = TrackPath(QStringLiteral("a.mp3"));
     const QString c = TrackPath(QStringLiteral("c.mp3"));
     const std::vector<Case> cases{
-        {IDC_STOP, {devicecmd::kStop, devicecmd::kClose}},
-        {IDC_PAUSE, {devicecmd::kStop}},
+        {IDC_STOP, {"stop mp_dev", "close mp_dev"}},
+        {IDC_PAUSE, {"stop mp_dev"}},
         {ID_NEXT_TRACK, PlayEntryCommands(c, false)},
         {ID_PREV_TRACK, PlayEntryCommands(a, false)},
         {IDCANCEL, PlayEntryCommands(TrackPath(QStringLiteral("b.mp3")), false)},

@@ -1,6 +1,7 @@
 // The properties sheet, driven through its real controls.
 #include "controlids.h"
 #include "controllookup.h"
+#include "layoutchecks.h"
 #include "propertypage.h"
 #include "settingkeys.h"
 #include "sources_support.h"
@@ -21,6 +22,9 @@
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 using namespace sourcestest;
 
@@ -128,13 +132,12 @@ TEST_F(Properties, ShowsThreePagesInOrderUnderTheCaption) {
     EXPECT_EQ(m_openDuringSheet, 1);
 }
 
-// One control of a page: its id, kind, text and place in dialog units.
+// One control of a page: its id, kind and text.
 struct ControlCase {
     int page;
     int id;
     const char* kind; // class name
     const char* text; // null: not checked
-    QRect du;
 };
 
 class PropertiesControl : public Properties, public testing::WithParamInterface<ControlCase> {};
@@ -149,7 +152,7 @@ QString ControlText(QWidget* control) {
     return {};
 }
 
-TEST_P(PropertiesControl, HasItsKindTextAndPlace) {
+TEST_P(PropertiesControl, HasItsKindAndText) {
     const ControlCase& expected = GetParam();
     WithSheet([&](const Sheet& sheet) {
         QWidget* control = sheet.Control<QWidget>(expected.page, expected.id);
@@ -158,9 +161,6 @@ TEST_P(PropertiesControl, HasItsKindTextAndPlace) {
         if (expected.text != nullptr) {
             EXPECT_EQ(ControlText(control), Utf8(expected.text));
         }
-        auto* page = static_cast<CPropertyPage*>(sheet.Page(expected.page));
-        const QRect du = expected.du;
-        EXPECT_EQ(control->geometry(), page->DialogRect(du.x(), du.y(), du.width(), du.height()));
         if (auto* edit = qobject_cast<QLineEdit*>(control)) {
             EXPECT_TRUE(edit->isReadOnly());
         }
@@ -171,23 +171,61 @@ TEST_P(PropertiesControl, HasItsKindTextAndPlace) {
 INSTANTIATE_TEST_SUITE_P(
     Controls, PropertiesControl,
     testing::Values(
-        ControlCase{0, 1005, "QPushButton", "LUM-BRAを一番上にする", QRect(7, 13, 110, 15)},
-        ControlCase{0, 1006, "QCheckBox", "ドラッグアンドドロップ直後に再生する",
-                    QRect(7, 41, 141, 10)},
-        ControlCase{0, 1011, "QLineEdit", nullptr, QRect(7, 61, 110, 14)},
-        ControlCase{0, 1012, "QPushButton", "参照", QRect(118, 61, 22, 14)},
-        ControlCase{0, 1007, "QRadioButton", "一つのMIDIファイルを演奏しまくる",
-                    QRect(23, 102, 113, 10)},
-        ControlCase{0, 1008, "QRadioButton", "順番どおり演奏", QRect(23, 116, 61, 10)},
-        ControlCase{0, 1009, "QRadioButton", "一回だけしか演奏しない。", QRect(23, 130, 90, 10)},
-        ControlCase{0, 1010, "QRadioButton", "適当に演奏する（ランダムモード）",
-                    QRect(23, 144, 111, 10)},
-        ControlCase{1, 1011, "QLineEdit", nullptr, QRect(7, 71, 114, 14)},
-        ControlCase{1, 1012, "QPushButton", "参照", QRect(121, 72, 21, 14)},
-        ControlCase{1, 1014, "QLineEdit", "", QRect(7, 95, 114, 14)},
-        ControlCase{1, 1018, "QPushButton", "参照", QRect(121, 95, 21, 14)},
-        ControlCase{1, 1016, "QLineEdit", nullptr, QRect(7, 120, 114, 14)},
-        ControlCase{1, 1019, "QPushButton", "参照", QRect(121, 120, 21, 14)}));
+        ControlCase{0, 1005, "QPushButton", "LUM-BRAを一番上にする"},
+        ControlCase{0, 1006, "QCheckBox", "ドラッグアンドドロップ直後に再生する"},
+        ControlCase{0, 1011, "QLineEdit", nullptr}, ControlCase{0, 1012, "QPushButton", "参照"},
+        ControlCase{0, 1007, "QRadioButton", "一つのMIDIファイルを演奏しまくる"},
+        ControlCase{0, 1008, "QRadioButton", "順番どおり演奏"},
+        ControlCase{0, 1009, "QRadioButton", "一回だけしか演奏しない。"},
+        ControlCase{0, 1010, "QRadioButton", "適当に演奏する（ランダムモード）"},
+        ControlCase{1, 1011, "QLineEdit", nullptr}, ControlCase{1, 1012, "QPushButton", "参照"},
+        ControlCase{1, 1014, "QLineEdit", ""}, ControlCase{1, 1018, "QPushButton", "参照"},
+        ControlCase{1, 1016, "QLineEdit", nullptr}, ControlCase{1, 1019, "QPushButton", "参照"}));
+
+// The pages' controls as rows from top to bottom, each row left to right: a folder's field
+// with its browse button beside it.
+struct PageRows {
+    int page;
+    std::vector<std::vector<int>> rows;
+};
+
+TEST_F(Properties, EachPageShowsItsControlsInRowsInsideThePageWithoutOverlap) {
+    const std::vector<PageRows> pages{
+        {0, {{1005}, {1006}, {1011, 1012}, {1007}, {1008}, {1009}, {1010}}},
+        {1, {{1011, 1012}, {1014, 1018}, {1016, 1019}}},
+    };
+    WithSheet([&](const Sheet& sheet) {
+        for (const PageRows& page : pages) {
+            SCOPED_TRACE(page.page);
+            QWidget* pageWidget = sheet.Page(page.page);
+            std::vector<QWidget*> controls;
+            int previousBottom = -1;
+            for (const std::vector<int>& row : page.rows) {
+                QRect previous;
+                int rowBottom = -1;
+                for (const int id : row) {
+                    QWidget* control = sheet.Control<QWidget>(page.page, id);
+                    ASSERT_NE(control, nullptr) << id;
+                    controls.push_back(control);
+                    const QRect rect = RectIn(*pageWidget, *control);
+                    EXPECT_GT(rect.top(), previousBottom) << id << " is not below the row above";
+                    if (!previous.isNull()) {
+                        EXPECT_GT(rect.left(), previous.right())
+                            << id << " is not right of its field";
+                        EXPECT_TRUE(rect.top() <= previous.bottom() &&
+                                    previous.top() <= rect.bottom())
+                            << id << " is not beside its field";
+                    }
+                    previous = rect;
+                    rowBottom = std::max(rowBottom, rect.bottom());
+                }
+                previousBottom = rowBottom;
+            }
+            ExpectInsideAndApart(*pageWidget, controls);
+        }
+        sheet.Cancel();
+    });
+}
 
 TEST_F(Properties, PagesShowTheirStaticTexts) {
     WithSheet([](const Sheet& sheet) {

@@ -133,7 +133,9 @@ QString BarRig::ComboShown() const {
 }
 
 std::vector<std::string> BarRig::PlayCommandsFor(const QByteArray& path) const {
-    return {PlayerCore::OpenCommand(path), "capability mp_dev can play wait", "play mp_dev notify"};
+    // The paths of these tests hold no quote, so the open command is the path in quotes.
+    return {"open \"" + path.toStdString() + "\" type MPEGVideo alias mp_dev",
+            "capability mp_dev can play wait", "play mp_dev notify"};
 }
 
 std::vector<std::string> BarRig::PlayCommandsFor(const QString& path) const {
