@@ -19,16 +19,16 @@ QString Utf8(const char* text) {
 
 TEST_F(BarTest, ConstructionGivesTheStartValues) {
     EXPECT_EQ(bar.m_propertySheetOpen, 0);
-    EXPECT_EQ(bar.m_deviceOpened, 0);
-    EXPECT_TRUE(bar.m_openedPath.isEmpty());
-    EXPECT_EQ(bar.m_paused, 0);
-    EXPECT_TRUE(bar.m_currentName.isEmpty());
+    EXPECT_EQ(bar.DeviceOpened(), 0);
+    EXPECT_TRUE(bar.OpenedPath().isEmpty());
+    EXPECT_EQ(bar.Paused(), 0);
+    EXPECT_TRUE(bar.CurrentName().isEmpty());
     EXPECT_TRUE(bar.m_lastFolder.isEmpty());
     EXPECT_EQ(bar.m_dragOffset, QPoint(0, 0));
-    EXPECT_EQ(bar.m_previousIndex, -1);
-    EXPECT_EQ(bar.m_currentIndex, -1);
+    EXPECT_EQ(bar.PreviousIndex(), -1);
+    EXPECT_EQ(bar.CurrentIndex(), -1);
     EXPECT_EQ(bar.m_dragging, 0);
-    EXPECT_TRUE(bar.m_trackList.IsEmpty());
+    EXPECT_TRUE(bar.Tracks().IsEmpty());
     EXPECT_EQ(bar.m_moveButton->m_bar, &bar);
     EXPECT_FALSE(bar.m_appIcon.isNull());
     EXPECT_TRUE(device.SentCommands().empty()) << "construction sends nothing";
@@ -42,7 +42,7 @@ TEST_F(BarTest, FirstStartWithoutProfileShowsNothingAndDisablesTheTransport) {
     EXPECT_EQ(TransportState(), "00000");
     EXPECT_TRUE(closer.Seen().empty());
     EXPECT_FALSE(bar.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_EQ(bar.m_playMode, 0);
+    EXPECT_EQ(bar.PlayMode(), 0);
     EXPECT_EQ(bar.m_startupTracksLoaded, 0);
     ASSERT_EQ(device.SentCommands().size(), 1U);
     const RecordingDevice::Sent& probe = device.SentCommands().front();
@@ -51,7 +51,7 @@ TEST_F(BarTest, FirstStartWithoutProfileShowsNothingAndDisablesTheTransport) {
     EXPECT_EQ(probe.notifyWindow, &bar);
     EXPECT_TRUE(probe.withReply);
     EXPECT_EQ(probe.replyLength, 255);
-    EXPECT_EQ(bar.m_deviceOpened, 0) << "the probe does not count as an open";
+    EXPECT_EQ(bar.DeviceOpened(), 0) << "the probe does not count as an open";
 }
 
 TEST_F(BarTest, AProbeThatSucceedsShowsTheMessageUnderTheApplicationName) {
@@ -76,7 +76,7 @@ TEST_F(BarTest, StartupFoldersPlayTheLastTrackWhenPlayAfterDropIsOn) {
     ModalCloser closer;
     bar.InitializeBar();
 
-    EXPECT_EQ(bar.m_trackList.Count(), 2);
+    EXPECT_EQ(bar.Tracks().Count(), 2);
     EXPECT_EQ(bar.m_startupTracksLoaded, 1);
     // The probe comes after the folders and before the after-adding rule.
     std::vector<std::string> expected{devicecmd::kProbe};

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPushButton>
@@ -21,6 +22,17 @@ QStringList Items(const QMenu& menu) {
     for (const QAction* action : menu.actions())
         items.push_back(action->isSeparator() ? QStringLiteral("-") : action->text());
     return items;
+}
+
+// Plays `previous`, then `current`, by the play-shown button, so that the bar's current and
+// previous indexes are these (-1: not played).
+void PlayAs(CPlayerDialog& bar, int current, int previous) {
+    for (const int index : {previous, current}) {
+        if (index == -1)
+            continue;
+        bar.m_trackCombo->setCurrentIndex(index);
+        bar.m_playShownButton->click();
+    }
 }
 
 QStringList Utf8List(std::initializer_list<const char*> texts) {
@@ -80,12 +92,12 @@ const LabelCase kLabelCases[] = {
      1,
      2,
      {"ファイルをくわえる", "プロパティ", "-", "次の曲は謎", "前の曲はt2"}},
-    {"random, predecessor gone",
+    {"random, the current one again",
      3,
      3,
      1,
-     5,
-     {"ファイルをくわえる", "プロパティ", "-", "次の曲は謎"}},
+     1,
+     {"ファイルをくわえる", "プロパティ", "-", "次の曲は謎", "前の曲はt1"}},
     {"unknown mode keeps the template",
      7,
      3,
@@ -104,9 +116,10 @@ TEST_F(BarTest, TrackItemsAreLabelledByThePlayMode) {
             const QString name = QStringLiteral("t%1").arg(i);
             fresh.AddTrack(name + QStringLiteral(".mp3"), QStringLiteral("/m/") + name);
         }
-        fresh.m_playMode = test.playMode;
-        fresh.m_currentIndex = test.currentIndex;
-        fresh.m_previousIndex = test.previousIndex;
+        fresh.SetPlayMode(test.playMode);
+        PlayAs(fresh, test.currentIndex, test.previousIndex);
+        ASSERT_EQ(fresh.CurrentIndex(), test.currentIndex);
+        ASSERT_EQ(fresh.PreviousIndex(), test.previousIndex);
         const auto menu = LoadMenuTemplate(kBarMenu, &fresh);
         fresh.LabelTrackItems(*menu);
         EXPECT_EQ(Items(*menu), Utf8List(test.expected));
@@ -116,8 +129,8 @@ TEST_F(BarTest, TrackItemsAreLabelledByThePlayMode) {
 TEST_F(BarTest, ALongTrackNameIsUsedWhole) {
     const QString name(300, QLatin1Char('x'));
     AddTracks({name + QStringLiteral(".mp3"), QStringLiteral("b.mp3")});
-    bar.m_playMode = 2;
-    bar.m_currentIndex = 1;
+    bar.SetPlayMode(2);
+    PlayAs(bar, 1, -1);
     const auto menu = LoadMenuTemplate(kBarMenu, &bar);
     bar.LabelTrackItems(*menu);
     EXPECT_TRUE(Items(*menu).contains(QString::fromUtf8("前の曲は") + name));
@@ -125,7 +138,7 @@ TEST_F(BarTest, ALongTrackNameIsUsedWhole) {
 
 TEST_F(BarTest, AContextMenuRequestOnAButtonShowsTheBarMenuAndRunsTheChoice) {
     AddTracks({QStringLiteral("a.mp3"), QStringLiteral("b.mp3")});
-    bar.m_playMode = 2; // in order: next from "none" is the first track
+    bar.SetPlayMode(2); // in order: next from "none" is the first track
     QStringList shown;
     QTimer::singleShot(0, &bar, [&shown] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -144,7 +157,7 @@ TEST_F(BarTest, AContextMenuRequestOnAButtonShowsTheBarMenuAndRunsTheChoice) {
 
     EXPECT_EQ(shown, Utf8List({"ファイルをくわえる", "プロパティ", "-", "次の曲はa"}));
     EXPECT_EQ(device.Commands(), PlayEntryCommands(TrackPath(QStringLiteral("a.mp3")), true));
-    EXPECT_EQ(bar.m_currentIndex, 0);
+    EXPECT_EQ(bar.CurrentIndex(), 0);
 }
 
 TEST_F(BarTest, AMenuClosedWithoutAChoiceRunsNothing) {
