@@ -38,7 +38,7 @@ TEST_F(BarTest, FirstStartWithoutProfileShowsNothingAndDisablesTheTransport) {
     EXPECT_EQ(TransportState(), "00000");
     EXPECT_TRUE(closer.Seen().empty());
     EXPECT_FALSE(bar.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_EQ(bar.m_playMode, 0);
+    EXPECT_EQ(bar.PlayMode(), 0);
     EXPECT_EQ(bar.m_startupTracksLoaded, 0);
     ASSERT_EQ(device.SentCommands().size(), 1U);
     const RecordingDevice::Sent& probe = device.SentCommands().front();
@@ -47,7 +47,7 @@ TEST_F(BarTest, FirstStartWithoutProfileShowsNothingAndDisablesTheTransport) {
     EXPECT_EQ(probe.notifyWindow, &bar);
     EXPECT_TRUE(probe.withReply);
     EXPECT_EQ(probe.replyLength, 255);
-    EXPECT_EQ(bar.m_deviceOpened, 0) << "the probe does not count as an open";
+    EXPECT_EQ(bar.DeviceOpened(), 0) << "the probe does not count as an open";
 }
 
 TEST_F(BarTest, AProbeThatSucceedsShowsTheMessageUnderTheApplicationName) {
@@ -72,7 +72,7 @@ TEST_F(BarTest, StartupFoldersPlayTheLastTrackWhenPlayAfterDropIsOn) {
     ModalCloser closer;
     bar.InitializeBar();
 
-    EXPECT_EQ(bar.m_trackList.Count(), 2);
+    EXPECT_EQ(bar.Tracks().Count(), 2);
     EXPECT_EQ(bar.m_startupTracksLoaded, 1);
     // The probe comes after the folders and before the after-adding rule.
     std::vector<std::string> expected{"open type MPEGVideo alias mp_dev"};

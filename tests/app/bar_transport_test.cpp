@@ -35,16 +35,16 @@ TEST_F(BarTest, ThePlayShownButtonPlaysTheSelectedTrack) {
     EXPECT_EQ(device.Commands(), PlayEntryCommands(TrackPath(QStringLiteral("b.mp3")), true));
     EXPECT_EQ(bar.windowTitle(), Utf8("LUM-BRA♪-b-PLAY"));
     EXPECT_EQ(TransportState(), "10111");
-    EXPECT_EQ(bar.m_currentIndex, 1);
-    EXPECT_EQ(bar.m_previousIndex, -1);
+    EXPECT_EQ(bar.CurrentIndex(), 1);
+    EXPECT_EQ(bar.PreviousIndex(), -1);
 
     // Another one while playing: stop, close, open; the previous index follows.
     bar.m_trackCombo->setCurrentIndex(2);
     device.Clear();
     bar.m_playShownButton->click();
     EXPECT_EQ(device.Commands(), PlayEntryCommands(TrackPath(QStringLiteral("c.mp3")), false));
-    EXPECT_EQ(bar.m_previousIndex, 1);
-    EXPECT_EQ(bar.m_currentIndex, 2);
+    EXPECT_EQ(bar.PreviousIndex(), 1);
+    EXPECT_EQ(bar.CurrentIndex(), 2);
 }
 
 TEST_F(BarTest, WithOneTrackPlayShownIgnoresTheSelection) {
@@ -88,7 +88,7 @@ TEST_F(BarTest, TheButtonsFollowPlayPauseAndStop) {
         EXPECT_EQ(device.Commands(), step.commands) << step.title;
         EXPECT_EQ(bar.windowTitle(), Utf8(step.title));
         EXPECT_EQ(TransportState(), step.state) << step.title;
-        EXPECT_EQ(bar.m_paused, step.paused) << step.title;
+        EXPECT_EQ(bar.Paused(), step.paused) << step.title;
     }
 }
 
@@ -187,7 +187,7 @@ TEST_F(BarTest, CommandsGoToTheirHandlersById) {
         for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
             other.AddTrack(Utf8(name), TrackPath(Utf8(name)));
         other.EnableTransport(1);
-        other.m_playMode = 2;
+        other.SetPlayMode(2);
         other.m_trackCombo->setCurrentIndex(1);
         other.OnCommand(IDCANCEL);
         otherDevice.Clear();

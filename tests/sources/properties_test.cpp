@@ -58,7 +58,7 @@ protected:
         CPlayerDialog& bar = *m_rig.m_bar;
         bar.m_alwaysOnTop = 0;
         bar.m_playAfterDrop = 0;
-        bar.m_playMode = 0;
+        bar.SetPlayMode(0);
         bar.m_lastFolder = QFile::encodeName(MakeDir(m_rig.m_dir.filePath(QStringLiteral("last"))));
         bar.m_initPath1 = QFile::encodeName(MakeDir(m_rig.m_dir.filePath(QStringLiteral("one"))));
         bar.m_initPath2 = QByteArray();
@@ -282,14 +282,14 @@ struct ModeCase {
 class PropertiesPlayMode : public Properties, public testing::WithParamInterface<ModeCase> {};
 
 TEST_P(PropertiesPlayMode, ChecksOneRadioButtonOrNoneAndKeepsTheValue) {
-    m_rig.m_bar->m_playMode = GetParam().mode;
+    m_rig.m_bar->SetPlayMode(GetParam().mode);
     WithSheet([&](const Sheet& sheet) {
         for (int id : {1007, 1008, 1009, 1010})
             EXPECT_EQ(sheet.Control<QRadioButton>(0, id)->isChecked(), id == GetParam().checkedId)
                 << id;
         sheet.Ok();
     });
-    EXPECT_EQ(m_rig.m_bar->m_playMode, GetParam().mode);
+    EXPECT_EQ(m_rig.m_bar->PlayMode(), GetParam().mode);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PropertiesPlayMode,
@@ -325,7 +325,7 @@ TEST_F(Properties, CancelDiscardsEverything) {
     const CPlayerDialog& bar = *m_rig.m_bar;
     EXPECT_EQ(bar.m_alwaysOnTop, 0);
     EXPECT_EQ(bar.m_playAfterDrop, 0);
-    EXPECT_EQ(bar.m_playMode, 0);
+    EXPECT_EQ(bar.PlayMode(), 0);
     EXPECT_EQ(bar.m_lastFolder, QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("last"))));
     EXPECT_EQ(bar.m_initPath1, QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("one"))));
     EXPECT_EQ(bar.m_initPath2, QByteArray());
@@ -349,7 +349,7 @@ TEST_P(PropertiesOtherEnd, DiscardsEverythingAndAllowsTheNextSheet) {
     });
     EXPECT_EQ(m_rig.m_bar->m_alwaysOnTop, 0);
     EXPECT_EQ(m_rig.m_bar->m_playAfterDrop, 0);
-    EXPECT_EQ(m_rig.m_bar->m_playMode, 0);
+    EXPECT_EQ(m_rig.m_bar->PlayMode(), 0);
     EXPECT_FALSE(TopMost());
 
     // The flag was cleared: the next command opens the sheet again.
@@ -385,7 +385,7 @@ TEST_F(Properties, OkCopiesBackAndAppliesAlwaysOnTop) {
     EXPECT_EQ(bar.m_alwaysOnTop, 1);
     EXPECT_TRUE(TopMost());
     EXPECT_EQ(bar.m_playAfterDrop, 1);
-    EXPECT_EQ(bar.m_playMode, 2);
+    EXPECT_EQ(bar.PlayMode(), 2);
     EXPECT_EQ(bar.m_lastFolder, QFile::encodeName(folder));
     EXPECT_EQ(bar.m_initPath1, QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("one"))));
     EXPECT_EQ(bar.m_initPath2, QFile::encodeName(second));

@@ -107,14 +107,14 @@ Transport BarRig::TransportState() const {
 
 std::vector<std::pair<QString, QString>> BarRig::Tracks() const {
     std::vector<std::pair<QString, QString>> tracks;
-    for (const auto& entry : m_bar->m_trackList)
+    for (const auto& entry : m_bar->Tracks())
         tracks.emplace_back(entry->m_displayName, QFile::decodeName(entry->m_path));
     return tracks;
 }
 
 QList<QByteArray> BarRig::TrackPaths() const {
     QList<QByteArray> paths;
-    for (const auto& entry : m_bar->m_trackList)
+    for (const auto& entry : m_bar->Tracks())
         paths.push_back(entry->m_path);
     return paths;
 }
