@@ -169,7 +169,7 @@ TEST_F(BarTest, TheTrayMenuOffersTheTransportItemsWhoseButtonsAreEnabled) {
         SCOPED_TRACE(test.name);
         CPlayerDialog fresh(device, profile);
         ASSERT_TRUE(fresh.InitializeBar());
-        fresh.m_playMode = 2;
+        fresh.SetPlayMode(2);
         if (test.state != Reached::NothingLoaded) {
             for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
                 fresh.AddTrack(QString::fromUtf8(name), TrackPath(QString::fromUtf8(name)));
