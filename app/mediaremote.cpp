@@ -33,24 +33,24 @@ MediaRemote::State MediaRemote::Current() const {
     State state;
     if (Enabled(IDC_PAUSE))
         state.status = Status::Playing;
-    else if (m_bar.m_paused == 1)
+    else if (m_bar.Paused() == 1)
         state.status = Status::Paused;
-    if (const CTrackEntry* entry = m_bar.m_trackList.Find(m_bar.m_currentIndex)) {
-        state.trackIndex = m_bar.m_currentIndex;
+    if (const CTrackEntry* entry = m_bar.Tracks().Find(m_bar.CurrentIndex())) {
+        state.trackIndex = m_bar.CurrentIndex();
         state.title = entry->m_displayName;
         state.path = entry->m_path;
     }
     // As the bar's menu offers the next and previous items.
-    const TrackList& list = m_bar.m_trackList;
-    switch (m_bar.m_playMode) {
+    const TrackList& list = m_bar.Tracks();
+    const int current = m_bar.CurrentIndex();
+    switch (m_bar.PlayMode()) {
     case InOrder:
-        state.canGoNext = list.Find(m_bar.m_currentIndex + 1) != nullptr;
-        state.canGoPrevious =
-            m_bar.m_currentIndex >= 1 && list.Find(m_bar.m_currentIndex - 1) != nullptr;
+        state.canGoNext = list.Find(current + 1) != nullptr;
+        state.canGoPrevious = current >= 1 && list.Find(current - 1) != nullptr;
         break;
     case Random:
         state.canGoNext = !list.IsEmpty();
-        state.canGoPrevious = list.Find(m_bar.m_previousIndex) != nullptr;
+        state.canGoPrevious = list.Find(m_bar.PreviousIndex()) != nullptr;
         break;
     default:
         break;

@@ -52,7 +52,7 @@ void CPlayerDialog::LoadSettings() {
     m_alwaysOnTop = m_profile.ReadInt(kMainSection, kWindowposMode, kDefaultWindowposMode);
     m_playAfterDrop =
         m_profile.ReadInt(kMainSection, kDragAndDropPlayMode, kDefaultDragAndDropPlayMode);
-    m_playMode = m_profile.ReadInt(kMainSection, kPlayMode, kDefaultPlayMode);
+    SetPlayMode(m_profile.ReadInt(kMainSection, kPlayMode, kDefaultPlayMode));
 }
 
 void CPlayerDialog::SaveSettings() {
@@ -62,7 +62,7 @@ void CPlayerDialog::SaveSettings() {
     m_profile.WriteBytes(kMainSection, kInitPath3, m_initPath3);
     m_profile.WriteBytes(kMainSection, kPath, m_lastFolder);
     m_profile.WriteInt(kMainSection, kWindowposMode, m_alwaysOnTop);
-    m_profile.WriteInt(kMainSection, kPlayMode, m_playMode);
+    m_profile.WriteInt(kMainSection, kPlayMode, PlayMode());
     m_profile.WriteInt(kMainSection, kDragAndDropPlayMode, m_playAfterDrop);
 }
 

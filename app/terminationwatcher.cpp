@@ -1,7 +1,9 @@
 // The signal handler runs on whichever thread the kernel picks, between any two instructions. It
-// only writes the signal's number into a non-blocking socket (write() is async-signal-safe); the
-// other end is read through a QSocketNotifier on the GUI thread, which then emits the Qt signal.
+// only stores the signal's number in a lock-free atomic and wakes the GUI thread (one eventfd
+// write, async-signal-safe); there the wake-up emits the Qt signal.
 #include "terminationwatcher.h"
+
+#include "guithreadwakeup.h"
 
 #include <atomic>
 #include <cerrno>
@@ -9,26 +11,23 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QSessionManager>
-#include <QSocketNotifier>
-
-#include <sys/socket.h>
-#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcTermination, "player.app.termination")
 
 namespace {
 
-static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free fd");
-std::atomic<int> g_handlerSocket{-1};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free int");
+static_assert(std::atomic<const GuiThreadWakeup*>::is_always_lock_free,
+              "the signal handler needs a lock-free pointer");
+std::atomic<const GuiThreadWakeup*> g_handlerWakeup{nullptr};
+std::atomic<int> g_handlerSignal{0};
 std::atomic<bool> g_watcherActive{false};
 
 void OnTerminationSignal(int signalNumber) {
     const int savedErrno = errno;
-    const int socket = g_handlerSocket.load();
-    if (socket >= 0) {
-        const auto byte = static_cast<unsigned char>(signalNumber);
-        // A full socket drops the byte: a request is already waiting.
-        [[maybe_unused]] const ssize_t written = ::write(socket, &byte, 1);
+    if (const GuiThreadWakeup* wakeup = g_handlerWakeup.load()) {
+        g_handlerSignal = signalNumber;
+        wakeup->Wake();
     }
     errno = savedErrno;
 }
@@ -41,17 +40,15 @@ TerminationWatcher::TerminationWatcher(QObject* parent) : QObject(parent) {
             << "a termination watcher is already active; this one watches nothing";
         return;
     }
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, m_sockets.data()) !=
-        0) {
-        qCWarning(lcTermination) << "termination signals not watched: socketpair failed, errno"
-                                 << errno;
-        m_sockets = {-1, -1};
+    m_wakeup = std::make_unique<GuiThreadWakeup>([this] { OnWoken(); });
+    if (!m_wakeup->IsValid()) {
+        qCWarning(lcTermination) << "termination signals not watched: no wake-up";
+        m_wakeup.reset();
         g_watcherActive = false;
         return;
     }
-    m_notifier = new QSocketNotifier(m_sockets[1], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationWatcher::OnReadable);
-    g_handlerSocket = m_sockets[0];
+    g_handlerSignal = 0;
+    g_handlerWakeup = m_wakeup.get();
     InstallHandlers();
     m_active = true;
 
@@ -64,10 +61,8 @@ TerminationWatcher::~TerminationWatcher() {
     if (!m_active)
         return;
     RestoreHandlers();
-    g_handlerSocket = -1;
-    delete m_notifier;
-    ::close(m_sockets[0]);
-    ::close(m_sockets[1]);
+    g_handlerWakeup = nullptr;
+    m_wakeup.reset();
     g_watcherActive = false;
 }
 
@@ -87,21 +82,8 @@ void TerminationWatcher::RestoreHandlers() {
         ::sigaction(kSignals[i], &m_previous[i], nullptr);
 }
 
-// GUI thread.
-void TerminationWatcher::OnReadable() {
-    bool received = false;
-    unsigned char bytes[16];
-    for (;;) {
-        const ssize_t count = ::read(m_sockets[1], bytes, sizeof bytes);
-        if (count > 0) {
-            m_lastSignal = bytes[count - 1];
-            received = true;
-            continue;
-        }
-        if (count < 0 && errno == EINTR)
-            continue;
-        break; // EAGAIN: drained
-    }
-    if (received)
-        Q_EMIT TerminationRequested();
+// GUI thread; signals that arrived together give one call, with the last one's number.
+void TerminationWatcher::OnWoken() {
+    m_lastSignal = g_handlerSignal.load();
+    Q_EMIT TerminationRequested();
 }

@@ -4,8 +4,9 @@
 
 #include <array>
 #include <csignal>
+#include <memory>
 
-class QSocketNotifier;
+class GuiThreadWakeup;
 
 // Turns the termination signals SIGTERM, SIGINT and SIGHUP into TerminationRequested(), delivered
 // on the thread that created the watcher (the GUI thread), so that the player can leave through
@@ -20,7 +21,7 @@ public:
     TerminationWatcher(const TerminationWatcher&) = delete;
     TerminationWatcher& operator=(const TerminationWatcher&) = delete;
 
-    // False when nothing is watched: another watcher is active, or the handlers or the socket pair
+    // False when nothing is watched: another watcher is active, or the handlers or the wake-up
     // could not be set up (the reason is logged).
     bool IsActive() const { return m_active; }
     // The number of the signal last delivered, 0 before any.
@@ -36,13 +37,12 @@ Q_SIGNALS:
 private:
     void InstallHandlers();
     void RestoreHandlers();
-    void OnReadable();
+    void OnWoken();
 
     static constexpr std::array<int, 3> kSignals{SIGTERM, SIGINT, SIGHUP};
 
-    std::array<int, 2> m_sockets{-1, -1}; // [0] written by the handler, [1] read here
     std::array<struct sigaction, kSignals.size()> m_previous{};
-    QSocketNotifier* m_notifier = nullptr;
+    std::unique_ptr<GuiThreadWakeup> m_wakeup; // woken by the signal handler
     int m_lastSignal = 0;
     bool m_active = false;
 };

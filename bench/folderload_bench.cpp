@@ -84,7 +84,7 @@ Figures Measure(const QString& folder, int runs, const QString& profilePath) {
     figures.load = MedianMs(
         runs, [&] { bar = std::make_unique<CPlayerDialog>(device, profile); },
         [&] { bar->LoadFolder(QFile::encodeName(folder)); });
-    figures.tracks = bar->m_trackList.Count();
+    figures.tracks = bar->Tracks().Count();
     QDir::setCurrent(home);
     return figures;
 }

@@ -55,15 +55,17 @@ public:
     int RandomPick();
     void SeedRandom(unsigned seed) { m_random.seed(seed); }
 
-    // State shared with the bar's other handlers (kept public so that tests can read it).
-    int m_deviceOpened = 0;
-    QByteArray m_openedPath;
-    int m_paused = 0;
-    QString m_currentName;
-    int m_previousIndex = -1;
-    int m_currentIndex = -1;
-    int m_playMode = 0;
-    TrackList m_trackList;
+    // The playback state, for the bar's other handlers and for tests. Written only by the
+    // operations above, except the play mode, which the settings and the properties set.
+    int DeviceOpened() const { return m_deviceOpened; }
+    const QByteArray& OpenedPath() const { return m_openedPath; }
+    int Paused() const { return m_paused; }
+    const QString& CurrentName() const { return m_currentName; }
+    int PreviousIndex() const { return m_previousIndex; }
+    int CurrentIndex() const { return m_currentIndex; }
+    int PlayMode() const { return m_playMode; }
+    void SetPlayMode(int playMode) { m_playMode = playMode; }
+    const TrackList& Tracks() const { return m_trackList; }
 
 protected:
     PlayerView& View() { return m_view; }
@@ -76,6 +78,15 @@ private:
     void SetPlayingControls(bool playing);
     // The file message: path + "が読み込めません" under "ファイルが読み込めません".
     void ShowCannotRead(const QByteArray& path);
+
+    int m_deviceOpened = 0;
+    QByteArray m_openedPath;
+    int m_paused = 0;
+    QString m_currentName;
+    int m_previousIndex = -1;
+    int m_currentIndex = -1;
+    int m_playMode = 0;
+    TrackList m_trackList;
 
     PlayerView& m_view;
     MediaDevice& m_device;

@@ -21,7 +21,7 @@ QString Joined(const char* prefix, const CTrackEntry& entry) {
 } // namespace
 
 void CPlayerDialog::LabelTrackItems(QMenu& menu) {
-    switch (m_playMode) {
+    switch (PlayMode()) {
     case PlayOnce:
     case RepeatOne:
         DeleteMenuItem(menu, ID_PREV_TRACK);
@@ -29,12 +29,12 @@ void CPlayerDialog::LabelTrackItems(QMenu& menu) {
         break;
     case InOrder: {
         // No wrap-around, as the commands themselves.
-        if (const CTrackEntry* next = m_trackList.Find(m_currentIndex + 1))
+        if (const CTrackEntry* next = Tracks().Find(CurrentIndex() + 1))
             ModifyMenuItem(menu, ID_NEXT_TRACK, Joined(texts::kMenuNextIs, *next));
         else
             DeleteMenuItem(menu, ID_NEXT_TRACK);
         const CTrackEntry* previous =
-            m_currentIndex - 1 >= 0 ? m_trackList.Find(m_currentIndex - 1) : nullptr;
+            CurrentIndex() - 1 >= 0 ? Tracks().Find(CurrentIndex() - 1) : nullptr;
         if (previous != nullptr)
             ModifyMenuItem(menu, ID_PREV_TRACK, Joined(texts::kMenuPrevIs, *previous));
         else
@@ -43,8 +43,8 @@ void CPlayerDialog::LabelTrackItems(QMenu& menu) {
     }
     case Random:
         ModifyMenuItem(menu, ID_NEXT_TRACK, QString::fromUtf8(texts::kMenuNextUnknown));
-        if (m_previousIndex != -1) {
-            if (const CTrackEntry* previous = m_trackList.Find(m_previousIndex))
+        if (PreviousIndex() != -1) {
+            if (const CTrackEntry* previous = Tracks().Find(PreviousIndex()))
                 ModifyMenuItem(menu, ID_PREV_TRACK, Joined(texts::kMenuPrevIs, *previous));
             else
                 DeleteMenuItem(menu, ID_PREV_TRACK);

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# The checks run as bash -c with their arguments passed in, so their text is in single quotes.
+# shellcheck disable=SC2016
 # Installs a build into a temporary DESTDIR as a packager does and checks the tree: every file
 # the desktop needs, the desktop entry and the metainfo by their validators, the installed
 # program's --version; then makes the .deb and checks that it depends on the Japanese font.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing. Usage: install-deps.sh build|test
 #   build: what building and running the player needs; test: that and what the tests need.
-# Checks each package with dpkg first and runs apt-get only when something is missing. Where it
+# Asks dpkg once about all of them and runs apt-get only when something is missing. Where it
 # cannot install (no dpkg or apt-get, not root and no sudo, apt-get fails) it says what to
 # install and ends with success, so that a build can still go on where the libraries are there.
 set -euo pipefail
@@ -16,9 +16,9 @@ runtime_packages=(
     fonts-ipafont-gothic qt6-qpa-plugins qt6-translations-l10n
 )
 test_packages=(
-    googletest libgtest-dev libgmock-dev libbenchmark-dev lame sox clang-format
+    libgtest-dev libgmock-dev lame sox clang-format shellcheck
     clang libclang-rt-14-dev
-    xvfb xauth dbus dbus-x11 pulseaudio pulseaudio-utils trayer xdotool x11-utils python3
+    xvfb dbus pulseaudio pulseaudio-utils trayer xdotool x11-utils python3
     desktop-file-utils appstream
 )
 
@@ -33,13 +33,13 @@ cannot_install() {
     exit 0
 }
 
-command -v dpkg >/dev/null || cannot_install "no dpkg on this system"
-missing=()
-for package in "${wanted[@]}"; do
-    if ! dpkg -s "$package" 2>/dev/null | grep -q '^Status: install ok installed'; then
-        missing+=("$package")
-    fi
-done
+command -v dpkg-query >/dev/null || cannot_install "no dpkg on this system"
+# One dpkg-query for all of them; a package it does not know is missing too.
+mapfile -t missing < <(
+    dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${wanted[@]}" 2>/dev/null |
+        awk '$2 == "installed" { print $1 }' |
+        sort -u | comm -13 - <(printf '%s\n' "${wanted[@]}" | sort -u)
+)
 [ ${#missing[@]} -eq 0 ] && exit 0
 wanted=("${missing[@]}")
 

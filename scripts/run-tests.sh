@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test:
+# Installs what is missing, checks the format of the C++ files and the shell scripts, then builds
+# and runs every test:
 #   1. a debug build with warnings as errors, the whole suite;
 #   2. the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. the media device's tests under ThreadSanitizer;
@@ -22,6 +23,9 @@ step() { printf '\n=== %s ===\n' "$*"; }
 
 step "format check"
 scripts/check-format.sh
+
+step "shell script check"
+scripts/check-scripts.sh
 
 for preset in dev asan-ubsan tsan; do
     step "build: $preset"

@@ -39,7 +39,7 @@ void CPlayerDialog::ApplyAfterAdding() {
     }
     // A track that plays or is paused goes on: its stop, pause and play stay as they are, so
     // that it can still be stopped, paused or resumed.
-    if (IsControlEnabled(IDC_PAUSE) || m_paused == 1) {
+    if (IsControlEnabled(IDC_PAUSE) || Paused() == 1) {
         EnableControl(IDC_TRACKS, true);
         EnableControl(IDCANCEL, true);
         return;

@@ -16,7 +16,7 @@ void CPlayerDialog::OnProperties() {
         CSettingsPage settingsPage;
         settingsPage.m_lastFolder = m_lastFolder;
         settingsPage.m_alwaysOnTop = m_alwaysOnTop;
-        settingsPage.m_playMode = m_playMode;
+        settingsPage.m_playMode = PlayMode();
         settingsPage.m_playAfterDrop = m_playAfterDrop;
         CPathDialog pathPage;
         pathPage.m_initPath1 = m_initPath1;
@@ -30,7 +30,7 @@ void CPlayerDialog::OnProperties() {
         if (sheet.exec() == QDialog::Accepted) {
             m_alwaysOnTop = settingsPage.m_alwaysOnTop;
             SetAlwaysOnTop(m_alwaysOnTop);
-            m_playMode = settingsPage.m_playMode;
+            SetPlayMode(settingsPage.m_playMode);
             m_lastFolder = settingsPage.m_lastFolder;
             m_playAfterDrop = settingsPage.m_playAfterDrop;
             m_initPath1 = pathPage.m_initPath1;

@@ -2,10 +2,10 @@
 #include "mpg123mediadevice.h"
 
 #include "deviceworker.h"
+#include "guithreadwakeup.h"
 #include "mcicommand.h"
 #include "mcierror.h"
 #include "mcinotifyevent.h"
-#include "workerwakeup.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ int WriteReply(std::string_view text, std::string* reply, int replyLength) {
 } // namespace
 
 Mpg123MediaDevice::Mpg123MediaDevice(std::chrono::milliseconds outputLinger)
-    : m_wakeup(std::make_unique<WorkerWakeup>([this] { DeliverReports(); })),
+    : m_wakeup(std::make_unique<GuiThreadWakeup>([this] { DeliverReports(); })),
       m_worker(std::make_unique<DeviceWorker>(outputLinger,
                                               [wakeup = m_wakeup.get()] { wakeup->Wake(); })) {}
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 class DeviceWorker;
-class WorkerWakeup;
+class GuiThreadWakeup;
 
 // The real media device: MP3 decoding with libmpg123, output through SDL2 audio, both on a
 // worker thread of the device. SDL picks its driver from SDL_AUDIODRIVER.
@@ -47,6 +47,6 @@ private:
     int m_nextDeviceId = 1;
     std::uint64_t m_nextSerial = 0;
     PendingNotices m_notices;
-    std::unique_ptr<WorkerWakeup> m_wakeup;
+    std::unique_ptr<GuiThreadWakeup> m_wakeup;
     std::unique_ptr<DeviceWorker> m_worker;
 };

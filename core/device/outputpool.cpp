@@ -84,7 +84,12 @@ std::chrono::milliseconds OutputPool::Expire() {
     }
     const auto idle = now - m_spareSince;
     if (idle >= m_linger) {
+        // Nothing is open afterwards: the audio system lets go of the audio server too, so the
+        // next play connects to whatever server runs then (it may have restarted meanwhile, while
+        // the held output could not notice) and no audio thread stays behind.
         m_spare.reset();
+        if (AudioOutput::OpenCount() == 0)
+            m_audio.Release();
         return std::chrono::milliseconds(0);
     }
     return std::max(std::chrono::milliseconds(1),

@@ -10,6 +10,8 @@ namespace {
 constexpr std::size_t kChunkFrames = 4608; // four MPEG-1 layer III frames
 constexpr int kAheadDivisor = 2;           // keep half a second queued
 constexpr std::chrono::milliseconds kMinimumPump{10};
+// Longer than the first pumps of a play take to find a kept output lost.
+constexpr std::chrono::milliseconds kReconnectWindow{600};
 
 std::chrono::milliseconds FramesToMs(std::int64_t frames, int rate) {
     return std::chrono::milliseconds(1000 * frames / rate);
@@ -52,6 +54,8 @@ int PlaybackSession::Play(std::uint64_t serial) {
         return mcierror::kHardware;
     }
     m_state = State::Playing;
+    m_playStartFrames = m_decoder.PositionFrames();
+    m_reconnectUntil = Clock::now() + kReconnectWindow;
     // The first block starts the sound; the pump that follows at once queues the rest.
     m_failure = FillOutput(1); // reported by the next pump, as a failure part-way would be
     if (m_failure != 0)
@@ -106,6 +110,24 @@ int PlaybackSession::FillOutput(std::int64_t ahead) {
     return mcierror::kNone;
 }
 
+bool PlaybackSession::Reconnect() {
+    m_reconnectUntil = Clock::time_point(); // once per play
+    m_pool.Give(std::move(m_output));       // lost: closed, and the audio system let go
+    if (!m_decoder.Seek(m_playStartFrames))
+        return false;
+    m_decoderDone = false;
+    std::string reason;
+    m_output = m_pool.Take(m_decoder.Rate(), m_decoder.Channels(), &reason);
+    if (!m_output) {
+        qCWarning(lcDevice, "no audio output: %s", reason.c_str());
+        return false;
+    }
+    if (FillOutput(1) != 0)
+        return false;
+    m_output->Resume();
+    return true;
+}
+
 PlaybackSession::PumpResult PlaybackSession::Fail(int error) {
     m_failure = 0;
     m_state = State::Idle;
@@ -134,7 +156,7 @@ PlaybackSession::PumpResult PlaybackSession::Pump() {
         result.status = PumpStatus::Ended;
         return result;
     }
-    if (m_output->Lost())
+    if (m_output->Lost() && (now >= m_reconnectUntil || !Reconnect()))
         return Fail(mcierror::kHardware);
     const int failure = m_failure != 0 ? m_failure : FillOutput(m_decoder.Rate() / kAheadDivisor);
     if (failure != 0)

@@ -71,6 +71,8 @@ private:
     // code of what failed.
     [[nodiscard]] int FillOutput(std::int64_t ahead);
     PumpResult Fail(int error);
+    // Replaces an output found lost just after its play began; false when none can be opened.
+    bool Reconnect();
 
     OutputPool& m_pool;
     Mp3Decoder m_decoder;
@@ -81,4 +83,9 @@ private:
     bool m_decoderDone = false;
     int m_failure = 0; // a failure found by Play, reported by the next pump
     Clock::time_point m_tailEnd;
+    // An output kept for a quick restart cannot notice that its audio server went away until it
+    // plays again. Found lost this soon after the play began, it is replaced once and the play
+    // starts again from where it began, as nothing of it was heard.
+    Clock::time_point m_reconnectUntil;
+    std::int64_t m_playStartFrames = 0;
 };

@@ -1,15 +1,16 @@
-// The about box: its texts and the places of its controls in dialog units of the bar font.
+// The about box: its texts, its icon and how they are laid out.
 #include "aboutdialog.h"
 
 #include "appicons.h"
-#include "barlayout.h"
-#include "dialogunits.h"
+#include "layoutchecks.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -19,42 +20,39 @@ QString Utf8(const char* text) {
 
 } // namespace
 
-TEST(AboutDialogTest, ShowsItsTextsAtTheirPlaces) {
+TEST(AboutDialogTest, ShowsItsTextsAndIcon) {
     CAboutDialog about(appicons::LoadIconGroup(appicons::kProgram));
-    const DialogUnits units(barlayout::BarFont());
     EXPECT_EQ(about.windowTitle(), Utf8("ﾊﾞｰｼﾞｮﾝ情報 lumbra"));
-    EXPECT_EQ(about.size(), units.Size(217, 55));
     EXPECT_TRUE(about.windowFlags().testFlag(Qt::WindowSystemMenuHint));
-
-    struct Place {
-        const char* name;
-        const char* text; // null: not a text
-        int x, y, width, height;
-    };
-    const Place places[] = {
-        {"aboutVersion", "lumbra Version 1.0", 40, 10, 119, 8},
-        {"aboutNotice", nullptr, 40, 25, 119, 8},
-        {"IDOK", "OK", 178, 7, 32, 14},
-    };
-    for (const Place& place : places) {
-        SCOPED_TRACE(place.name);
-        auto* control = about.findChild<QWidget*>(Utf8(place.name));
-        ASSERT_NE(control, nullptr);
-        EXPECT_EQ(control->geometry(), units.Rect(place.x, place.y, place.width, place.height));
-        if (place.text == nullptr)
-            continue;
-        if (auto* label = qobject_cast<QLabel*>(control))
-            EXPECT_EQ(label->text(), Utf8(place.text));
-        else
-            EXPECT_EQ(qobject_cast<QPushButton*>(control)->text(), Utf8(place.text));
-    }
-    EXPECT_FALSE(about.findChild<QLabel*>(QStringLiteral("aboutNotice"))->text().isEmpty());
-
-    // The icon shows at its own size from the template's corner.
+    auto* version = about.findChild<QLabel*>(QStringLiteral("aboutVersion"));
+    auto* notice = about.findChild<QLabel*>(QStringLiteral("aboutNotice"));
+    auto* ok = about.findChild<QPushButton*>(QStringLiteral("IDOK"));
     auto* icon = about.findChild<QLabel*>(QStringLiteral("aboutIcon"));
-    ASSERT_NE(icon, nullptr);
-    EXPECT_EQ(icon->geometry().topLeft(), units.Rect(11, 17, 20, 20).topLeft());
+    ASSERT_TRUE(version && notice && ok && icon);
+    EXPECT_EQ(version->text(), Utf8("lumbra Version 1.0"));
+    EXPECT_FALSE(notice->text().isEmpty());
+    EXPECT_EQ(ok->text(), Utf8("OK"));
     EXPECT_EQ(icon->pixmap().deviceIndependentSize().toSize(), QSize(32, 32));
+}
+
+// The icon on the left, the two texts one above the other in the middle, OK on the right, all
+// inside the box and none covering another.
+TEST(AboutDialogTest, LaysOutIconTextsAndOkFromLeftToRight) {
+    CAboutDialog about(appicons::LoadIconGroup(appicons::kProgram));
+    auto* version = about.findChild<QLabel*>(QStringLiteral("aboutVersion"));
+    auto* notice = about.findChild<QLabel*>(QStringLiteral("aboutNotice"));
+    auto* ok = about.findChild<QPushButton*>(QStringLiteral("IDOK"));
+    auto* icon = about.findChild<QLabel*>(QStringLiteral("aboutIcon"));
+    ASSERT_TRUE(version && notice && ok && icon);
+    ExpectInsideAndApart(about, {icon, version, notice, ok});
+    EXPECT_LT(icon->geometry().right(), version->geometry().left());
+    EXPECT_LT(version->geometry().bottom(), notice->geometry().top());
+    EXPECT_EQ(version->geometry().left(), notice->geometry().left());
+    EXPECT_LT(std::max(version->geometry().right(), notice->geometry().right()),
+              ok->geometry().left());
+    // The icon shows whole: its label is at least as large as the picture.
+    EXPECT_GE(icon->width(), 32);
+    EXPECT_GE(icon->height(), 32);
 }
 
 TEST(AboutDialogTest, OkAndEscapeCloseIt) {

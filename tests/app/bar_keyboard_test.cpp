@@ -40,7 +40,7 @@ TEST_F(BarTest, EscapePlaysTheShownTrackAndTheBarStays) {
     device.Clear();
     QTest::keyClick(bar.m_trackCombo, Qt::Key_Escape);
     EXPECT_EQ(device.Commands(), PlayEntryCommands(TrackPath(QStringLiteral("a.mp3")), true));
-    EXPECT_EQ(bar.m_currentIndex, 0);
+    EXPECT_EQ(bar.CurrentIndex(), 0);
     EXPECT_TRUE(bar.isVisible());
     EXPECT_EQ(bar.result(), 0);
 }
@@ -66,7 +66,7 @@ TEST_F(BarTest, ACloseRequestWhilePlayShownIsDisabledOnlyBeeps) {
     device.Clear();
     EXPECT_FALSE(SendCloseRequest(bar));
     EXPECT_THAT(device.Commands(), IsEmpty());
-    EXPECT_EQ(bar.m_currentIndex, -1);
+    EXPECT_EQ(bar.CurrentIndex(), -1);
     EXPECT_TRUE(bar.isVisible());
 }
 
@@ -76,7 +76,7 @@ TEST_F(BarTest, ReturnOnTheExitButtonExits) {
     bar.m_exitButton->setFocus(Qt::TabFocusReason);
     device.Clear();
     QTest::keyClick(bar.m_exitButton, Qt::Key_Return);
-    EXPECT_THAT(device.Commands(), ElementsAre(devicecmd::kStop, devicecmd::kClose));
+    EXPECT_THAT(device.Commands(), ElementsAre("stop mp_dev", "close mp_dev"));
     EXPECT_EQ(bar.result(), IDOK);
     EXPECT_FALSE(bar.isVisible());
 }
@@ -110,8 +110,8 @@ TEST_F(BarTest, ReturnPressesTheFocusedButton) {
     bar.m_pauseButton->setFocus(Qt::TabFocusReason);
     device.Clear();
     QTest::keyClick(bar.m_pauseButton, Qt::Key_Return);
-    EXPECT_THAT(device.Commands(), ElementsAre(devicecmd::kStop));
-    EXPECT_EQ(bar.m_paused, 1);
+    EXPECT_THAT(device.Commands(), ElementsAre("stop mp_dev"));
+    EXPECT_EQ(bar.Paused(), 1);
 }
 
 TEST_F(BarTest, ReturnOnTheComboBoxAfterTheFocusLeftAButtonStillPlaysTheShownTrack) {

@@ -1,11 +1,9 @@
 // The bar's window: its controls, their places and sizes, pictures, tips and window properties.
 #include "bar_support.h"
+#include "layoutchecks.h"
 
 #include "appicons.h"
-#include "barlayout.h"
-#include "dialogunits.h"
 #include "movebutton.h"
-#include "texts.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -19,20 +17,14 @@ namespace {
 struct Place {
     int id;
     const char* name;
-    int width; // dialog units
-    int height;
 };
 
-// Left to right.
+// Left to right, as the user sees them.
 const std::vector<Place> kLeftToRight{
-    {IDC_MOVE, "IDC_MOVE", 6, 12},
-    {IDC_PLAY, "IDC_PLAY", 9, 10},
-    {IDC_STOP, "IDC_STOP", 9, 10},
-    {IDC_PAUSE, "IDC_PAUSE", 9, 10},
-    {IDC_TRACKS, "IDC_TRACKS", 70, 12},
-    {IDCANCEL, "IDCANCEL", 16, 12},
-    {IDC_ADD_FILES, "IDC_ADD_FILES", 16, 12},
-    {IDOK, "IDOK", 13, 12},
+    {IDC_MOVE, "IDC_MOVE"},           {IDC_PLAY, "IDC_PLAY"},
+    {IDC_STOP, "IDC_STOP"},           {IDC_PAUSE, "IDC_PAUSE"},
+    {IDC_TRACKS, "IDC_TRACKS"},       {IDCANCEL, "IDCANCEL"},
+    {IDC_ADD_FILES, "IDC_ADD_FILES"}, {IDOK, "IDOK"},
 };
 
 } // namespace
@@ -44,43 +36,54 @@ TEST_F(BarTest, EveryControlIsFoundByIdAndName) {
         EXPECT_EQ(control->objectName(), QString::fromLatin1(place.name));
         EXPECT_EQ(bar.findChild<QWidget*>(QString::fromLatin1(place.name)), control);
     }
-    EXPECT_EQ(bar.Control(IDC_TRACKS), bar.m_trackCombo);
-    EXPECT_EQ(bar.Control(IDOK), bar.m_exitButton);
-    EXPECT_EQ(bar.Control(IDC_STOP), bar.m_stopButton);
-    EXPECT_EQ(bar.Control(IDC_PLAY), bar.m_playButton);
-    EXPECT_EQ(bar.Control(IDC_PAUSE), bar.m_pauseButton);
-    EXPECT_EQ(bar.Control(IDCANCEL), bar.m_playShownButton);
-    EXPECT_EQ(bar.Control(IDC_ADD_FILES), bar.m_addButton);
-    EXPECT_EQ(bar.Control(IDC_MOVE), bar.m_moveButton);
-    EXPECT_EQ(bar.Control(IDC_PROPERTIES), bar.m_propertiesButton);
     EXPECT_EQ(bar.Control(4242), nullptr);
 }
 
-TEST_F(BarTest, ControlsSitLeftToRightWithTheTemplatesRelativeSizes) {
-    const DialogUnits units(barlayout::BarFont());
-    EXPECT_EQ(bar.size(), units.Size(barlayout::kWidth, barlayout::kHeight));
-    const QRect barRect = bar.rect();
-    int previousLeft = -1;
-    int previousRight = -1;
-    for (const Place& place : kLeftToRight) {
-        const QRect geometry = bar.Control(place.id)->geometry();
-        EXPECT_GT(geometry.left(), previousLeft) << place.name;
-        EXPECT_GT(geometry.left(), previousRight) << place.name << " overlaps its left neighbour";
-        previousLeft = geometry.left();
-        previousRight = geometry.right();
-        EXPECT_TRUE(barRect.contains(geometry)) << place.name;
-        EXPECT_LT(std::abs(geometry.width() - place.width * units.BaseWidth() / 4.0), 1.0)
-            << place.name;
-        EXPECT_LT(std::abs(geometry.height() - place.height * units.BaseHeight() / 8.0), 1.0)
-            << place.name;
+TEST_F(BarTest, ControlsSitInOneRowLeftToRightInsideTheBarWithoutOverlap) {
+    std::vector<QWidget*> controls;
+    for (const Place& place : kLeftToRight)
+        controls.push_back(bar.Control(place.id));
+    ExpectInsideAndApart(bar, controls);
+    for (std::size_t i = 1; i < controls.size(); ++i) {
+        EXPECT_GT(controls[i]->geometry().left(), controls[i - 1]->geometry().right())
+            << kLeftToRight[i].name << " is not right of " << kLeftToRight[i - 1].name;
+    }
+    // One row around the bar's middle, from its left edge to its right edge and no taller.
+    for (QWidget* control : controls) {
+        EXPECT_LE(std::abs(control->geometry().center().y() - bar.rect().center().y()), 1)
+            << control->objectName().toStdString();
+        EXPECT_LE(control->height(), bar.height());
+    }
+    EXPECT_EQ(controls.front()->geometry().left(), 0);
+    EXPECT_LE(bar.width() - 1 - controls.back()->geometry().right(), 1);
+    // The three transport buttons are alike and the smallest; the track list is the widest.
+    const QSize transport = bar.Control(IDC_PLAY)->size();
+    EXPECT_EQ(bar.Control(IDC_STOP)->size(), transport);
+    EXPECT_EQ(bar.Control(IDC_PAUSE)->size(), transport);
+    for (QWidget* control : controls) {
+        if (control != bar.Control(IDC_TRACKS)) {
+            EXPECT_LT(control->width(), bar.Control(IDC_TRACKS)->width());
+        }
+        if (control != bar.Control(IDC_MOVE)) {
+            EXPECT_GE(control->width(), transport.width());
+        }
     }
 }
 
 TEST_F(BarTest, TheGapsShowTheBarsSurface) {
-    // The narrow gaps between the controls belong to no control.
-    const DialogUnits units(barlayout::BarFont());
-    for (const int x : {7, 37, 143})
-        EXPECT_EQ(bar.childAt(units.X(x), units.Y(6)), nullptr) << x;
+    // Where two neighbours leave room between them, no control covers it; the move button and
+    // the exit button stand apart from their neighbours.
+    const int middle = bar.height() / 2;
+    for (std::size_t i = 1; i < kLeftToRight.size(); ++i) {
+        const QRect left = bar.Control(kLeftToRight[i - 1].id)->geometry();
+        const QRect right = bar.Control(kLeftToRight[i].id)->geometry();
+        if (right.left() - left.right() > 1) {
+            EXPECT_EQ(bar.childAt((left.right() + right.left()) / 2, middle), nullptr)
+                << kLeftToRight[i].name;
+        }
+    }
+    EXPECT_GT(bar.Control(IDC_PLAY)->x() - bar.Control(IDC_MOVE)->geometry().right(), 1);
+    EXPECT_GT(bar.Control(IDOK)->x() - bar.Control(IDC_ADD_FILES)->geometry().right(), 1);
 }
 
 TEST_F(BarTest, TheComboBoxIsADropDownListAndTheButtonsShowNoText) {

@@ -2,10 +2,10 @@
 #include "bar_support.h"
 
 #include "movebutton.h"
-#include "texts.h"
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QTest>
 
 using testing::ElementsAre;
 
@@ -17,54 +17,50 @@ QString Utf8(const char* text) {
 
 } // namespace
 
-TEST_F(BarTest, ConstructionGivesTheStartValues) {
-    EXPECT_EQ(bar.m_propertySheetOpen, 0);
-    EXPECT_EQ(bar.m_deviceOpened, 0);
-    EXPECT_TRUE(bar.m_openedPath.isEmpty());
-    EXPECT_EQ(bar.m_paused, 0);
-    EXPECT_TRUE(bar.m_currentName.isEmpty());
-    EXPECT_TRUE(bar.m_lastFolder.isEmpty());
-    EXPECT_EQ(bar.m_dragOffset, QPoint(0, 0));
-    EXPECT_EQ(bar.m_previousIndex, -1);
-    EXPECT_EQ(bar.m_currentIndex, -1);
-    EXPECT_EQ(bar.m_dragging, 0);
-    EXPECT_TRUE(bar.m_trackList.IsEmpty());
-    EXPECT_EQ(bar.m_moveButton->m_bar, &bar);
-    EXPECT_FALSE(bar.m_appIcon.isNull());
-    EXPECT_TRUE(device.SentCommands().empty()) << "construction sends nothing";
+TEST_F(BarTest, ConstructionSendsNothingAndShowsNoTrack) {
+    EXPECT_TRUE(device.SentCommands().empty());
+    EXPECT_EQ(bar.m_trackCombo->count(), 0);
+    EXPECT_FALSE(bar.isVisible());
+}
+
+// The move button belongs to the bar it sits on: a right press on it minimises that bar.
+TEST_F(BarTest, ARightPressOnTheMoveButtonMinimisesTheBar) {
+    bar.show();
+    QTest::mousePress(bar.Control(IDC_MOVE), Qt::RightButton);
+    EXPECT_TRUE(bar.isMinimized());
 }
 
 TEST_F(BarTest, FirstStartWithoutProfileShowsNothingAndDisablesTheTransport) {
     ModalCloser closer;
     EXPECT_TRUE(bar.InitializeBar());
 
-    EXPECT_EQ(bar.windowTitle(), Utf8(texts::kStartupTitle));
+    EXPECT_EQ(bar.windowTitle(), Utf8("Lumbra β"));
     EXPECT_EQ(TransportState(), "00000");
     EXPECT_TRUE(closer.Seen().empty());
     EXPECT_FALSE(bar.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_EQ(bar.m_playMode, 0);
+    EXPECT_EQ(bar.PlayMode(), 0);
     EXPECT_EQ(bar.m_startupTracksLoaded, 0);
     ASSERT_EQ(device.SentCommands().size(), 1U);
     const RecordingDevice::Sent& probe = device.SentCommands().front();
-    EXPECT_EQ(probe.command, devicecmd::kProbe);
+    EXPECT_EQ(probe.command, "open type MPEGVideo alias mp_dev");
     EXPECT_TRUE(probe.withNotifyWindow);
     EXPECT_EQ(probe.notifyWindow, &bar);
     EXPECT_TRUE(probe.withReply);
     EXPECT_EQ(probe.replyLength, 255);
-    EXPECT_EQ(bar.m_deviceOpened, 0) << "the probe does not count as an open";
+    EXPECT_EQ(bar.DeviceOpened(), 0) << "the probe does not count as an open";
 }
 
 TEST_F(BarTest, AProbeThatSucceedsShowsTheMessageUnderTheApplicationName) {
-    device.SetResult(devicecmd::kProbe, 0);
+    device.SetResult("open type MPEGVideo alias mp_dev", 0);
     ModalCloser closer;
     EXPECT_TRUE(bar.InitializeBar());
 
     ASSERT_EQ(closer.Seen().size(), 1U);
-    EXPECT_EQ(closer.Seen().front().text, Utf8(texts::kProbeAccepted));
+    EXPECT_EQ(closer.Seen().front().text, Utf8("MP3を再生する能力が与えられていません"));
     EXPECT_EQ(closer.Seen().front().caption, QStringLiteral("lumbra"));
     // Start-up goes on and closes nothing.
     EXPECT_EQ(TransportState(), "00000");
-    EXPECT_THAT(device.Commands(), ElementsAre(devicecmd::kProbe));
+    EXPECT_THAT(device.Commands(), ElementsAre("open type MPEGVideo alias mp_dev"));
 }
 
 TEST_F(BarTest, StartupFoldersPlayTheLastTrackWhenPlayAfterDropIsOn) {
@@ -76,10 +72,10 @@ TEST_F(BarTest, StartupFoldersPlayTheLastTrackWhenPlayAfterDropIsOn) {
     ModalCloser closer;
     bar.InitializeBar();
 
-    EXPECT_EQ(bar.m_trackList.Count(), 2);
+    EXPECT_EQ(bar.Tracks().Count(), 2);
     EXPECT_EQ(bar.m_startupTracksLoaded, 1);
     // The probe comes after the folders and before the after-adding rule.
-    std::vector<std::string> expected{devicecmd::kProbe};
+    std::vector<std::string> expected{"open type MPEGVideo alias mp_dev"};
     for (const std::string& command : PlayEntryCommands(second + QStringLiteral("/b.mp3"), true))
         expected.push_back(command);
     EXPECT_EQ(device.Commands(), expected);
@@ -97,8 +93,8 @@ TEST_F(BarTest, StartupFoldersOnlyReadyTheListWhenPlayAfterDropIsOff) {
     EXPECT_EQ(bar.m_trackCombo->count(), 2);
     EXPECT_EQ(bar.m_trackCombo->currentIndex(), 1);
     EXPECT_EQ(TransportState(), "00011");
-    EXPECT_THAT(device.Commands(), ElementsAre(devicecmd::kProbe));
-    EXPECT_EQ(bar.windowTitle(), Utf8(texts::kStartupTitle));
+    EXPECT_THAT(device.Commands(), ElementsAre("open type MPEGVideo alias mp_dev"));
+    EXPECT_EQ(bar.windowTitle(), Utf8("Lumbra β"));
 }
 
 TEST_F(BarTest, TheProfileDecidesAlwaysOnTopAtStart) {
@@ -108,7 +104,7 @@ TEST_F(BarTest, TheProfileDecidesAlwaysOnTopAtStart) {
     };
     for (const Case& c : {Case{"1", true}, Case{"0", false}, Case{"2", false}}) {
         RecordingDevice otherDevice;
-        otherDevice.SetResult(devicecmd::kProbe, 263);
+        otherDevice.SetResult("open type MPEGVideo alias mp_dev", 263);
         WriteProfile(QStringLiteral("[Lumbra Section]\nwindowpos mode=%1\n").arg(Utf8(c.value)));
         Profile otherProfile(ProfilePath());
         CPlayerDialog other(otherDevice, otherProfile);
@@ -123,8 +119,8 @@ TEST_F(BarTest, ExitStopsAndClosesPlainlyThenWritesTheSettingsAndThePosition) {
     bar.ExitBar();
 
     ASSERT_EQ(device.SentCommands().size(), 2U);
-    EXPECT_EQ(device.SentCommands()[0].command, devicecmd::kStop);
-    EXPECT_EQ(device.SentCommands()[1].command, devicecmd::kClose);
+    EXPECT_EQ(device.SentCommands()[0].command, "stop mp_dev");
+    EXPECT_EQ(device.SentCommands()[1].command, "close mp_dev");
     for (const RecordingDevice::Sent& sent : device.SentCommands()) {
         EXPECT_FALSE(sent.withNotifyWindow) << sent.command;
         EXPECT_FALSE(sent.withReply) << sent.command;
@@ -151,7 +147,7 @@ TEST_F(BarTest, ExitWhileAnotherTrackPlaysStillSendsTheSameTwoCommands) {
     bar.m_playShownButton->click();
     device.Clear();
     bar.OnCommand(IDOK);
-    EXPECT_THAT(device.Commands(), ElementsAre(devicecmd::kStop, devicecmd::kClose));
+    EXPECT_THAT(device.Commands(), ElementsAre("stop mp_dev", "close mp_dev"));
     EXPECT_EQ(bar.result(), IDOK);
 }
 

@@ -97,7 +97,7 @@ SeenMenu WatchMenu(const std::function<void()>& action, int chooseId) {
 }
 
 BarTest::BarTest() {
-    device.SetResult(devicecmd::kProbe, 263); // "the device name is not known"
+    device.SetResult("open type MPEGVideo alias mp_dev", 263); // "the device name is not known"
 }
 
 void BarTest::WriteProfile(const QString& text) const {
@@ -135,13 +135,14 @@ QString BarTest::TrackPath(const QString& fileName) const {
 }
 
 std::vector<std::string> BarTest::PlayEntryCommands(const QString& path, bool first) {
-    std::vector<std::string> commands{devicecmd::kStop};
+    std::vector<std::string> commands{"stop mp_dev"};
     if (!first)
-        commands.push_back(devicecmd::kClose);
-    commands.push_back(PlayerCore::OpenCommand(path.toUtf8()));
-    commands.push_back(devicecmd::kCapability);
-    commands.push_back(devicecmd::kCapability);
-    commands.push_back(devicecmd::kPlay);
+        commands.push_back("close mp_dev");
+    // The paths of these tests hold no quote, so the open command is the path in quotes.
+    commands.push_back("open \"" + path.toStdString() + "\" type MPEGVideo alias mp_dev");
+    commands.push_back("capability mp_dev can play wait");
+    commands.push_back("capability mp_dev can play wait");
+    commands.push_back("play mp_dev notify");
     return commands;
 }
 

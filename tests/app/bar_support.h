@@ -1,7 +1,6 @@
 #pragma once
 
 #include "controlids.h"
-#include "devicecommands.h"
 #include "playerdialog.h"
 #include "profile.h"
 #include "recordingdevice.h"

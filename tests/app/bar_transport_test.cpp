@@ -35,16 +35,16 @@ TEST_F(BarTest, ThePlayShownButtonPlaysTheSelectedTrack) {
     EXPECT_EQ(device.Commands(), PlayEntryCommands(TrackPath(QStringLiteral("b.mp3")), true));
     EXPECT_EQ(bar.windowTitle(), Utf8("LUM-BRA♪-b-PLAY"));
     EXPECT_EQ(TransportState(), "10111");
-    EXPECT_EQ(bar.m_currentIndex, 1);
-    EXPECT_EQ(bar.m_previousIndex, -1);
+    EXPECT_EQ(bar.CurrentIndex(), 1);
+    EXPECT_EQ(bar.PreviousIndex(), -1);
 
     // Another one while playing: stop, close, open; the previous index follows.
     bar.m_trackCombo->setCurrentIndex(2);
     device.Clear();
     bar.m_playShownButton->click();
     EXPECT_EQ(device.Commands(), PlayEntryCommands(TrackPath(QStringLiteral("c.mp3")), false));
-    EXPECT_EQ(bar.m_previousIndex, 1);
-    EXPECT_EQ(bar.m_currentIndex, 2);
+    EXPECT_EQ(bar.PreviousIndex(), 1);
+    EXPECT_EQ(bar.CurrentIndex(), 2);
 }
 
 TEST_F(BarTest, WithOneTrackPlayShownIgnoresTheSelection) {
@@ -72,12 +72,12 @@ TEST_F(BarTest, TheButtonsFollowPlayPauseAndStop) {
         int paused;
     };
     const std::vector<Step> steps{
-        {bar.m_pauseButton, {devicecmd::kStop}, "Lum-Bra♪-a-PAUSE", "01011", 1},
-        {bar.m_playButton, {devicecmd::kPlay}, "Lum-Bra♪-a-PLAY", "10111", 0},
-        {bar.m_stopButton, {devicecmd::kStop, devicecmd::kClose}, "Lum-Bra♪-a-STOP", "01011", 0},
+        {bar.m_pauseButton, {"stop mp_dev"}, "Lum-Bra♪-a-PAUSE", "01011", 1},
+        {bar.m_playButton, {"play mp_dev notify"}, "Lum-Bra♪-a-PLAY", "10111", 0},
+        {bar.m_stopButton, {"stop mp_dev", "close mp_dev"}, "Lum-Bra♪-a-STOP", "01011", 0},
         {bar.m_playButton,
-         {devicecmd::kClose, PlayerCore::OpenCommand(TrackPath(QStringLiteral("a.mp3")).toUtf8()),
-          devicecmd::kCapability, devicecmd::kPlay},
+         {"close mp_dev", "open \"/music/a.mp3\" type MPEGVideo alias mp_dev",
+          "capability mp_dev can play wait", "play mp_dev notify"},
          "Lum-Bra♪-a-PLAY",
          "10111",
          0},
@@ -88,7 +88,7 @@ TEST_F(BarTest, TheButtonsFollowPlayPauseAndStop) {
         EXPECT_EQ(device.Commands(), step.commands) << step.title;
         EXPECT_EQ(bar.windowTitle(), Utf8(step.title));
         EXPECT_EQ(TransportState(), step.state) << step.title;
-        EXPECT_EQ(bar.m_paused, step.paused) << step.title;
+        EXPECT_EQ(bar.Paused(), step.paused) << step.title;
     }
 }
 
@@ -172,8 +172,8 @@ TEST_F(BarTest, CommandsGoToTheirHandlersById) {
     const QString a = TrackPath(QStringLiteral("a.mp3"));
     const QString c = TrackPath(QStringLiteral("c.mp3"));
     const std::vector<Case> cases{
-        {IDC_STOP, {devicecmd::kStop, devicecmd::kClose}},
-        {IDC_PAUSE, {devicecmd::kStop}},
+        {IDC_STOP, {"stop mp_dev", "close mp_dev"}},
+        {IDC_PAUSE, {"stop mp_dev"}},
         {ID_NEXT_TRACK, PlayEntryCommands(c, false)},
         {ID_PREV_TRACK, PlayEntryCommands(a, false)},
         {IDCANCEL, PlayEntryCommands(TrackPath(QStringLiteral("b.mp3")), false)},
@@ -187,7 +187,7 @@ TEST_F(BarTest, CommandsGoToTheirHandlersById) {
         for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
             other.AddTrack(Utf8(name), TrackPath(Utf8(name)));
         other.EnableTransport(1);
-        other.m_playMode = 2;
+        other.SetPlayMode(2);
         other.m_trackCombo->setCurrentIndex(1);
         other.OnCommand(IDCANCEL);
         otherDevice.Clear();

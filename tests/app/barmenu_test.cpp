@@ -16,6 +16,17 @@
 
 namespace {
 
+// Plays `previous`, then `current`, by the play-shown button, so that the bar's current and
+// previous indexes are these (-1: not played).
+void PlayAs(CPlayerDialog& bar, int current, int previous) {
+    for (const int index : {previous, current}) {
+        if (index == -1)
+            continue;
+        bar.m_trackCombo->setCurrentIndex(index);
+        bar.m_playShownButton->click();
+    }
+}
+
 struct LabelCase {
     const char* name;
     int playMode;
@@ -37,7 +48,7 @@ const LabelCase kLabelCases[] = {
     {"in order, empty list", 2, 0, -1, -1, {}},
     {"random without predecessor", 3, 3, 1, -1, {"次の曲は謎", "前の曲"}},
     {"random with predecessor", 3, 3, 1, 2, {"次の曲は謎", "前の曲はt2"}},
-    {"random, predecessor gone", 3, 3, 1, 5, {"次の曲は謎"}},
+    {"random, the current one again", 3, 3, 1, 1, {"次の曲は謎", "前の曲はt1"}},
     {"unknown mode keeps the template", 7, 3, 1, 0, {"次の曲", "前の曲"}},
 };
 // clang-format on
@@ -61,9 +72,10 @@ TEST_F(BarTest, TrackItemsAreLabelledByThePlayModeInBothMenus) {
             const QString name = QStringLiteral("t%1").arg(i);
             fresh.AddTrack(name + QStringLiteral(".mp3"), QStringLiteral("/m/") + name);
         }
-        fresh.m_playMode = test.playMode;
-        fresh.m_currentIndex = test.currentIndex;
-        fresh.m_previousIndex = test.previousIndex;
+        fresh.SetPlayMode(test.playMode);
+        PlayAs(fresh, test.currentIndex, test.previousIndex);
+        ASSERT_EQ(fresh.CurrentIndex(), test.currentIndex);
+        ASSERT_EQ(fresh.PreviousIndex(), test.previousIndex);
         const QStringList trackItems = Utf8List(test.trackItems);
 
         const auto barMenu = LoadMenuTemplate(kBarMenu, &fresh);
@@ -82,8 +94,8 @@ TEST_F(BarTest, TrackItemsAreLabelledByThePlayModeInBothMenus) {
 TEST_F(BarTest, ALongTrackNameIsUsedWhole) {
     const QString name(300, QLatin1Char('x'));
     AddTracks({name + QStringLiteral(".mp3"), QStringLiteral("b.mp3")});
-    bar.m_playMode = 2;
-    bar.m_currentIndex = 1;
+    bar.SetPlayMode(2);
+    PlayAs(bar, 1, -1);
     const auto menu = LoadMenuTemplate(kBarMenu, &bar);
     bar.LabelTrackItems(*menu);
     EXPECT_TRUE(MenuTexts(*menu).contains(QString::fromUtf8("前の曲は") + name));
@@ -91,7 +103,7 @@ TEST_F(BarTest, ALongTrackNameIsUsedWhole) {
 
 TEST_F(BarTest, AContextMenuRequestOnAButtonShowsTheBarMenuAndRunsTheChoice) {
     AddTracks({QStringLiteral("a.mp3"), QStringLiteral("b.mp3")});
-    bar.m_playMode = 2; // in order: next from "none" is the first track
+    bar.SetPlayMode(2); // in order: next from "none" is the first track
     QStringList shown;
     QTimer::singleShot(0, &bar, [&shown] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -110,7 +122,7 @@ TEST_F(BarTest, AContextMenuRequestOnAButtonShowsTheBarMenuAndRunsTheChoice) {
 
     EXPECT_EQ(shown, Utf8List({"ファイルをくわえる", "プロパティ", "-", "次の曲はa"}));
     EXPECT_EQ(device.Commands(), PlayEntryCommands(TrackPath(QStringLiteral("a.mp3")), true));
-    EXPECT_EQ(bar.m_currentIndex, 0);
+    EXPECT_EQ(bar.CurrentIndex(), 0);
 }
 
 TEST_F(BarTest, AMenuClosedWithoutAChoiceRunsNothing) {
@@ -157,7 +169,7 @@ TEST_F(BarTest, TheTrayMenuOffersTheTransportItemsWhoseButtonsAreEnabled) {
         SCOPED_TRACE(test.name);
         CPlayerDialog fresh(device, profile);
         ASSERT_TRUE(fresh.InitializeBar());
-        fresh.m_playMode = 2;
+        fresh.SetPlayMode(2);
         if (test.state != Reached::NothingLoaded) {
             for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
                 fresh.AddTrack(QString::fromUtf8(name), TrackPath(QString::fromUtf8(name)));

@@ -100,7 +100,7 @@ TEST_F(MediaRemoteTest, NextAndPreviousFollowThePlayMode) {
     EXPECT_EQ(bar.windowTitle(), Utf8("LUM-BRA♪-a-PLAY"));
 
     // In order: on to the end, without wrapping.
-    bar.m_playMode = 2;
+    bar.SetPlayMode(2);
     EXPECT_FALSE(remote.Current().canGoPrevious);
     remote.Next();
     EXPECT_EQ(bar.windowTitle(), Utf8("LUM-BRA♪-b-PLAY"));
@@ -127,7 +127,7 @@ TEST_F(MediaRemoteTest, AChangeOfTheBarIsAnnouncedFromTheEventLoop) {
 TEST_F(MediaRemoteTest, OpenAddsPathsAsADrop) {
     const QString folder = MakeFolder(QStringLiteral("music"), {QStringLiteral("x.mp3")});
     remote.Open({QFile::encodeName(folder + QStringLiteral("/x.mp3")), "/no/such/folder"});
-    ASSERT_EQ(bar.m_trackList.Count(), 1);
+    ASSERT_EQ(bar.Tracks().Count(), 1);
     EXPECT_EQ(bar.m_trackCombo->itemText(0), QStringLiteral("x"));
     // Play after drop is off: only the list and the play-shown button are ready.
     EXPECT_EQ(TransportState(), "00011");

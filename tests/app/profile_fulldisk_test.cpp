@@ -215,7 +215,7 @@ TEST(ProfileFullDiskTest, AnExitThatCannotSaveLeavesTheWholeOldFile) {
     CPlayerDialog bar(device, profile);
     bar.resize(300, 30);
     bar.LoadSettings();
-    ASSERT_EQ(bar.m_playMode, 2);
+    ASSERT_EQ(bar.PlayMode(), 2);
     bar.move(40, 60);
 
     LogCapture log;

@@ -71,7 +71,7 @@ protected:
 TEST_F(SettingsTest, StartWithoutAProfileGivesAllDefaults) {
     CPlayerDialog& bar = NewBar();
     bar.m_initPath1 = "stale";
-    bar.m_playMode = 9;
+    bar.SetPlayMode(9);
     bar.move(120, 80); // where the platform put the bar
     const QPoint placed = bar.frameGeometry().topLeft();
     bar.LoadSettings();
@@ -82,7 +82,7 @@ TEST_F(SettingsTest, StartWithoutAProfileGivesAllDefaults) {
     EXPECT_EQ(bar.m_lastFolder, QByteArray());
     EXPECT_EQ(bar.m_alwaysOnTop, 0);
     EXPECT_EQ(bar.m_playAfterDrop, 0);
-    EXPECT_EQ(bar.m_playMode, 0);
+    EXPECT_EQ(bar.PlayMode(), 0);
     EXPECT_EQ(bar.frameGeometry().topLeft(), placed);
     EXPECT_FALSE(QFileInfo::exists(m_path)); // reading creates nothing
 }
@@ -99,7 +99,7 @@ TEST_F(SettingsTest, LoadTakesEveryValueAsRead) {
     EXPECT_EQ(bar.m_lastFolder, QByteArray("/home/u"));
     EXPECT_EQ(bar.m_alwaysOnTop, 2);
     EXPECT_EQ(bar.m_playAfterDrop, 5);
-    EXPECT_EQ(bar.m_playMode, 7);
+    EXPECT_EQ(bar.PlayMode(), 7);
 }
 
 TEST_F(SettingsTest, ExitWritesAllSevenKeysAndThePosition) {
@@ -153,7 +153,7 @@ TEST_F(SettingsTest, FoldersThatAreNotUtf8SurviveARunByteForByte) {
     EXPECT_EQ(bar.m_initPath1, QByteArray("/m/\x93\xfa\x96\x7b"));
     EXPECT_EQ(bar.m_initPath3, QByteArray("/m/\x89\xb9\x8a\x79"));
     EXPECT_EQ(bar.m_lastFolder, QByteArray("/p/\x89\xb9\x8a\x79"));
-    bar.m_playMode = 1;
+    bar.SetPlayMode(1);
     bar.SaveSettings();
     ASSERT_TRUE(m_profile->Save());
     EXPECT_EQ(ReadBytes(m_path), "[Lumbra Section]\nInit Path 1=/m/\x93\xfa\x96\x7b\n"
@@ -166,7 +166,7 @@ TEST_F(SettingsTest, ChangedMembersAreWrittenWithTheOthers) {
     WriteBytes(m_path, "[Lumbra Section]\nPlay mode=1\nPath=/p\n");
     CPlayerDialog& bar = NewBar();
     bar.LoadSettings();
-    bar.m_playMode = 3; // the only change of the run
+    bar.SetPlayMode(3); // the only change of the run
     bar.m_initPath2 = "/added";
     bar.SaveSettings();
     ASSERT_TRUE(m_profile->Save());

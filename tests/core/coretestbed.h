@@ -52,7 +52,7 @@ struct CoreTestbed {
         if (state == State::Stopped)
             core.OnStop();
         if (state == State::EndedOnce) {
-            core.m_playMode = 0;
+            core.SetPlayMode(0);
             core.OnMciNotify(1, 1);
         }
         if (state == State::OpenFailed) {

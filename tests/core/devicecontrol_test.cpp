@@ -58,13 +58,15 @@ const std::string kCap = "notify capability mp_dev can play wait";
 const std::string kOpenSong = "notify open \"/m/my song.mp3\" type MPEGVideo alias mp_dev";
 
 // clang-format off
+// The title after an open names the current entry, set by the play that opens it: none before
+// the first play, "old" after the play of old.mp3.
 const OpenCase kOpenCases[] = {
-    {"First", false, nullptr, true, {kStop, kOpenSong, kCap}, {"Lum-Bra♪-my song"},
+    {"First", false, nullptr, true, {kStop, kOpenSong, kCap}, {"Lum-Bra♪-"},
      "/m/my song.mp3", {}},
-    {"Again", true, nullptr, true, {kStop, kClose, kOpenSong, kCap}, {"Lum-Bra♪-my song"},
+    {"Again", true, nullptr, true, {kStop, kClose, kOpenSong, kCap}, {"Lum-Bra♪-old"},
      "/m/my song.mp3", {}},
     {"CloseRefusedIsIgnored", true, "close mp_dev", true, {kStop, kClose, kOpenSong, kCap},
-     {"Lum-Bra♪-my song"}, "/m/my song.mp3", {}},
+     {"Lum-Bra♪-old"}, "/m/my song.mp3", {}},
     {"OpenRefused", true, "open \"/m/my song.mp3\" type MPEGVideo alias mp_dev", false,
      {kStop, kClose, kOpenSong}, {}, "/m/old.mp3", {"/m/my song.mp3が読み込めません|ファイルが読み込めません"}},
     {"CapabilityRefused", true, "capability mp_dev can play wait", false,
@@ -76,19 +78,19 @@ TEST(OpenTrackTest, StopsClosesOpensAndQueries) {
     for (const OpenCase& c : kOpenCases) {
         CoreTestbed bed;
         if (c.openedBefore) {
-            bed.core.m_currentName = QStringLiteral("old");
-            bed.core.OpenTrack(QByteArray("/m/old.mp3"));
+            // Played: "old" is the current name, "/m/old.mp3" the open file.
+            bed.core.AddTrack(QStringLiteral("old.mp3"), QStringLiteral("/m/old.mp3"));
+            bed.core.PlayEntry(0);
         }
         bed.Forget();
         if (c.failing != nullptr)
             bed.device.SetResult(c.failing, 275);
-        bed.core.m_currentName = QStringLiteral("my song");
         EXPECT_EQ(bed.core.OpenTrack(QByteArray("/m/my song.mp3")), c.result) << c.name;
         EXPECT_EQ(bed.Sent(), c.sent) << c.name;
         EXPECT_EQ(bed.Titles(), c.titles) << c.name;
-        EXPECT_EQ(bed.core.m_openedPath.toStdString(), c.openedPath) << c.name;
+        EXPECT_EQ(bed.core.OpenedPath().toStdString(), c.openedPath) << c.name;
         EXPECT_EQ(bed.Messages(), c.messages) << c.name;
-        EXPECT_EQ(bed.core.m_deviceOpened, 1) << c.name;
+        EXPECT_EQ(bed.core.DeviceOpened(), 1) << c.name;
     }
 }
 

@@ -95,20 +95,20 @@ TEST_P(TrackAdvanceTest, StartsTheEntryThePlayModeNames) {
     bed.AddTracks({"a.mp3", "b.mp3", "c.mp3"});
     for (const int index : c.played)
         bed.PlayShown({index});
-    bed.core.m_playMode = c.mode;
+    bed.core.SetPlayMode(c.mode);
     bed.Forget();
 
     Deliver(bed.core, c.event);
 
     EXPECT_EQ(OpensIn(bed.Sent()), c.opens);
-    EXPECT_EQ(bed.core.m_currentIndex, c.currentIndex);
-    EXPECT_EQ(bed.core.m_previousIndex, c.previousIndex);
+    EXPECT_EQ(bed.core.CurrentIndex(), c.currentIndex);
+    EXPECT_EQ(bed.core.PreviousIndex(), c.previousIndex);
     // Nothing started and not the end in play-once mode: nothing is sent and nothing shown.
     if (c.opens.empty() && !(c.event == Event::End && c.mode == 0)) {
         EXPECT_TRUE(bed.Sent().empty());
         EXPECT_TRUE(bed.Titles().empty());
     }
-    EXPECT_EQ(bed.core.m_playMode, c.mode);
+    EXPECT_EQ(bed.core.PlayMode(), c.mode);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, TrackAdvanceTest, testing::ValuesIn(kCases),
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, TrackAdvanceTest, testing::ValuesIn(kCases),
 TEST(TrackEndTest, PlayOnceShowsTheEndAndSendsNothing) {
     CoreTestbed bed;
     bed.Reach(CoreTestbed::State::Playing);
-    bed.core.m_playMode = 0;
+    bed.core.SetPlayMode(0);
     bed.core.OnMciNotify(1, 0);
     EXPECT_TRUE(bed.Sent().empty());
     EXPECT_EQ(bed.Titles(), std::vector<std::string>{"LUM-BRA♪-b-end"});
@@ -159,7 +159,7 @@ TEST_P(RepeatOneTest, ReopensAndPlaysTheSameFile) {
     const RepeatCase& c = GetParam();
     CoreTestbed bed;
     bed.Reach(CoreTestbed::State::Playing);
-    bed.core.m_playMode = 1;
+    bed.core.SetPlayMode(1);
     if (!c.failing.empty())
         bed.device.SetResult(c.failing, 263);
     bed.core.OnMciNotify(1, 0);
@@ -167,8 +167,8 @@ TEST_P(RepeatOneTest, ReopensAndPlaysTheSameFile) {
     EXPECT_EQ(bed.Titles(), c.titles);
     EXPECT_EQ(bed.Buttons(), c.buttons);
     EXPECT_EQ(bed.Messages(), c.messages);
-    EXPECT_EQ(bed.core.m_currentIndex, 1);
-    EXPECT_EQ(bed.core.m_previousIndex, 1);
+    EXPECT_EQ(bed.core.CurrentIndex(), 1);
+    EXPECT_EQ(bed.core.PreviousIndex(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, RepeatOneTest, testing::ValuesIn(kRepeatCases),
@@ -181,15 +181,15 @@ TEST(MciNotifyTest, OtherCodesChangeNothingAtAll) {
             CoreTestbed bed;
             bed.AddTracks({"a.mp3", "b.mp3", "c.mp3"});
             bed.PlayShown({0, 1});
-            bed.core.m_playMode = mode;
+            bed.core.SetPlayMode(mode);
             bed.Forget();
             const std::string controls = bed.Controls();
             EXPECT_EQ(bed.core.OnMciNotify(code, 1), 0);
             EXPECT_TRUE(bed.Sent().empty()) << "mode " << mode << " code " << code;
             EXPECT_TRUE(bed.Titles().empty()) << "mode " << mode << " code " << code;
             EXPECT_EQ(bed.Controls(), controls);
-            EXPECT_EQ(bed.core.m_currentIndex, 1);
-            EXPECT_EQ(bed.core.m_previousIndex, 0);
+            EXPECT_EQ(bed.core.CurrentIndex(), 1);
+            EXPECT_EQ(bed.core.PreviousIndex(), 0);
         }
     }
 }
@@ -214,14 +214,14 @@ TEST_P(PlayFailedTest, ShowsTheStoppedState) {
     for (const int mode : {0, 1, 2, 3}) {
         CoreTestbed bed;
         bed.Reach(CoreTestbed::State::Playing);
-        bed.core.m_playMode = mode;
+        bed.core.SetPlayMode(mode);
         EXPECT_EQ(bed.core.OnMciNotify(8, 1, GetParam().error), 0);
         EXPECT_EQ(bed.Sent(), (std::vector<std::string>{kStop, kClose})) << mode;
         EXPECT_EQ(bed.Titles(), std::vector<std::string>{"Lum-Bra♪-b-STOP"}) << mode;
         EXPECT_EQ(bed.Controls(), "off/on/off/on/on") << mode;
         EXPECT_EQ(bed.Messages(), GetParam().messages) << mode;
-        EXPECT_EQ(bed.core.m_currentIndex, 1);
-        EXPECT_EQ(bed.core.m_previousIndex, -1);
+        EXPECT_EQ(bed.core.CurrentIndex(), 1);
+        EXPECT_EQ(bed.core.PreviousIndex(), -1);
     }
 }
 
@@ -232,11 +232,11 @@ TEST(RandomModeTest, PreviousAlternatesBetweenTheLastTwoTracks) {
     CoreTestbed bed;
     bed.AddTracks({"a.mp3", "b.mp3", "c.mp3"});
     bed.PlayShown({0, 2});
-    bed.core.m_playMode = 3;
+    bed.core.SetPlayMode(3);
     std::vector<int> current;
     for (int press = 0; press < 4; ++press) {
         bed.core.OnPrevTrack();
-        current.push_back(bed.core.m_currentIndex);
+        current.push_back(bed.core.CurrentIndex());
     }
     EXPECT_EQ(current, (std::vector<int>{0, 2, 0, 2}));
 }
@@ -245,45 +245,45 @@ TEST(RandomModeTest, PreviousWithoutAnEarlierTrackThenRestartsTheCurrentOne) {
     CoreTestbed bed;
     bed.AddTracks({"a.mp3", "b.mp3", "c.mp3"});
     bed.PlayShown({1});
-    bed.core.m_playMode = 3;
+    bed.core.SetPlayMode(3);
     bed.Forget();
     bed.core.OnPrevTrack();
     EXPECT_TRUE(bed.Sent().empty());
     bed.core.OnPrevTrack();
     EXPECT_EQ(OpensIn(bed.Sent()), std::vector<std::string>{kOpenB});
-    EXPECT_EQ(bed.core.m_currentIndex, 1);
+    EXPECT_EQ(bed.core.CurrentIndex(), 1);
 }
 
 TEST(RandomModeTest, EmptyListDoesNothing) {
     CoreTestbed bed;
-    bed.core.m_playMode = 3;
+    bed.core.SetPlayMode(3);
     EXPECT_EQ(bed.core.RandomPick(), -1);
     bed.core.OnNextTrack();
     bed.core.OnMciNotify(1, 0);
     bed.core.OnPrevTrack();
     EXPECT_TRUE(bed.Sent().empty());
     EXPECT_TRUE(bed.Titles().empty());
-    EXPECT_EQ(bed.core.m_currentIndex, -1);
-    EXPECT_EQ(bed.core.m_previousIndex, -1);
+    EXPECT_EQ(bed.core.CurrentIndex(), -1);
+    EXPECT_EQ(bed.core.PreviousIndex(), -1);
 }
 
 TEST(RandomModeTest, NextAndEndStartTheDrawnEntry) {
     CoreTestbed bed;
     bed.AddTracks({"a.mp3", "b.mp3", "c.mp3", "d.mp3"});
     bed.PlayShown({0});
-    bed.core.m_playMode = 3;
+    bed.core.SetPlayMode(3);
     bed.core.SeedRandom(12345);
     for (int round = 0; round < 20; ++round) {
-        const int before = bed.core.m_currentIndex;
+        const int before = bed.core.CurrentIndex();
         bed.Forget();
         if (round % 2 == 0)
             bed.core.OnNextTrack();
         else
             bed.core.OnMciNotify(1, 0);
-        const int drawn = bed.core.m_currentIndex;
+        const int drawn = bed.core.CurrentIndex();
         ASSERT_GE(drawn, 0);
         ASSERT_LT(drawn, 4);
-        EXPECT_EQ(bed.core.m_previousIndex, before);
+        EXPECT_EQ(bed.core.PreviousIndex(), before);
         const std::string name(1, static_cast<char>('a' + drawn));
         EXPECT_EQ(OpensIn(bed.Sent()), std::vector<std::string>{OpenOf((name + ".mp3").c_str())});
         EXPECT_EQ(bed.Titles().back(), "LUM-BRA♪-" + name + "-PLAY");
@@ -294,11 +294,11 @@ TEST(RandomModeTest, NextMayRestartTheCurrentEntry) {
     CoreTestbed bed;
     bed.AddTracks({"only.mp3"});
     bed.PlayShown({0});
-    bed.core.m_playMode = 3;
+    bed.core.SetPlayMode(3);
     bed.Forget();
     bed.core.OnNextTrack();
     EXPECT_EQ(OpensIn(bed.Sent()), std::vector<std::string>{OpenOf("only.mp3")});
-    EXPECT_EQ(bed.core.m_currentIndex, 0);
+    EXPECT_EQ(bed.core.CurrentIndex(), 0);
 }
 
 TEST(RandomPickTest, CoversEveryIndexAndStaysInRange) {

@@ -30,9 +30,9 @@ TEST(AddTrackTest, ShowsTheNameUpToTheLastDot) {
         CoreTestbed bed;
         const QByteArray path = QByteArray("/music/") + c.fileName;
         EXPECT_EQ(bed.core.AddTrack(QByteArray(c.fileName), path), 1);
-        ASSERT_EQ(bed.core.m_trackList.Count(), 1);
-        EXPECT_EQ(bed.core.m_trackList.Find(0)->m_displayName.toStdString(), c.displayName);
-        EXPECT_EQ(bed.core.m_trackList.Find(0)->m_path.toStdString(), path.toStdString());
+        ASSERT_EQ(bed.core.Tracks().Count(), 1);
+        EXPECT_EQ(bed.core.Tracks().Find(0)->m_displayName.toStdString(), c.displayName);
+        EXPECT_EQ(bed.core.Tracks().Find(0)->m_path.toStdString(), path.toStdString());
         EXPECT_EQ(bed.Items(), std::vector<std::string>{c.displayName});
         EXPECT_EQ(bed.view.ComboGetCurSel(), 0);
     }
@@ -42,7 +42,7 @@ TEST(AddTrackTest, TheSamePathTwiceGivesTwoEntries) {
     CoreTestbed bed;
     bed.core.AddTrack(QStringLiteral("x.mp3"), QStringLiteral("/m/x.mp3"));
     bed.core.AddTrack(QStringLiteral("x.mp3"), QStringLiteral("/m/x.mp3"));
-    EXPECT_EQ(bed.core.m_trackList.Count(), 2);
+    EXPECT_EQ(bed.core.Tracks().Count(), 2);
     EXPECT_EQ(bed.Items(), (std::vector<std::string>{"x", "x"}));
     EXPECT_EQ(bed.view.ComboGetCurSel(), 1);
 }
@@ -56,9 +56,9 @@ TEST(AddTrackTest, WhilePlayingSelectsTheNewItemAndChangesNothingElse) {
     bed.core.AddTrack(QStringLiteral("d.mp3"), QStringLiteral("/music/d.mp3"));
     EXPECT_EQ(bed.view.ComboGetCurSel(), 3);
     EXPECT_EQ(bed.Controls(), controls);
-    EXPECT_EQ(bed.core.m_currentIndex, 1);
-    EXPECT_EQ(bed.core.m_previousIndex, 0);
-    EXPECT_EQ(bed.core.m_currentName, QStringLiteral("b"));
+    EXPECT_EQ(bed.core.CurrentIndex(), 1);
+    EXPECT_EQ(bed.core.PreviousIndex(), 0);
+    EXPECT_EQ(bed.core.CurrentName(), QStringLiteral("b"));
     EXPECT_TRUE(bed.Sent().empty());
     EXPECT_TRUE(bed.Titles().empty());
 }
@@ -80,7 +80,7 @@ TEST(RebuildTrackComboTest, EmptyListLeavesOnlyPlayShownAndPlayShownDoesNothing)
     bed.core.OnPlayShown();
     EXPECT_TRUE(bed.Sent().empty());
     EXPECT_TRUE(bed.Titles().empty());
-    EXPECT_EQ(bed.core.m_previousIndex, -1);
+    EXPECT_EQ(bed.core.PreviousIndex(), -1);
 }
 
 TEST(RebuildTrackComboTest, RefillsFromTheListAndSelectsTheLast) {

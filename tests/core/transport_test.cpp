@@ -142,7 +142,7 @@ TEST_P(TransportTest, SendsTheCommandsAndSetsTitleAndButtons) {
     const TransportCase& c = GetParam();
     CoreTestbed bed;
     bed.Reach(c.state);
-    const int currentBefore = bed.core.m_currentIndex;
+    const int currentBefore = bed.core.CurrentIndex();
     for (const auto& [command, code] : c.failing)
         bed.device.SetResult(command, code);
 
@@ -165,16 +165,16 @@ TEST_P(TransportTest, SendsTheCommandsAndSetsTitleAndButtons) {
     EXPECT_EQ(bed.Sent(), c.sent);
     EXPECT_EQ(bed.Titles(), c.titles);
     EXPECT_EQ(bed.Buttons(), c.buttons);
-    EXPECT_EQ(bed.core.m_paused, c.paused);
-    EXPECT_EQ(bed.core.m_currentIndex, c.currentIndex);
-    EXPECT_EQ(bed.core.m_openedPath.toStdString(), c.openedPath);
+    EXPECT_EQ(bed.core.Paused(), c.paused);
+    EXPECT_EQ(bed.core.CurrentIndex(), c.currentIndex);
+    EXPECT_EQ(bed.core.OpenedPath().toStdString(), c.openedPath);
     EXPECT_EQ(bed.Messages(), c.messages);
     // Only play-shown moves the indexes; it keeps the old current one as the previous.
     if (c.command == Command::PlayShown) {
-        EXPECT_EQ(bed.core.m_previousIndex, currentBefore);
-        EXPECT_EQ(bed.core.m_currentName, QStringLiteral("c"));
+        EXPECT_EQ(bed.core.PreviousIndex(), currentBefore);
+        EXPECT_EQ(bed.core.CurrentName(), QStringLiteral("c"));
     } else {
-        EXPECT_EQ(bed.core.m_currentIndex, currentBefore);
+        EXPECT_EQ(bed.core.CurrentIndex(), currentBefore);
     }
 }
 
@@ -187,7 +187,7 @@ TEST(TransportEdgeTest, PlayShownWithOneTrackPlaysItWithoutSelection) {
     bed.view.ComboSetCurSel(-1);
     bed.Forget();
     bed.core.OnPlayShown();
-    EXPECT_EQ(bed.core.m_currentIndex, 0);
+    EXPECT_EQ(bed.core.CurrentIndex(), 0);
     EXPECT_EQ(bed.Titles().back(), "LUM-BRA♪-only-PLAY");
 }
 
@@ -198,16 +198,16 @@ TEST(TransportEdgeTest, PlayShownWithoutSelectionAmongSeveralDoesNothing) {
     bed.Forget();
     bed.core.OnPlayShown();
     EXPECT_TRUE(bed.Sent().empty());
-    EXPECT_EQ(bed.core.m_previousIndex, -1);
-    EXPECT_EQ(bed.core.m_currentIndex, -1);
+    EXPECT_EQ(bed.core.PreviousIndex(), -1);
+    EXPECT_EQ(bed.core.CurrentIndex(), -1);
 }
 
 TEST(TransportEdgeTest, PlayShownWhilePlayingKeepsTheOldIndexAsPrevious) {
     CoreTestbed bed;
     bed.AddTracks({"a.mp3", "b.mp3", "c.mp3"});
     bed.PlayShown({0, 2});
-    EXPECT_EQ(bed.core.m_previousIndex, 0);
-    EXPECT_EQ(bed.core.m_currentIndex, 2);
+    EXPECT_EQ(bed.core.PreviousIndex(), 0);
+    EXPECT_EQ(bed.core.CurrentIndex(), 2);
 }
 
 TEST(TransportEdgeTest, PlayingTitleAfterPauseAndPlayIsTheLowerCaseForm) {
@@ -245,12 +245,12 @@ TEST(PlayEntryTest, MakesTheEntryCurrentAndTheControlsReady) {
         bed.core.EnableTransport(0);
         for (const std::string& command : c.failing)
             bed.device.SetResult(command, 275);
-        const int previous = bed.core.m_previousIndex;
+        const int previous = bed.core.PreviousIndex();
         bed.core.PlayEntry(2);
-        EXPECT_EQ(bed.core.m_currentIndex, 2) << c.name;
-        EXPECT_EQ(bed.core.m_previousIndex, previous) << c.name; // the caller's affair
-        EXPECT_EQ(bed.core.m_currentName, QStringLiteral("c")) << c.name;
-        EXPECT_EQ(bed.core.m_paused, 0) << c.name;
+        EXPECT_EQ(bed.core.CurrentIndex(), 2) << c.name;
+        EXPECT_EQ(bed.core.PreviousIndex(), previous) << c.name; // the caller's affair
+        EXPECT_EQ(bed.core.CurrentName(), QStringLiteral("c")) << c.name;
+        EXPECT_EQ(bed.core.Paused(), 0) << c.name;
         EXPECT_EQ(bed.Titles(), c.titles) << c.name;
         EXPECT_EQ(bed.Controls(), c.controls) << c.name;
     }

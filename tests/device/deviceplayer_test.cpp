@@ -61,7 +61,7 @@ TEST(PlayerOnDevice, AFileCutShortWhilePlayingStopsAndSaysSo) {
     std::filesystem::copy_file(FixturePath("tone_long.mp3"), copy);
     for (const int mode : {0, 1, 2}) {
         Player player;
-        player.core.m_playMode = mode;
+        player.core.SetPlayMode(mode);
         player.core.AddTrack(QStringLiteral("cut.mp3"), QString::fromStdString(copy));
         player.core.OnPlayShown();
         ASSERT_EQ(player.Title(), "LUM-BRA♪-cut-PLAY");

@@ -1,8 +1,25 @@
+# shellcheck shell=bash
 # The desktop a user has, made up on this machine: a virtual X server, a session bus, an audio
 # server with a null sink whose monitor is recorded, and a tray host. Sourced by run-e2e.sh.
+# Each part must come up, or the rig says which did not and the run ends.
 
+rig_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 rig_dir=$(mktemp -d /tmp/lumbra-e2e.XXXXXX)
 rig_pids=()
+
+# Usage: rig_wait_for PART LOG COMMAND... Ends the run, saying which part did not come up and
+# what its log holds, when COMMAND has not succeeded within ten seconds.
+rig_wait_for() {
+    local part=$1 log=$2
+    shift 2
+    for _ in $(seq 100); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    echo "e2e rig: $part did not come up" >&2
+    [ -s "$log" ] && sed 's/^/    /' "$log" >&2
+    exit 1
+}
 
 rig_start() {
     local display_number=90
@@ -11,15 +28,20 @@ rig_start() {
     done
     mkdir -p "$rig_dir/home" "$rig_dir/xdg"
     chmod 700 "$rig_dir/xdg"
+
+    g++ -std=c++20 -O2 -Wall -Wextra -o "$rig_dir/soundsegments" "$rig_here/soundsegments.cpp" ||
+        { echo "e2e rig: the sound analysis does not build" >&2; exit 1; }
+
     Xvfb ":$display_number" -screen 0 1280x800x24 -nolisten tcp >"$rig_dir/xvfb.log" 2>&1 &
     rig_pids+=($!)
     export DISPLAY=":$display_number"
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    rig_wait_for "the X server (Xvfb)" "$rig_dir/xvfb.log" xdpyinfo
 
     dbus-daemon --session --nofork --address="unix:path=$rig_dir/dbus.sock" >"$rig_dir/dbus.log" 2>&1 &
     rig_pids+=($!)
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$rig_dir/dbus.sock"
     export XDG_RUNTIME_DIR="$rig_dir/xdg"
+    rig_wait_for "the session bus" "$rig_dir/dbus.log" test -S "$rig_dir/dbus.sock"
 
     rig_audio_start
     rig_tray_start
@@ -51,7 +73,16 @@ rig_audio_start() {
         -L module-always-sink >>"$rig_dir/pulse.log" 2>&1 &
     rig_audio_pid=$!
     export PULSE_SERVER="unix:$rig_dir/pulse.sock"
-    for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+    rig_wait_for "the audio server (PulseAudio)" "$rig_dir/pulse.log" pactl info
+
+    # An idle null sink gives its monitor nothing for about two seconds after it is first
+    # recorded, and delays what is played meanwhile. One recorder runs for as long as the server,
+    # so the sink is awake before any test plays and each test's recording starts at once.
+    rm -f "$rig_dir/awake"
+    parec -d nullsink.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 \
+        > >(head -c 4 >"$rig_dir/awake"; cat >/dev/null) 2>>"$rig_dir/parec.log" &
+    rig_pids+=($!)
+    rig_wait_for "the audio server's null sink" "$rig_dir/pulse.log" test -s "$rig_dir/awake"
 }
 
 # Ends the audio server, as a crash or a restart of the desktop's audio does.
@@ -62,24 +93,41 @@ rig_audio_stop() {
 }
 
 rig_stop() {
-    local pid
+    local i
+    [ -n "${rig_tray_pid:-}" ] && { kill "$rig_tray_pid" 2>/dev/null || true; }
+    # Last started first: the recorders go before their audio server, the server before the
+    # display.
+    for ((i = ${#rig_pids[@]} - 1; i >= 0; i--)); do kill "${rig_pids[i]}" 2>/dev/null || true; done
     rig_audio_stop
-    for pid in "${rig_pids[@]}" "${rig_tray_pid:-}"; do
-        [ -n "$pid" ] && { kill "$pid" 2>/dev/null || true; }
-    done
     wait 2>/dev/null || true
     rm -rf "$rig_dir"
 }
 
-# Records what reaches the audio server into the given raw file until rig_record_stop.
+# Records what reaches the audio server into the given raw file until rig_record_stop. Returns
+# once half a second of silence is in the file, so the recording starts before the player.
 rig_record_start() {
-    parec -d nullsink.monitor --raw --format=s16le --rate=44100 --channels=2 >"$1" &
+    parec -d nullsink.monitor --raw --format=s16le --rate=44100 --channels=2 \
+        --latency-msec=20 >"$1" 2>>"$rig_dir/parec.log" &
     rig_record_pid=$!
+    local record=$1
+    for _ in $(seq 100); do
+        [ "$(stat -c %s "$record")" -ge 88200 ] && return 0
+        sleep 0.1
+    done
+    echo "    the recorder got nothing from the audio server"
+    return 1
 }
 
 rig_record_stop() {
+    sleep 0.2 # what the recorder has not yet been given
     kill "$rig_record_pid" 2>/dev/null || true
     wait "$rig_record_pid" 2>/dev/null || true
+}
+
+# The recording as stretches, one a line: "silence START END" or
+# "sound START END FIRST_HZ LAST_HZ MEDIAN_HZ" (seconds from the start of the recording).
+rig_stretches() {
+    "$rig_dir/soundsegments" "$1"
 }
 
 # Peak amplitude (0..1) of a raw recording.

@@ -6,6 +6,7 @@ set -uo pipefail
 player=$(realpath "${1:?usage: run-e2e.sh PATH/TO/lumbra [PATTERN]}")
 only=${2:-.}
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/e2e/rig.sh
 source "$here/rig.sh"
 trap rig_stop EXIT
 
@@ -67,7 +68,9 @@ wait_title() {
     fail "title is '$(title)', expected '$1'"
 }
 
-# Waits until the player has ended (up to 10 seconds); its exit status is then in player_status.
+# Waits until the player has ended (up to 10 seconds); its exit status is then in player_status,
+# which the case files read.
+# shellcheck disable=SC2034
 wait_exit() {
     for _ in $(seq 100); do
         kill -0 "$player_pid" 2>/dev/null || { wait "$player_pid" 2>/dev/null; player_status=$?; return 0; }
@@ -83,6 +86,19 @@ wait_windows() {
         sleep 0.1
     done
     fail "fewer than $1 windows are shown"
+}
+
+# Clicks the bar at $1 tenths of a dialog unit from its left edge, half-way down (the bar is
+# 159 units wide: play at 80-170, stop 170-260, pause 270-360).
+click_bar() {
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove --sync $((X + WIDTH * $1 / 1590)) $((Y + HEIGHT / 2)) click 1
+}
+
+# True when $1 is within $3 per cent of $2.
+near() {
+    awk -v value="$1" -v expected="$2" -v percent="$3" \
+        'BEGIN { d = value - expected; if (d < 0) d = -d; exit !(d * 100 <= expected * percent) }'
 }
 
 stop_player() {

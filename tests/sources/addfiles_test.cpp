@@ -81,7 +81,7 @@ TEST_P(AddFilesChoice, AppendsInTheDialogsOrderAndPlaysTheLast) {
     EXPECT_EQ(m_rig.ComboItems().size(), static_cast<qsizetype>(expected.size()));
     EXPECT_EQ(m_rig.ComboShown(), expected.back().first);
     EXPECT_TRUE(m_rig.SentAll(m_rig.PlayCommandsFor(expected.back().second)));
-    EXPECT_EQ(m_rig.m_bar->m_currentIndex, static_cast<int>(expected.size()) - 1);
+    EXPECT_EQ(m_rig.m_bar->CurrentIndex(), static_cast<int>(expected.size()) - 1);
     EXPECT_EQ(m_rig.TransportState(), kPlaying);
 }
 
@@ -113,7 +113,7 @@ TEST_F(AddFiles, AppendsAFileAlreadyInTheListAgain) {
                                       {QStringLiteral("a"), Music("a.mp3")}}));
     EXPECT_EQ(m_rig.ComboItems(),
               (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("a")}));
-    EXPECT_EQ(m_rig.m_bar->m_currentIndex, 2);
+    EXPECT_EQ(m_rig.m_bar->CurrentIndex(), 2);
 }
 
 TEST_F(AddFiles, ANameTypedWithoutExtensionGetsMp3) {

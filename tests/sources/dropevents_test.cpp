@@ -141,7 +141,7 @@ TEST_F(Drops, WithoutPlayAfterDropLeavesPlaybackUntouched) {
 
     EXPECT_TRUE(m_rig.m_device.Commands().empty());
     EXPECT_EQ(m_rig.TransportState(), kReadyNotPlaying);
-    EXPECT_EQ(m_rig.m_bar->m_currentIndex, -1);
+    EXPECT_EQ(m_rig.m_bar->CurrentIndex(), -1);
 }
 
 TEST_F(Drops, ThatAppendNothingChangeNothing) {
@@ -174,7 +174,7 @@ TEST_F(DropsThatPlay, PlayTheLastTrackAppended) {
     m_rig.m_bar->OnDropFiles(Bytes({folder}));
 
     EXPECT_TRUE(m_rig.SentAll(m_rig.PlayCommandsFor(last)));
-    EXPECT_EQ(m_rig.m_bar->m_currentIndex, 1);
+    EXPECT_EQ(m_rig.m_bar->CurrentIndex(), 1);
     EXPECT_EQ(m_rig.TransportState(), kPlaying);
     EXPECT_EQ(m_rig.m_bar->windowTitle(), QString::fromUtf8("LUM-BRA♪-b-PLAY"));
 }

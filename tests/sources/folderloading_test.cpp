@@ -72,7 +72,7 @@ TEST_F(StartupFolders, WithPlayAfterDropTheLastTrackPlays) {
     m_rig.Start();
 
     EXPECT_TRUE(m_rig.SentAll(m_rig.PlayCommandsFor(folder + QStringLiteral("/z.mp3"))));
-    EXPECT_EQ(m_rig.m_bar->m_currentIndex, 1);
+    EXPECT_EQ(m_rig.m_bar->CurrentIndex(), 1);
     EXPECT_EQ(m_rig.TransportState(), kPlaying);
 }
 

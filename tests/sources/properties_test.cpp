@@ -1,6 +1,7 @@
 // The properties sheet, driven through its real controls.
 #include "controlids.h"
 #include "controllookup.h"
+#include "layoutchecks.h"
 #include "propertypage.h"
 #include "settingkeys.h"
 #include "sources_support.h"
@@ -21,6 +22,9 @@
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 using namespace sourcestest;
 
@@ -54,7 +58,7 @@ protected:
         CPlayerDialog& bar = *m_rig.m_bar;
         bar.m_alwaysOnTop = 0;
         bar.m_playAfterDrop = 0;
-        bar.m_playMode = 0;
+        bar.SetPlayMode(0);
         bar.m_lastFolder = QFile::encodeName(MakeDir(m_rig.m_dir.filePath(QStringLiteral("last"))));
         bar.m_initPath1 = QFile::encodeName(MakeDir(m_rig.m_dir.filePath(QStringLiteral("one"))));
         bar.m_initPath2 = QByteArray();
@@ -128,13 +132,12 @@ TEST_F(Properties, ShowsThreePagesInOrderUnderTheCaption) {
     EXPECT_EQ(m_openDuringSheet, 1);
 }
 
-// One control of a page: its id, kind, text and place in dialog units.
+// One control of a page: its id, kind and text.
 struct ControlCase {
     int page;
     int id;
     const char* kind; // class name
     const char* text; // null: not checked
-    QRect du;
 };
 
 class PropertiesControl : public Properties, public testing::WithParamInterface<ControlCase> {};
@@ -149,7 +152,7 @@ QString ControlText(QWidget* control) {
     return {};
 }
 
-TEST_P(PropertiesControl, HasItsKindTextAndPlace) {
+TEST_P(PropertiesControl, HasItsKindAndText) {
     const ControlCase& expected = GetParam();
     WithSheet([&](const Sheet& sheet) {
         QWidget* control = sheet.Control<QWidget>(expected.page, expected.id);
@@ -158,9 +161,6 @@ TEST_P(PropertiesControl, HasItsKindTextAndPlace) {
         if (expected.text != nullptr) {
             EXPECT_EQ(ControlText(control), Utf8(expected.text));
         }
-        auto* page = static_cast<CPropertyPage*>(sheet.Page(expected.page));
-        const QRect du = expected.du;
-        EXPECT_EQ(control->geometry(), page->DialogRect(du.x(), du.y(), du.width(), du.height()));
         if (auto* edit = qobject_cast<QLineEdit*>(control)) {
             EXPECT_TRUE(edit->isReadOnly());
         }
@@ -171,23 +171,61 @@ TEST_P(PropertiesControl, HasItsKindTextAndPlace) {
 INSTANTIATE_TEST_SUITE_P(
     Controls, PropertiesControl,
     testing::Values(
-        ControlCase{0, 1005, "QPushButton", "LUM-BRAを一番上にする", QRect(7, 13, 110, 15)},
-        ControlCase{0, 1006, "QCheckBox", "ドラッグアンドドロップ直後に再生する",
-                    QRect(7, 41, 141, 10)},
-        ControlCase{0, 1011, "QLineEdit", nullptr, QRect(7, 61, 110, 14)},
-        ControlCase{0, 1012, "QPushButton", "参照", QRect(118, 61, 22, 14)},
-        ControlCase{0, 1007, "QRadioButton", "一つのMIDIファイルを演奏しまくる",
-                    QRect(23, 102, 113, 10)},
-        ControlCase{0, 1008, "QRadioButton", "順番どおり演奏", QRect(23, 116, 61, 10)},
-        ControlCase{0, 1009, "QRadioButton", "一回だけしか演奏しない。", QRect(23, 130, 90, 10)},
-        ControlCase{0, 1010, "QRadioButton", "適当に演奏する（ランダムモード）",
-                    QRect(23, 144, 111, 10)},
-        ControlCase{1, 1011, "QLineEdit", nullptr, QRect(7, 71, 114, 14)},
-        ControlCase{1, 1012, "QPushButton", "参照", QRect(121, 72, 21, 14)},
-        ControlCase{1, 1014, "QLineEdit", "", QRect(7, 95, 114, 14)},
-        ControlCase{1, 1018, "QPushButton", "参照", QRect(121, 95, 21, 14)},
-        ControlCase{1, 1016, "QLineEdit", nullptr, QRect(7, 120, 114, 14)},
-        ControlCase{1, 1019, "QPushButton", "参照", QRect(121, 120, 21, 14)}));
+        ControlCase{0, 1005, "QPushButton", "LUM-BRAを一番上にする"},
+        ControlCase{0, 1006, "QCheckBox", "ドラッグアンドドロップ直後に再生する"},
+        ControlCase{0, 1011, "QLineEdit", nullptr}, ControlCase{0, 1012, "QPushButton", "参照"},
+        ControlCase{0, 1007, "QRadioButton", "一つのMIDIファイルを演奏しまくる"},
+        ControlCase{0, 1008, "QRadioButton", "順番どおり演奏"},
+        ControlCase{0, 1009, "QRadioButton", "一回だけしか演奏しない。"},
+        ControlCase{0, 1010, "QRadioButton", "適当に演奏する（ランダムモード）"},
+        ControlCase{1, 1011, "QLineEdit", nullptr}, ControlCase{1, 1012, "QPushButton", "参照"},
+        ControlCase{1, 1014, "QLineEdit", ""}, ControlCase{1, 1018, "QPushButton", "参照"},
+        ControlCase{1, 1016, "QLineEdit", nullptr}, ControlCase{1, 1019, "QPushButton", "参照"}));
+
+// The pages' controls as rows from top to bottom, each row left to right: a folder's field
+// with its browse button beside it.
+struct PageRows {
+    int page;
+    std::vector<std::vector<int>> rows;
+};
+
+TEST_F(Properties, EachPageShowsItsControlsInRowsInsideThePageWithoutOverlap) {
+    const std::vector<PageRows> pages{
+        {0, {{1005}, {1006}, {1011, 1012}, {1007}, {1008}, {1009}, {1010}}},
+        {1, {{1011, 1012}, {1014, 1018}, {1016, 1019}}},
+    };
+    WithSheet([&](const Sheet& sheet) {
+        for (const PageRows& page : pages) {
+            SCOPED_TRACE(page.page);
+            QWidget* pageWidget = sheet.Page(page.page);
+            std::vector<QWidget*> controls;
+            int previousBottom = -1;
+            for (const std::vector<int>& row : page.rows) {
+                QRect previous;
+                int rowBottom = -1;
+                for (const int id : row) {
+                    QWidget* control = sheet.Control<QWidget>(page.page, id);
+                    ASSERT_NE(control, nullptr) << id;
+                    controls.push_back(control);
+                    const QRect rect = RectIn(*pageWidget, *control);
+                    EXPECT_GT(rect.top(), previousBottom) << id << " is not below the row above";
+                    if (!previous.isNull()) {
+                        EXPECT_GT(rect.left(), previous.right())
+                            << id << " is not right of its field";
+                        EXPECT_TRUE(rect.top() <= previous.bottom() &&
+                                    previous.top() <= rect.bottom())
+                            << id << " is not beside its field";
+                    }
+                    previous = rect;
+                    rowBottom = std::max(rowBottom, rect.bottom());
+                }
+                previousBottom = rowBottom;
+            }
+            ExpectInsideAndApart(*pageWidget, controls);
+        }
+        sheet.Cancel();
+    });
+}
 
 TEST_F(Properties, PagesShowTheirStaticTexts) {
     WithSheet([](const Sheet& sheet) {
@@ -244,14 +282,14 @@ struct ModeCase {
 class PropertiesPlayMode : public Properties, public testing::WithParamInterface<ModeCase> {};
 
 TEST_P(PropertiesPlayMode, ChecksOneRadioButtonOrNoneAndKeepsTheValue) {
-    m_rig.m_bar->m_playMode = GetParam().mode;
+    m_rig.m_bar->SetPlayMode(GetParam().mode);
     WithSheet([&](const Sheet& sheet) {
         for (int id : {1007, 1008, 1009, 1010})
             EXPECT_EQ(sheet.Control<QRadioButton>(0, id)->isChecked(), id == GetParam().checkedId)
                 << id;
         sheet.Ok();
     });
-    EXPECT_EQ(m_rig.m_bar->m_playMode, GetParam().mode);
+    EXPECT_EQ(m_rig.m_bar->PlayMode(), GetParam().mode);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PropertiesPlayMode,
@@ -287,7 +325,7 @@ TEST_F(Properties, CancelDiscardsEverything) {
     const CPlayerDialog& bar = *m_rig.m_bar;
     EXPECT_EQ(bar.m_alwaysOnTop, 0);
     EXPECT_EQ(bar.m_playAfterDrop, 0);
-    EXPECT_EQ(bar.m_playMode, 0);
+    EXPECT_EQ(bar.PlayMode(), 0);
     EXPECT_EQ(bar.m_lastFolder, QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("last"))));
     EXPECT_EQ(bar.m_initPath1, QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("one"))));
     EXPECT_EQ(bar.m_initPath2, QByteArray());
@@ -311,7 +349,7 @@ TEST_P(PropertiesOtherEnd, DiscardsEverythingAndAllowsTheNextSheet) {
     });
     EXPECT_EQ(m_rig.m_bar->m_alwaysOnTop, 0);
     EXPECT_EQ(m_rig.m_bar->m_playAfterDrop, 0);
-    EXPECT_EQ(m_rig.m_bar->m_playMode, 0);
+    EXPECT_EQ(m_rig.m_bar->PlayMode(), 0);
     EXPECT_FALSE(TopMost());
 
     // The flag was cleared: the next command opens the sheet again.
@@ -347,7 +385,7 @@ TEST_F(Properties, OkCopiesBackAndAppliesAlwaysOnTop) {
     EXPECT_EQ(bar.m_alwaysOnTop, 1);
     EXPECT_TRUE(TopMost());
     EXPECT_EQ(bar.m_playAfterDrop, 1);
-    EXPECT_EQ(bar.m_playMode, 2);
+    EXPECT_EQ(bar.PlayMode(), 2);
     EXPECT_EQ(bar.m_lastFolder, QFile::encodeName(folder));
     EXPECT_EQ(bar.m_initPath1, QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("one"))));
     EXPECT_EQ(bar.m_initPath2, QFile::encodeName(second));

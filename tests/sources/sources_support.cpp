@@ -107,14 +107,14 @@ Transport BarRig::TransportState() const {
 
 std::vector<std::pair<QString, QString>> BarRig::Tracks() const {
     std::vector<std::pair<QString, QString>> tracks;
-    for (const auto& entry : m_bar->m_trackList)
+    for (const auto& entry : m_bar->Tracks())
         tracks.emplace_back(entry->m_displayName, QFile::decodeName(entry->m_path));
     return tracks;
 }
 
 QList<QByteArray> BarRig::TrackPaths() const {
     QList<QByteArray> paths;
-    for (const auto& entry : m_bar->m_trackList)
+    for (const auto& entry : m_bar->Tracks())
         paths.push_back(entry->m_path);
     return paths;
 }
@@ -133,7 +133,9 @@ QString BarRig::ComboShown() const {
 }
 
 std::vector<std::string> BarRig::PlayCommandsFor(const QByteArray& path) const {
-    return {PlayerCore::OpenCommand(path), "capability mp_dev can play wait", "play mp_dev notify"};
+    // The paths of these tests hold no quote, so the open command is the path in quotes.
+    return {"open \"" + path.toStdString() + "\" type MPEGVideo alias mp_dev",
+            "capability mp_dev can play wait", "play mp_dev notify"};
 }
 
 std::vector<std::string> BarRig::PlayCommandsFor(const QString& path) const {

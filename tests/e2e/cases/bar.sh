@@ -10,28 +10,101 @@ t_first_start_shows_the_bar() {
     [ "$(shown_windows | wc -l)" -eq 1 ] || fail "a second window is shown"
 }
 
-t_startup_folder_plays_through_the_audio_server() {
-    local music config
-    music=$(new_music tone_long)
-    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1")
-    rig_record_start "$rig_dir/rec.raw"
-    sleep 1
-    start_player "$config" || return 1
-    wait_title "LUM-BRA♪-tone_long-PLAY" || return 1
-    sleep 2
-    rig_record_stop
-    local peak
-    peak=$(rig_peak "$rig_dir/rec.raw")
-    awk -v p="$peak" 'BEGIN { exit !(p > 0.1) }' || fail "no sound reached the audio server (peak $peak)"
+# The sound stretches of a recording, one a line: START END FIRST_HZ LAST_HZ MEDIAN_HZ.
+sounds_in() {
+    rig_stretches "$1" | awk '$1 == "sound" { print $2, $3, $4, $5, $6 }'
 }
 
-t_in_order_mode_goes_on_to_the_first_track_after_the_last() {
+t_a_track_at_another_rate_is_heard_at_its_pitch_for_its_length() {
     local music config
-    music=$(new_music tone_short tone_medium)
-    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1" "Play mode=2")
+    music=$(new_music pitch_22k)
+    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1")
+    rig_record_start "$rig_dir/rec.raw" || return 1
     start_player "$config" || return 1
-    # Name order puts tone_medium first; the last track, tone_short, plays first and then wraps.
-    wait_title "LUM-BRA♪-tone_medium-PLAY" 10 || return 1
+    wait_title "LUM-BRA♪-pitch_22k-end" || return 1
+    rig_record_stop
+    local heard start end median
+    heard=$(sounds_in "$rig_dir/rec.raw")
+    [ "$(echo "$heard" | grep -c .)" -eq 1 ] || fail "expected one tone, heard: ${heard:-nothing}" || return 1
+    read -r start end _ _ median <<<"$heard"
+    # A 1.5 s tone of 440 Hz in a 22050 Hz file.
+    near "$median" 440 3 || fail "heard $median Hz, expected 440 Hz" || return 1
+    near "$(awk -v s="$start" -v e="$end" 'BEGIN { print e - s }')" 1.5 15 ||
+        fail "heard for $start..$end s, expected 1.5 s" || return 1
+}
+
+t_in_order_mode_plays_the_tracks_in_list_order_and_wraps() {
+    local music config
+    music=$(new_music order_1 order_2 order_3)
+    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1" "Play mode=2")
+    rig_record_start "$rig_dir/rec.raw" || return 1
+    start_player "$config" || return 1
+    # The last track appended plays first; its end wraps to the first and goes on from there.
+    wait_title "LUM-BRA♪-order_2-PLAY" 10 || return 1
+    wait_title "LUM-BRA♪-order_3-PLAY" 10 || return 1
+    rig_record_stop
+    local heard tones lengths
+    heard=$(sounds_in "$rig_dir/rec.raw" | head -n 3)
+    tones=$(echo "$heard" | awk '{ printf "%s%s", sep, $5; sep = " " }')
+    lengths=$(echo "$heard" | awk '{ printf "%s%.2f", sep, $2 - $1; sep = " " }')
+    local expected=(742 330 495) i=0 tone length
+    for tone in $tones; do
+        near "$tone" "${expected[$i]}" 3 ||
+            fail "heard tones $tones Hz, expected ${expected[*]} (order_3, order_1, order_2)" || return 1
+        i=$((i + 1))
+    done
+    [ "$i" -eq 3 ] || fail "heard tones '$tones' Hz, expected ${expected[*]}" || return 1
+    # Each track is 0.8 s long and is heard whole.
+    for length in $lengths; do
+        near "$length" 0.8 25 || fail "heard the tracks for $lengths s, expected 0.8 s each" || return 1
+    done
+}
+
+t_pause_is_silent_and_play_goes_on_where_it_paused() {
+    local music config
+    music=$(new_music rising)
+    config=$(new_config "[Lumbra Section]" "Init Path 1=$music")
+    start_player "$config" || return 1
+    wait_title "Lumbra β" || return 1
+    rig_record_start "$rig_dir/rec.raw" || return 1
+    click_bar 1175 # play shown
+    wait_title "LUM-BRA♪-rising-PLAY" || return 1
+    sleep 2
+    click_bar 315 # pause
+    wait_title "Lum-Bra♪-rising-PAUSE" || return 1
+    sleep 1
+    click_bar 125 # play
+    wait_title "Lum-Bra♪-rising-PLAY" || return 1
+    sleep 1
+    click_bar 215 # stop
+    wait_title "Lum-Bra♪-rising-STOP" || return 1
+    sleep 1
+    click_bar 125 # play
+    wait_title "Lum-Bra♪-rising-PLAY" || return 1
+    sleep 1
+    rig_record_stop
+    local all
+    all=$(rig_stretches "$rig_dir/rec.raw" | paste -sd ';')
+    local -a heard
+    mapfile -t heard < <(sounds_in "$rig_dir/rec.raw")
+    [ "${#heard[@]}" -eq 3 ] ||
+        fail "expected sound, silence (paused), sound, silence (stopped), sound; heard $all" || return 1
+    local end0 first0 last0 start1 end1 first1 start2 first2
+    read -r _ end0 first0 last0 _ <<<"${heard[0]}"
+    read -r start1 end1 first1 _ _ <<<"${heard[1]}"
+    read -r start2 _ first2 _ _ <<<"${heard[2]}"
+    # The file rises from 300 to 900 Hz over 6 s, 100 Hz a second.
+    near "$first0" 300 10 || fail "the first play began at $first0 Hz, not 300 Hz: $all" || return 1
+    awk -v a="$end0" -v b="$start1" 'BEGIN { exit !(b - a >= 0.9) }' ||
+        fail "not silent while paused: $all" || return 1
+    awk -v a="$end1" -v b="$start2" 'BEGIN { exit !(b - a >= 0.9) }' ||
+        fail "not silent while stopped: $all" || return 1
+    # Play after pause goes on at the pitch it paused at (within 0.4 s of the file), well above
+    # where the file begins.
+    awk -v a="$last0" -v b="$first1" 'BEGIN { d = b - a; exit !(a > 400 && d > -40 && d < 40) }' ||
+        fail "paused at $last0 Hz, went on at $first1 Hz: $all" || return 1
+    # Play after stop opens the file again and begins at its start.
+    near "$first2" 300 10 || fail "play after stop began at $first2 Hz, not 300 Hz: $all" || return 1
 }
 
 t_escape_plays_the_shown_track_and_keeps_the_bar() {

@@ -119,8 +119,9 @@ t_dragging_the_handle_moves_the_bar() {
     # Each move brings the handle's corner under the cursor: the bar has gone the dragged
     # distance and the 2 pixels of the press.
     local moved_x=$((bar_x - start_x)) moved_y=$((bar_y - start_y))
-    [ "$moved_x" -ge 122 ] && [ "$moved_x" -le 123 ] && [ "$moved_y" -eq 72 ] ||
+    if [ "$moved_x" -lt 122 ] || [ "$moved_x" -gt 123 ] || [ "$moved_y" -ne 72 ]; then
         fail "the bar moved by ($moved_x, $moved_y), expected (122, 72)"
+    fi
 }
 
 t_dragging_the_surface_twice_keeps_the_pressed_point_under_the_cursor() {

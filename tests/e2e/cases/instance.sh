@@ -66,7 +66,7 @@ t_a_malformed_hand_over_is_dropped_with_a_line() {
     config=$(mktemp -d "$rig_dir/config.XXXXXX")
     start_player "$config" || return 1
     wait_title "Lumbra β" || return 1
-    python3 - "$XDG_RUNTIME_DIR/lumbra.socket" <<'PY'
+    if ! python3 - "$XDG_RUNTIME_DIR/lumbra.socket" <<'PY'
 import socket, sys
 s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
 s.connect(sys.argv[1])
@@ -74,7 +74,10 @@ s.sendall(b"\xff\xff\xff\xffquit")
 s.settimeout(10)
 assert s.recv(1) == b"", "the bar answered a malformed message"
 PY
-    [ $? -eq 0 ] || fail "the connection was not dropped" || return 1
+    then
+        fail "the connection was not dropped"
+        return 1
+    fi
     grep -q 'dropped a malformed hand-over' "$config/player.log" || fail "no line on stderr" || return 1
     kill -0 "$player_pid" || fail "the bar ended"
 }

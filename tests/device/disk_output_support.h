@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A whole play of one fixture through SDL's disk driver, which writes what it is given to a
+// file.
+struct DiskPlay {
+    bool played = false;               // opened, played and answered with one notice
+    std::vector<int> codes;            // the notices' codes
+    std::vector<std::int16_t> samples; // what the driver wrote, channels interleaved
+};
+
+DiskPlay PlayToDisk(const std::string& fixture);
+
+// What one channel of a recording sounds like.
+struct HeardTone {
+    double seconds = 0;   // from the first audible sample to the last
+    double frequency = 0; // cycles per second over that span
+};
+
+HeardTone Hear(const std::vector<std::int16_t>& samples, int channels, int channel, int rate);
