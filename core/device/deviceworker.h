@@ -41,11 +41,12 @@ public:
     [[nodiscard]] int Play(int deviceId, std::uint64_t serial);
     // The play position in frames, or -1 when deviceId is not open.
     std::int64_t PositionFrames(int deviceId);
+    bool IsPlaying(int deviceId);
 
     std::vector<Report> TakeReports();
 
 private:
-    enum class Operation { Open, Close, Stop, Play, Position };
+    enum class Operation { Open, Close, Stop, Play, Position, Playing };
 
     struct Request {
         Operation operation;
