@@ -3,6 +3,7 @@
 #include "playercore.h"
 #include "playerview.h"
 
+#include <QByteArray>
 #include <QDialog>
 #include <QIcon>
 #include <QPoint>
@@ -47,8 +48,9 @@ public:
     void SaveWindowPosition();
 
     // Track sources.
-    void OnDropFiles(const QStringList& paths);
-    void LoadFolder(const QString& folder);
+    // Paths and folders are the file system's bytes (names need not be UTF-8).
+    void OnDropFiles(const QList<QByteArray>& paths);
+    void LoadFolder(const QByteArray& folder);
     void ApplyAfterAdding();
     void OnAddFiles();
     void OnProperties();
@@ -79,15 +81,15 @@ public:
     Profile& m_profile;
     int m_propertySheetOpen = 0;
     int m_startupTracksLoaded = 0;
-    QString m_lastFolder;
+    QByteArray m_lastFolder;
     QPoint m_dragOffset{0, 0};
     QPoint m_dragLastPoint;
     int m_playAfterDrop = 0;
     int m_alwaysOnTop = 0;
     int m_dragging = 0;
-    QString m_initPath1;
-    QString m_initPath2;
-    QString m_initPath3;
+    QByteArray m_initPath1;
+    QByteArray m_initPath2;
+    QByteArray m_initPath3;
     CMoveButton* m_moveButton = nullptr;
     QPushButton* m_exitButton = nullptr;
     QComboBox* m_trackCombo = nullptr;

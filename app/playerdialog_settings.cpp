@@ -30,10 +30,10 @@ bool HasSavedValue(Profile& profile, QLatin1StringView key) {
 
 void CPlayerDialog::LoadSettings() {
     using namespace SettingKeys;
-    m_initPath1 = m_profile.ReadString(kMainSection, kInitPath1, QString());
-    m_initPath2 = m_profile.ReadString(kMainSection, kInitPath2, QString());
-    m_initPath3 = m_profile.ReadString(kMainSection, kInitPath3, QString());
-    m_lastFolder = m_profile.ReadString(kMainSection, kPath, QString());
+    m_initPath1 = m_profile.ReadBytes(kMainSection, kInitPath1, QByteArray());
+    m_initPath2 = m_profile.ReadBytes(kMainSection, kInitPath2, QByteArray());
+    m_initPath3 = m_profile.ReadBytes(kMainSection, kInitPath3, QByteArray());
+    m_lastFolder = m_profile.ReadBytes(kMainSection, kPath, QByteArray());
     m_alwaysOnTop = m_profile.ReadInt(kMainSection, kWindowposMode, kDefaultWindowposMode);
     m_playAfterDrop =
         m_profile.ReadInt(kMainSection, kDragAndDropPlayMode, kDefaultDragAndDropPlayMode);
@@ -42,10 +42,10 @@ void CPlayerDialog::LoadSettings() {
 
 void CPlayerDialog::SaveSettings() {
     using namespace SettingKeys;
-    m_profile.WriteString(kMainSection, kInitPath1, m_initPath1);
-    m_profile.WriteString(kMainSection, kInitPath2, m_initPath2);
-    m_profile.WriteString(kMainSection, kInitPath3, m_initPath3);
-    m_profile.WriteString(kMainSection, kPath, m_lastFolder);
+    m_profile.WriteBytes(kMainSection, kInitPath1, m_initPath1);
+    m_profile.WriteBytes(kMainSection, kInitPath2, m_initPath2);
+    m_profile.WriteBytes(kMainSection, kInitPath3, m_initPath3);
+    m_profile.WriteBytes(kMainSection, kPath, m_lastFolder);
     m_profile.WriteInt(kMainSection, kWindowposMode, m_alwaysOnTop);
     m_profile.WriteInt(kMainSection, kPlayMode, m_playMode);
     m_profile.WriteInt(kMainSection, kDragAndDropPlayMode, m_playAfterDrop);

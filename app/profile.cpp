@@ -53,6 +53,10 @@ bool HasLineBreak(const QString& text) {
     return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
 }
 
+bool HasLineBreak(const QByteArray& bytes) {
+    return bytes.contains('\n') || bytes.contains('\r');
+}
+
 // The value the reader takes from a line: without the blanks (space, tab) at either end.
 std::string AsRead(std::string_view value) {
     const size_t first = value.find_first_not_of(" \t");
@@ -134,6 +138,12 @@ QString Profile::ReadString(const QString& section, const QString& key,
     return value ? QString::fromStdString(*value) : defaultValue;
 }
 
+QByteArray Profile::ReadBytes(const QString& section, const QString& key,
+                              const QByteArray& defaultValue) {
+    const std::optional<std::string> value = Loaded().Value(Utf8(section), Utf8(key));
+    return value ? QByteArray::fromStdString(*value) : defaultValue;
+}
+
 int Profile::ReadInt(const QString& section, const QString& key, int defaultValue) {
     const std::optional<std::string> value = Loaded().Value(Utf8(section), Utf8(key));
     if (!value || value->empty())
@@ -142,12 +152,16 @@ int Profile::ReadInt(const QString& section, const QString& key, int defaultValu
 }
 
 bool Profile::WriteString(const QString& section, const QString& key, const QString& value) {
+    return WriteBytes(section, key, value.toUtf8());
+}
+
+bool Profile::WriteBytes(const QString& section, const QString& key, const QByteArray& value) {
     if (!IsStorableName(section, true) || !IsStorableName(key, false) || HasLineBreak(value)) {
         qCWarning(lcSettings) << "cannot store" << section << "/" << key
                               << "in the profile: a line break or a malformed name";
         return false;
     }
-    ProfileWrite write{Utf8(section), Utf8(key), Utf8(value)};
+    ProfileWrite write{Utf8(section), Utf8(key), value.toStdString()};
     Loaded().ini.SetValue(write.section.c_str(), write.key.c_str(), AsRead(write.value).c_str(),
                           nullptr, true);
     m_pendingWrites.push_back(std::move(write));

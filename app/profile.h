@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include <QByteArray>
 #include <QString>
 
 #include "profiletext.h"
@@ -28,6 +29,11 @@ public:
     // An empty value keeps the key ("Path="). False, and nothing changed, for text the format
     // cannot hold: a line break in the value, or a malformed section or key name.
     bool WriteString(const QString& section, const QString& key, const QString& value);
+    // A value as the bytes the file holds, and written as given: for a path that need not be UTF-8
+    // (a folder named in a legacy encoding), which the text forms cannot carry.
+    QByteArray ReadBytes(const QString& section, const QString& key,
+                         const QByteArray& defaultValue);
+    bool WriteBytes(const QString& section, const QString& key, const QByteArray& value);
     // Signed decimal text.
     bool WriteInt(const QString& section, const QString& key, int value);
 

@@ -79,11 +79,11 @@ Figures Measure(const QString& folder, int runs, const QString& profilePath) {
     figures.find = MedianMs(
         runs, [] {}, [&] { RunFind(folder); });
     figures.scan = MedianMs(
-        runs, [] {}, [&] { (void)mp3names::ScanFolder(folder); });
+        runs, [] {}, [&] { (void)mp3names::ScanFolder(QFile::encodeName(folder)); });
     std::unique_ptr<CPlayerDialog> bar;
     figures.load = MedianMs(
         runs, [&] { bar = std::make_unique<CPlayerDialog>(device, profile); },
-        [&] { bar->LoadFolder(folder); });
+        [&] { bar->LoadFolder(QFile::encodeName(folder)); });
     figures.tracks = bar->m_trackList.Count();
     QDir::setCurrent(home);
     return figures;

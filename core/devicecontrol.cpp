@@ -18,12 +18,12 @@ int PlayerCore::SendDeviceCommand(const std::string& command) {
     return m_device.SendString(command, &reply, 255, m_view.NotifyWindow());
 }
 
-std::string PlayerCore::OpenCommand(const QString& path) {
+std::string PlayerCore::OpenCommand(const QByteArray& path) {
     // Quoted so that blanks and words such as "alias" inside the path stay part of it; a quote
-    // inside the path is written twice.
-    const QByteArray bytes = QFile::encodeName(path);
+    // inside the path is written twice. The bytes go as they are, so that a name that is not
+    // UTF-8 still names its file.
     std::string command = devicecmd::kOpenPrefix;
-    for (const char c : bytes) {
+    for (const char c : path) {
         command += c;
         if (c == '"')
             command += '"';
@@ -32,13 +32,13 @@ std::string PlayerCore::OpenCommand(const QString& path) {
     return command;
 }
 
-bool PlayerCore::OpenTrack(const QString& path) {
+bool PlayerCore::OpenTrack(const QByteArray& path) {
     PlainSend(devicecmd::kStop);
     if (m_deviceOpened)
         PlainSend(devicecmd::kClose);
     m_deviceOpened = 1;
     if (SendDeviceCommand(OpenCommand(path)) != 0) {
-        m_view.ShowMessage(path + QString::fromUtf8(texts::kCannotReadSuffix),
+        m_view.ShowMessage(QFile::decodeName(path) + QString::fromUtf8(texts::kCannotReadSuffix),
                            QString::fromUtf8(texts::kCannotReadCaption));
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "tracklist.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <random>
@@ -20,7 +21,10 @@ public:
     PlayerCore(const PlayerCore&) = delete;
     PlayerCore& operator=(const PlayerCore&) = delete;
 
-    // Track list.
+    // Track list. Paths are the file system's bytes; the name shown is decoded from the file
+    // name, with replacement characters for bytes that are not UTF-8. The text form is for
+    // callers that hold a path as text.
+    int AddTrack(const QByteArray& fileName, const QByteArray& path);
     int AddTrack(const QString& fileName, const QString& path);
     void RebuildTrackCombo();
     void EnableTransport(int ready);
@@ -28,9 +32,10 @@ public:
     // Device control. PlainSend has no reply and no notify window.
     int PlainSend(const std::string& command);
     int SendDeviceCommand(const std::string& command);
-    bool OpenTrack(const QString& path);
-    // "open "<path>" type MPEGVideo alias mp_dev", the path quoted with inner quotes doubled.
-    static std::string OpenCommand(const QString& path);
+    bool OpenTrack(const QByteArray& path);
+    // "open "<path>" type MPEGVideo alias mp_dev", the path's bytes quoted with inner quotes
+    // doubled.
+    static std::string OpenCommand(const QByteArray& path);
 
     // Transport.
     void PlayEntry(int index);
@@ -51,7 +56,7 @@ public:
 
     // State shared with the bar's other handlers (kept public so that tests can read it).
     int m_deviceOpened = 0;
-    QString m_openedPath;
+    QByteArray m_openedPath;
     int m_paused = 0;
     QString m_currentName;
     int m_previousIndex = -1;

@@ -4,16 +4,24 @@
 #include "controlids.h"
 #include "playerview.h"
 
+#include <QFile>
+
 #include <memory>
 
-int PlayerCore::AddTrack(const QString& fileName, const QString& path) {
+int PlayerCore::AddTrack(const QByteArray& fileName, const QByteArray& path) {
     // The name shown is the file name without its extension; a name without any "." is kept whole.
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const QString name = dot < 0 ? fileName : fileName.left(dot);
+    // A "." byte is never part of a multi-byte character, in UTF-8 or in the legacy Japanese
+    // encodings, so the search is made on the bytes.
+    const qsizetype dot = fileName.lastIndexOf('.');
+    const QString name = QFile::decodeName(dot < 0 ? fileName : fileName.left(dot));
     m_trackList.Append(std::make_unique<CTrackEntry>(name, path));
     m_view.ComboAddString(name);
     m_view.ComboSetCurSel(m_view.ComboGetCount() - 1);
     return 1;
+}
+
+int PlayerCore::AddTrack(const QString& fileName, const QString& path) {
+    return AddTrack(QFile::encodeName(fileName), QFile::encodeName(path));
 }
 
 void PlayerCore::RebuildTrackCombo() {

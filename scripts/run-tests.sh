@@ -3,7 +3,8 @@
 #   1. a debug build with warnings as errors, the whole suite;
 #   2. the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. the media device's tests under ThreadSanitizer;
-#   4. end-to-end tests of the real player under a virtual X server and a real audio server.
+#   4. a packager's plain build with CMake's default generator (Unix Makefiles);
+#   5. end-to-end tests of the real player under a virtual X server and a real audio server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -27,6 +28,12 @@ for preset in dev asan-ubsan tsan; do
     step "tests: $preset"
     ctest --preset "$preset"
 done
+
+# The presets build with Ninja; packaging tools use CMake's default generator.
+step "build: plain, Unix Makefiles"
+cmake -S . -B build/package -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DLUMBRA_BENCH=OFF >/dev/null
+cmake --build build/package -j "$jobs"
 
 step "end-to-end"
 tests/e2e/run-e2e.sh "$root/build/dev/app/lumbra"

@@ -1,18 +1,17 @@
 // The add-files command: a multi-selection file-open dialog whose choices are appended and the
 // last of them played.
+#include "localpaths.h"
 #include "mp3names.h"
 #include "playerdialog.h"
 #include "texts.h"
 
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 
 void CPlayerDialog::OnAddFiles() {
     // The start folder, when it can be entered; otherwise the dialog opens wherever the previous
     // dialog or folder scan left the current directory.
-    if (!m_lastFolder.isEmpty())
-        QDir::setCurrent(m_lastFolder);
+    localpaths::SetCurrentDirectory(m_lastFolder);
 
     // Non-native so that it looks the same everywhere and can be driven by tests; it has no
     // read-only check box to hide. The selection has no length limit: any number of files may
@@ -26,14 +25,19 @@ void CPlayerDialog::OnAddFiles() {
     dialog.setDefaultSuffix(QStringLiteral("mp3"));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const QStringList paths = dialog.selectedFiles();
-    if (paths.isEmpty())
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty())
         return;
+    // The dialog shows names that are not UTF-8 with replacement characters; the tracks get the
+    // bytes of the files chosen.
+    QList<QByteArray> paths;
+    for (const QString& shown : chosen)
+        paths.push_back(localpaths::AbsoluteFromCurrent(localpaths::FromShownPath(shown)));
 
     // Like the platform's dialog, an accepted dialog leaves the current directory at the folder
     // of the chosen files; m_lastFolder is not changed.
-    QDir::setCurrent(QFileInfo(paths.back()).absolutePath());
-    for (const QString& path : paths)
+    localpaths::SetCurrentDirectory(localpaths::FolderOf(paths.back()));
+    for (const QByteArray& path : paths)
         AddTrack(mp3names::FileNameOf(path), path);
     RebuildTrackCombo();
     OnPlayShown();

@@ -3,6 +3,7 @@
 #include "folderpicker.h"
 #include "texts.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,9 +44,9 @@ CPathDialog::CPathDialog(QWidget* parent)
 CPathDialog::~CPathDialog() = default;
 
 void CPathDialog::UpdateControls() {
-    m_path2Edit->setText(m_initPath2);
-    m_path1Edit->setText(m_initPath1);
-    m_path3Edit->setText(m_initPath3);
+    m_path2Edit->setText(QFile::decodeName(m_initPath2));
+    m_path1Edit->setText(QFile::decodeName(m_initPath1));
+    m_path3Edit->setText(QFile::decodeName(m_initPath3));
 }
 
 void CPathDialog::OnBrowsePath1() {
@@ -63,7 +64,7 @@ void CPathDialog::OnBrowsePath3() {
     UpdateControls();
 }
 
-void CPathDialog::BrowseForFolder(QString& destination) {
+void CPathDialog::BrowseForFolder(QByteArray& destination) {
     // The path is taken whole, whatever its length.
     if (const auto folder = PickFolder(this, Text(texts::kBrowseStartupTitle)))
         destination = *folder;

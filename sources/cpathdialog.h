@@ -2,13 +2,14 @@
 
 #include "propertypage.h"
 
-#include <QString>
+#include <QByteArray>
 
 class QLineEdit;
 class QPushButton;
 
 // The startup-folders page (template 145): the three folders loaded at start-up, each set
-// only through its browse button. Works on its own copies.
+// only through its browse button. Works on its own copies, the file system's bytes; a name that
+// is not UTF-8 shows with replacement characters and is kept as it was.
 class CPathDialog : public CPropertyPage {
     Q_OBJECT
 
@@ -22,11 +23,11 @@ public:
     void OnBrowsePath2();
     void OnBrowsePath3();
     // Puts the picked folder into destination; a cancelled pick keeps its old text.
-    void BrowseForFolder(QString& destination);
+    void BrowseForFolder(QByteArray& destination);
 
-    QString m_initPath2;
-    QString m_initPath1;
-    QString m_initPath3;
+    QByteArray m_initPath2;
+    QByteArray m_initPath1;
+    QByteArray m_initPath3;
 
 private:
     QLineEdit* m_path1Edit;

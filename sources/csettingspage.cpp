@@ -5,6 +5,7 @@
 #include "texts.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -53,7 +54,7 @@ CSettingsPage::CSettingsPage(QWidget* parent)
 CSettingsPage::~CSettingsPage() = default;
 
 void CSettingsPage::UpdateControls() {
-    m_folderEdit->setText(m_lastFolder);
+    m_folderEdit->setText(QFile::decodeName(m_lastFolder));
 }
 
 void CSettingsPage::OnInitDialog() {

@@ -2,6 +2,7 @@
 
 #include "propertypage.h"
 
+#include <QByteArray>
 #include <QString>
 
 class QCheckBox;
@@ -32,7 +33,7 @@ public:
     int m_playMode = 0;
     int m_alwaysOnTop = 0;
     int m_playAfterDrop = 0;
-    QString m_lastFolder;
+    QByteArray m_lastFolder; // the file system's bytes, shown decoded
 
 protected:
     void OnInitDialog() override;

@@ -1,26 +1,21 @@
 // Dropped files and folders: local files only, in drop order, anywhere on the bar.
 #include "folderloading.h"
+#include "localpaths.h"
 #include "mp3names.h"
 #include "playerdialog.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMimeData>
-#include <QUrl>
 
 namespace {
 
-// The local paths of a drag's text/uri-list, in its order; other urls are left out.
-QStringList LocalPaths(const QMimeData* mime) {
-    QStringList paths;
+// The local paths of a drag's text/uri-list, in its order, as the file system's bytes (a url
+// decoded to text would lose the bytes of a name that is not UTF-8); other urls are left out.
+QList<QByteArray> LocalPaths(const QMimeData* mime) {
     if (mime == nullptr || !mime->hasUrls())
-        return paths;
-    for (const QUrl& url : mime->urls()) {
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            paths.push_back(url.toLocalFile());
-    }
-    return paths;
+        return {};
+    return localpaths::LocalFilesOfUriList(mime->data(QStringLiteral("text/uri-list")));
 }
 
 // The player only reads the dropped files, so a drop is always taken as a copy: accepting a
@@ -40,17 +35,16 @@ bool TakeAsCopy(QDropEvent* event) {
 
 } // namespace
 
-void CPlayerDialog::OnDropFiles(const QStringList& paths) {
+void CPlayerDialog::OnDropFiles(const QList<QByteArray>& paths) {
     bool added = false;
-    for (const QString& dropped : paths) {
-        const QString path = sources::AbsoluteFromCurrent(dropped);
-        const QFileInfo info(path);
+    for (const QByteArray& dropped : paths) {
+        const QByteArray path = localpaths::AbsoluteFromCurrent(dropped);
         // Only files become tracks: a folder whose own name ends in ".mp3" could never play.
-        if (mp3names::HasMp3Extension(path) && info.isFile()) {
+        if (mp3names::HasMp3Extension(path) && localpaths::IsFile(path)) {
             AddTrack(mp3names::FileNameOf(path), path);
             added = true;
         }
-        if (info.isDir() && sources::AppendFolderTracks(*this, path))
+        if (localpaths::IsDirectory(path) && sources::AppendFolderTracks(*this, path))
             added = true;
     }
     if (added)
@@ -68,7 +62,7 @@ void CPlayerDialog::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void CPlayerDialog::dropEvent(QDropEvent* event) {
-    const QStringList paths = LocalPaths(event->mimeData());
+    const QList<QByteArray> paths = LocalPaths(event->mimeData());
     if (paths.isEmpty() || !TakeAsCopy(event)) {
         event->ignore();
         return;

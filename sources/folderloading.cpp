@@ -2,26 +2,18 @@
 #include "folderloading.h"
 
 #include "controlids.h"
+#include "localpaths.h"
 #include "mp3names.h"
 #include "playerdialog.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 namespace sources {
 
-QString AbsoluteFromCurrent(const QString& path) {
-    if (path.isEmpty() || !QDir::isRelativePath(path))
-        return path;
-    return QDir::currentPath() + QLatin1Char('/') + path;
-}
-
-bool AppendFolderTracks(PlayerCore& core, const QString& folder) {
-    const QString absolute = AbsoluteFromCurrent(folder);
+bool AppendFolderTracks(PlayerCore& core, const QByteArray& folder) {
+    const QByteArray absolute = localpaths::AbsoluteFromCurrent(folder);
     // The current directory follows the last folder scanned; the add-files dialog may open
     // there. The listing itself goes by the folder's path, so a folder that cannot be entered
     // never lists the previous current directory under its own name.
-    QDir::setCurrent(absolute);
+    localpaths::SetCurrentDirectory(absolute);
     bool added = false;
     for (const auto& entry : mp3names::ScanFolder(absolute)) {
         core.AddTrack(entry.name, entry.path);
@@ -32,9 +24,9 @@ bool AppendFolderTracks(PlayerCore& core, const QString& folder) {
 
 } // namespace sources
 
-void CPlayerDialog::LoadFolder(const QString& folder) {
+void CPlayerDialog::LoadFolder(const QByteArray& folder) {
     // An empty setting, a missing folder or the path of a file loads nothing, silently.
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    if (!localpaths::IsDirectory(folder))
         return;
     if (sources::AppendFolderTracks(*this, folder))
         m_startupTracksLoaded = 1;

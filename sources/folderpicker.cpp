@@ -1,10 +1,11 @@
 #include "folderpicker.h"
 
+#include "localpaths.h"
+
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 
-std::optional<QString> PickFolder(QWidget* owner, const QString& title) {
+std::optional<QByteArray> PickFolder(QWidget* owner, const QString& title) {
     QFileDialog dialog(owner, title, QDir::rootPath());
     dialog.setObjectName(QStringLiteral("folderPicker"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -14,7 +15,10 @@ std::optional<QString> PickFolder(QWidget* owner, const QString& title) {
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();
-    if (chosen.isEmpty() || chosen.front().isEmpty() || !QFileInfo(chosen.front()).isDir())
+    if (chosen.isEmpty() || chosen.front().isEmpty())
         return std::nullopt;
-    return chosen.front();
+    const QByteArray folder = localpaths::FromShownPath(chosen.front());
+    if (!localpaths::IsDirectory(folder))
+        return std::nullopt;
+    return folder;
 }

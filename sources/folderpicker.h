@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -8,5 +9,6 @@ class QWidget;
 
 // The folder picker of the properties pages: a modal, non-native directory dialog owned by
 // owner, starting at the top of the file system, offering folders only. Gives the chosen
-// folder's path, or nothing when the user cancels or the choice is not an existing folder.
-std::optional<QString> PickFolder(QWidget* owner, const QString& title);
+// folder's path as the file system's bytes (its name need not be UTF-8), or nothing when the
+// user cancels or the choice is not an existing folder.
+std::optional<QByteArray> PickFolder(QWidget* owner, const QString& title);

@@ -15,8 +15,6 @@ namespace mp3names {
 
 namespace {
 
-const QString kMp3 = QStringLiteral("mp3");
-
 // The listing pattern on the raw name: ends in ".mp3" in any letter case.
 bool BytesMatchMp3(std::string_view name) {
     if (name.size() < 4)
@@ -96,22 +94,22 @@ struct DirCloser {
 
 } // namespace
 
-bool HasMp3Extension(const QString& path) {
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+bool HasMp3Extension(const QByteArray& path) {
+    const qsizetype dot = path.lastIndexOf('.');
     if (dot < 0)
         return false;
-    return QStringView(path).sliced(dot + 1).compare(kMp3, Qt::CaseInsensitive) == 0;
+    return path.sliced(dot + 1).compare("mp3", Qt::CaseInsensitive) == 0;
 }
 
-QString FileNameOf(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+QByteArray FileNameOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
     return slash < 0 ? path : path.sliced(slash + 1);
 }
 
-QList<FolderEntry> ScanFolder(const QString& folder) {
+QList<FolderEntry> ScanFolder(const QByteArray& folder) {
     if (folder.isEmpty())
         return {};
-    const std::unique_ptr<DIR, DirCloser> dir(opendir(QFile::encodeName(folder).constData()));
+    const std::unique_ptr<DIR, DirCloser> dir(opendir(folder.constData()));
     if (!dir)
         return {};
     const int folderFd = dirfd(dir.get());
@@ -122,12 +120,13 @@ QList<FolderEntry> ScanFolder(const QString& folder) {
             names.Add(raw);
     }
     names.Sort();
-    const QString prefix = folder + QLatin1Char('/');
+    const QByteArray prefix = folder + '/';
     QList<FolderEntry> entries;
     entries.reserve(static_cast<qsizetype>(names.Items().size()));
     for (const auto& item : names.Items()) {
-        QString name = Decode(names.Raw(item));
-        QString path = prefix + name;
+        const std::string_view raw = names.Raw(item);
+        QByteArray name(raw.data(), static_cast<qsizetype>(raw.size()));
+        QByteArray path = prefix + name;
         entries.push_back({std::move(name), std::move(path)});
     }
     return entries;

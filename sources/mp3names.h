@@ -1,23 +1,25 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include <QByteArray>
+#include <QList>
 
 // Name tests and the one-level folder scan shared by drops, startup folders and the add-files
-// command. Paths use "/" as separator; nothing here touches the track list or the widgets.
+// command. Paths are the file system's bytes, with "/" as separator; neither "." nor "/" is ever
+// part of a multi-byte character, so the searches go by byte. Nothing here touches the track
+// list or the widgets.
 namespace mp3names {
 
 // True when the text after the last "." of path reads "mp3" in any letter case. A path
 // without any "." has no extension and is not an MP3 name.
-bool HasMp3Extension(const QString& path);
+bool HasMp3Extension(const QByteArray& path);
 
 // The text after the last "/" of path, or the whole path when it has none.
-QString FileNameOf(const QString& path);
+QByteArray FileNameOf(const QByteArray& path);
 
 // One entry of a scanned folder: the entry's name and folder + "/" + name.
 struct FolderEntry {
-    QString name;
-    QString path;
+    QByteArray name;
+    QByteArray path;
 };
 
 // Lists folder one level deep for files (a symbolic link to a file counts) whose names match
@@ -25,6 +27,6 @@ struct FolderEntry {
 // folder lists the same way every time. Subfolders, broken links and unreadable folders give
 // nothing. The folder text is used as given; the separator is always put between it and the
 // name.
-QList<FolderEntry> ScanFolder(const QString& folder);
+QList<FolderEntry> ScanFolder(const QByteArray& folder);
 
 } // namespace mp3names

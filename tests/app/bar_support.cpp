@@ -97,7 +97,7 @@ std::vector<std::string> BarTest::PlayEntryCommands(const QString& path, bool fi
     std::vector<std::string> commands{devicecmd::kStop};
     if (!first)
         commands.push_back(devicecmd::kClose);
-    commands.push_back(PlayerCore::OpenCommand(path));
+    commands.push_back(PlayerCore::OpenCommand(path.toUtf8()));
     commands.push_back(devicecmd::kCapability);
     commands.push_back(devicecmd::kCapability);
     commands.push_back(devicecmd::kPlay);

@@ -76,7 +76,7 @@ TEST_F(BarTest, TheButtonsFollowPlayPauseAndStop) {
         {bar.m_playButton, {devicecmd::kPlay}, "Lum-Bra♪-a-PLAY", "10111", 0},
         {bar.m_stopButton, {devicecmd::kStop, devicecmd::kClose}, "Lum-Bra♪-a-STOP", "01011", 0},
         {bar.m_playButton,
-         {devicecmd::kClose, PlayerCore::OpenCommand(TrackPath(QStringLiteral("a.mp3"))),
+         {devicecmd::kClose, PlayerCore::OpenCommand(TrackPath(QStringLiteral("a.mp3")).toUtf8()),
           devicecmd::kCapability, devicecmd::kPlay},
          "Lum-Bra♪-a-PLAY",
          "10111",

@@ -69,16 +69,16 @@ protected:
 
 TEST_F(SettingsTest, StartWithoutAProfileGivesAllDefaults) {
     CPlayerDialog& bar = NewBar();
-    bar.m_initPath1 = QStringLiteral("stale");
+    bar.m_initPath1 = "stale";
     bar.m_playMode = 9;
     bar.move(120, 80); // where the platform put the bar
     const QPoint placed = bar.frameGeometry().topLeft();
     bar.LoadSettings();
     bar.RestoreWindowPosition();
-    EXPECT_EQ(bar.m_initPath1, QString());
-    EXPECT_EQ(bar.m_initPath2, QString());
-    EXPECT_EQ(bar.m_initPath3, QString());
-    EXPECT_EQ(bar.m_lastFolder, QString());
+    EXPECT_EQ(bar.m_initPath1, QByteArray());
+    EXPECT_EQ(bar.m_initPath2, QByteArray());
+    EXPECT_EQ(bar.m_initPath3, QByteArray());
+    EXPECT_EQ(bar.m_lastFolder, QByteArray());
     EXPECT_EQ(bar.m_alwaysOnTop, 0);
     EXPECT_EQ(bar.m_playAfterDrop, 0);
     EXPECT_EQ(bar.m_playMode, 0);
@@ -92,10 +92,10 @@ TEST_F(SettingsTest, LoadTakesEveryValueAsRead) {
                        "Path=/home/u\nwindowpos mode=2\nDragAndDropPlay mode=5\nPlay mode=7\n");
     CPlayerDialog& bar = NewBar();
     bar.LoadSettings();
-    EXPECT_EQ(bar.m_initPath1, QStringLiteral("/music/a"));
-    EXPECT_EQ(bar.m_initPath2, QString::fromUtf8("/music/あ"));
-    EXPECT_EQ(bar.m_initPath3, QString());
-    EXPECT_EQ(bar.m_lastFolder, QStringLiteral("/home/u"));
+    EXPECT_EQ(bar.m_initPath1, QByteArray("/music/a"));
+    EXPECT_EQ(bar.m_initPath2, QByteArray("/music/あ"));
+    EXPECT_EQ(bar.m_initPath3, QByteArray());
+    EXPECT_EQ(bar.m_lastFolder, QByteArray("/home/u"));
     EXPECT_EQ(bar.m_alwaysOnTop, 2);
     EXPECT_EQ(bar.m_playAfterDrop, 5);
     EXPECT_EQ(bar.m_playMode, 7);
@@ -117,7 +117,7 @@ TEST_F(SettingsTest, ExitWritesAllSevenKeysAndThePosition) {
 TEST_F(SettingsTest, ExitCommandSavesTheSettingsAndThePosition) {
     CPlayerDialog& bar = NewBar();
     bar.LoadSettings();
-    bar.m_lastFolder = QStringLiteral("/home/u/music");
+    bar.m_lastFolder = "/home/u/music";
     bar.move(-20, 50);
     bar.OnCommand(IDOK);
     EXPECT_EQ(ReadBytes(m_path), "[Lumbra Section]\n"
@@ -138,12 +138,33 @@ TEST_F(SettingsTest, ValuesOutsideTheListedOnesSurviveARun) {
     EXPECT_EQ(ReadBytes(m_path), original);
 }
 
+// Folders named in Shift-JIS (日本, 音楽) on an otherwise UTF-8 profile: read as those bytes, and
+// written back unchanged.
+TEST_F(SettingsTest, FoldersThatAreNotUtf8SurviveARunByteForByte) {
+    const std::string original = "[Lumbra Section]\nInit Path 1=/m/\x93\xfa\x96\x7b\n"
+                                 "Init Path 2=/m/\xe3\x81\x82\nInit Path 3=/m/\x89\xb9\x8a\x79\n"
+                                 "Path=/p/\x89\xb9\x8a\x79\nwindowpos mode=0\nPlay mode=0\n"
+                                 "DragAndDropPlay mode=0\n";
+    WriteBytes(m_path, original);
+    CPlayerDialog& bar = NewBar();
+    bar.LoadSettings();
+    EXPECT_EQ(bar.m_initPath1, QByteArray("/m/\x93\xfa\x96\x7b"));
+    EXPECT_EQ(bar.m_initPath3, QByteArray("/m/\x89\xb9\x8a\x79"));
+    EXPECT_EQ(bar.m_lastFolder, QByteArray("/p/\x89\xb9\x8a\x79"));
+    bar.m_playMode = 1;
+    bar.SaveSettings();
+    EXPECT_EQ(ReadBytes(m_path), "[Lumbra Section]\nInit Path 1=/m/\x93\xfa\x96\x7b\n"
+                                 "Init Path 2=/m/\xe3\x81\x82\nInit Path 3=/m/\x89\xb9\x8a\x79\n"
+                                 "Path=/p/\x89\xb9\x8a\x79\nwindowpos mode=0\nPlay mode=1\n"
+                                 "DragAndDropPlay mode=0\n");
+}
+
 TEST_F(SettingsTest, ChangedMembersAreWrittenWithTheOthers) {
     WriteBytes(m_path, "[Lumbra Section]\nPlay mode=1\nPath=/p\n");
     CPlayerDialog& bar = NewBar();
     bar.LoadSettings();
     bar.m_playMode = 3; // the only change of the run
-    bar.m_initPath2 = QStringLiteral("/added");
+    bar.m_initPath2 = "/added";
     bar.SaveSettings();
     EXPECT_EQ(ReadBytes(m_path), "[Lumbra Section]\nPlay mode=3\nPath=/p\n"
                                  "Init Path 1=\nInit Path 2=/added\nInit Path 3=\n"

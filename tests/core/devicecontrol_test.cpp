@@ -21,12 +21,14 @@ const QuotingCase kQuotingCases[] = {
     {"/m/x alias y notify wait.mp3",
      "open \"/m/x alias y notify wait.mp3\" type MPEGVideo alias mp_dev"},
     {"/m/曲.mp3", "open \"/m/曲.mp3\" type MPEGVideo alias mp_dev"},
+    // 日本 in Shift-JIS: not UTF-8, sent as the very bytes.
+    {"/m/\x93\xfa\x96\x7b.mp3", "open \"/m/\x93\xfa\x96\x7b.mp3\" type MPEGVideo alias mp_dev"},
     {"", "open \"\" type MPEGVideo alias mp_dev"},
 };
 
 TEST(OpenCommandTest, QuotesThePathAndDoublesItsQuotes) {
     for (const QuotingCase& c : kQuotingCases)
-        EXPECT_EQ(PlayerCore::OpenCommand(QString::fromUtf8(c.path)), c.command) << c.path;
+        EXPECT_EQ(PlayerCore::OpenCommand(QByteArray(c.path)), c.command) << c.path;
 }
 
 TEST(DeviceSendTest, PlainSendHasNoReplyAndNoWindow) {
@@ -75,13 +77,13 @@ TEST(OpenTrackTest, StopsClosesOpensAndQueries) {
         CoreTestbed bed;
         if (c.openedBefore) {
             bed.core.m_currentName = QStringLiteral("old");
-            bed.core.OpenTrack(QStringLiteral("/m/old.mp3"));
+            bed.core.OpenTrack(QByteArray("/m/old.mp3"));
         }
         bed.Forget();
         if (c.failing != nullptr)
             bed.device.SetResult(c.failing, 275);
         bed.core.m_currentName = QStringLiteral("my song");
-        EXPECT_EQ(bed.core.OpenTrack(QStringLiteral("/m/my song.mp3")), c.result) << c.name;
+        EXPECT_EQ(bed.core.OpenTrack(QByteArray("/m/my song.mp3")), c.result) << c.name;
         EXPECT_EQ(bed.Sent(), c.sent) << c.name;
         EXPECT_EQ(bed.Titles(), c.titles) << c.name;
         EXPECT_EQ(bed.core.m_openedPath.toStdString(), c.openedPath) << c.name;
@@ -93,19 +95,27 @@ TEST(OpenTrackTest, StopsClosesOpensAndQueries) {
 TEST(OpenTrackTest, TheMessageShowsTheWholePathAsGiven) {
     CoreTestbed bed;
     bed.device.SetPrefixResult("open ", 275);
-    bed.core.OpenTrack(QStringLiteral("/m/say \"hi\" alias.mp3"));
+    bed.core.OpenTrack(QByteArray("/m/say \"hi\" alias.mp3"));
     EXPECT_EQ(bed.Messages(),
               std::vector<std::string>{
                   "/m/say \"hi\" alias.mp3が読み込めません|ファイルが読み込めません"});
 }
 
+TEST(OpenTrackTest, TheMessageShowsANameThatIsNotUtf8WithReplacementCharacters) {
+    CoreTestbed bed;
+    bed.device.SetPrefixResult("open ", 275);
+    bed.core.OpenTrack(QByteArray("/m/\x93\xfa\x96\x7b.mp3"));
+    EXPECT_EQ(bed.Messages(), std::vector<std::string>{"/m/\uFFFD\uFFFD\uFFFD{.mp3が読み込めません|"
+                                                       "ファイルが読み込めません"});
+}
+
 TEST(OpenTrackTest, AFailedFirstOpenStillClosesBeforeTheNext) {
     CoreTestbed bed;
     bed.device.SetPrefixResult("open ", 275);
-    bed.core.OpenTrack(QStringLiteral("/m/a.mp3"));
+    bed.core.OpenTrack(QByteArray("/m/a.mp3"));
     bed.device.ClearResults();
     bed.Forget();
-    EXPECT_TRUE(bed.core.OpenTrack(QStringLiteral("/m/b.mp3")));
+    EXPECT_TRUE(bed.core.OpenTrack(QByteArray("/m/b.mp3")));
     EXPECT_EQ(bed.Sent(),
               (std::vector<std::string>{
                   kStop, kClose, "notify open \"/m/b.mp3\" type MPEGVideo alias mp_dev", kCap}));

@@ -21,16 +21,18 @@ const NameCase kNameCases[] = {
     {"trailing.", "trailing"},
     {".mp3", ""},
     {"", ""},
+    // 日本.mp3 in Shift-JIS: shown with a replacement character for each byte that is not UTF-8.
+    {"\x93\xfa\x96\x7b.mp3", "\uFFFD\uFFFD\uFFFD{"},
 };
 
 TEST(AddTrackTest, ShowsTheNameUpToTheLastDot) {
     for (const NameCase& c : kNameCases) {
         CoreTestbed bed;
-        const QString path = QStringLiteral("/music/") + QString::fromUtf8(c.fileName);
-        EXPECT_EQ(bed.core.AddTrack(QString::fromUtf8(c.fileName), path), 1);
+        const QByteArray path = QByteArray("/music/") + c.fileName;
+        EXPECT_EQ(bed.core.AddTrack(QByteArray(c.fileName), path), 1);
         ASSERT_EQ(bed.core.m_trackList.Count(), 1);
         EXPECT_EQ(bed.core.m_trackList.Find(0)->m_displayName.toStdString(), c.displayName);
-        EXPECT_EQ(bed.core.m_trackList.Find(0)->m_path, path);
+        EXPECT_EQ(bed.core.m_trackList.Find(0)->m_path.toStdString(), path.toStdString());
         EXPECT_EQ(bed.Items(), std::vector<std::string>{c.displayName});
         EXPECT_EQ(bed.view.ComboGetCurSel(), 0);
     }

@@ -105,7 +105,7 @@ TEST_F(AddFiles, OffersMp3FilesInANonNativeMultiSelectionDialog) {
 
 TEST_F(AddFiles, AppendsAFileAlreadyInTheListAgain) {
     m_rig.Start();
-    m_rig.m_bar->OnDropFiles({Music("a.mp3"), Music("b.mp3")});
+    m_rig.m_bar->OnDropFiles(Bytes({Music("a.mp3"), Music("b.mp3")}));
     Choose({QStringLiteral("a.mp3")});
 
     EXPECT_EQ(m_rig.Tracks(), (Tracks{{QStringLiteral("a"), Music("a.mp3")},
@@ -126,7 +126,7 @@ TEST_F(AddFiles, ANameTypedWithoutExtensionGetsMp3) {
 
 TEST_F(AddFiles, CancelChangesNothing) {
     m_rig.Start();
-    m_rig.m_bar->OnDropFiles({Music("a.mp3")});
+    m_rig.m_bar->OnDropFiles(Bytes({Music("a.mp3")}));
     m_rig.m_bar->OnCommand(IDCANCEL);
     const Transport before = m_rig.TransportState();
     const QString title = m_rig.m_bar->windowTitle();
@@ -151,7 +151,7 @@ TEST_F(AddFiles, OpensInTheStartFolderWhenItCanBeEntered) {
     EXPECT_EQ(m_dialogFolder, QDir(start).absolutePath());
     // The chosen files' folder became current, and the start folder is kept.
     EXPECT_EQ(QDir::currentPath(), QDir(m_music).canonicalPath());
-    EXPECT_EQ(m_rig.m_bar->m_lastFolder, start);
+    EXPECT_EQ(m_rig.m_bar->m_lastFolder, start.toUtf8());
 
     RunCommand([](QFileDialog* dialog) { dialog->reject(); });
     EXPECT_EQ(m_dialogFolder, QDir(start).absolutePath());

@@ -62,7 +62,7 @@ TEST_P(DropOneItem, AppendsOnlyMp3Files) {
         break;
     }
 
-    m_rig.m_bar->OnDropFiles({path});
+    m_rig.m_bar->OnDropFiles(Bytes({path}));
 
     if (item.display == nullptr) {
         EXPECT_TRUE(m_rig.Tracks().empty());
@@ -98,7 +98,7 @@ TEST_F(Drops, AppendsAFoldersMp3FilesInNameOrder) {
     Touch(folder + QStringLiteral("/sub/inner.mp3"));
     MakeDir(folder + QStringLiteral("/sub.mp3"));
 
-    m_rig.m_bar->OnDropFiles({folder});
+    m_rig.m_bar->OnDropFiles(Bytes({folder}));
 
     EXPECT_EQ(m_rig.Tracks(), (Tracks{{QStringLiteral("A"), folder + QStringLiteral("/A.mp3")},
                                       {QStringLiteral("b"), folder + QStringLiteral("/b.MP3")},
@@ -115,7 +115,7 @@ TEST_F(Drops, KeepsDropOrderWithAFoldersEntriesAtItsPlace) {
     const QString skipped = Touch(Path("skip.wav"));
     const QString last = Touch(Path("m.mp3"));
 
-    m_rig.m_bar->OnDropFiles({first, folder, skipped, last});
+    m_rig.m_bar->OnDropFiles(Bytes({first, folder, skipped, last}));
 
     EXPECT_EQ(m_rig.Tracks(), (Tracks{{QStringLiteral("z"), first},
                                       {QStringLiteral("1"), folder + QStringLiteral("/1.mp3")},
@@ -131,13 +131,13 @@ TEST_F(Drops, TakesALongPathWhole) {
         folder += QLatin1Char('/') + QString(200, QLatin1Char('x'));
     const QString path = Touch(folder + QStringLiteral("/long.mp3"));
 
-    m_rig.m_bar->OnDropFiles({path});
+    m_rig.m_bar->OnDropFiles(Bytes({path}));
 
     EXPECT_EQ(m_rig.Tracks(), (Tracks{{QStringLiteral("long"), path}}));
 }
 
 TEST_F(Drops, WithoutPlayAfterDropLeavesPlaybackUntouched) {
-    m_rig.m_bar->OnDropFiles({Touch(Path("a.mp3")), Touch(Path("b.mp3"))});
+    m_rig.m_bar->OnDropFiles(Bytes({Touch(Path("a.mp3")), Touch(Path("b.mp3"))}));
 
     EXPECT_TRUE(m_rig.m_device.Commands().empty());
     EXPECT_EQ(m_rig.TransportState(), kReadyNotPlaying);
@@ -146,14 +146,14 @@ TEST_F(Drops, WithoutPlayAfterDropLeavesPlaybackUntouched) {
 
 TEST_F(Drops, ThatAppendNothingChangeNothing) {
     const QString first = Touch(Path("a.mp3"));
-    m_rig.m_bar->OnDropFiles({first});
+    m_rig.m_bar->OnDropFiles(Bytes({first}));
     m_rig.m_bar->OnCommand(IDCANCEL); // play it
     const Transport before = m_rig.TransportState();
     const QString title = m_rig.m_bar->windowTitle();
     m_rig.m_device.Clear();
 
     m_rig.m_bar->OnDropFiles(
-        {Touch(Path("readme.txt")), MakeDir(Path("empty")), Path("missing.mp3")});
+        Bytes({Touch(Path("readme.txt")), MakeDir(Path("empty")), Path("missing.mp3")}));
 
     EXPECT_EQ(m_rig.Tracks().size(), 1u);
     EXPECT_EQ(m_rig.TransportState(), before);
@@ -171,7 +171,7 @@ TEST_F(DropsThatPlay, PlayTheLastTrackAppended) {
     Touch(folder + QStringLiteral("/a.mp3"));
     const QString last = Touch(folder + QStringLiteral("/b.mp3"));
 
-    m_rig.m_bar->OnDropFiles({folder});
+    m_rig.m_bar->OnDropFiles(Bytes({folder}));
 
     EXPECT_TRUE(m_rig.SentAll(m_rig.PlayCommandsFor(last)));
     EXPECT_EQ(m_rig.m_bar->m_currentIndex, 1);
@@ -180,7 +180,7 @@ TEST_F(DropsThatPlay, PlayTheLastTrackAppended) {
 }
 
 TEST_F(DropsThatPlay, ThatAppendNothingPlayNothing) {
-    m_rig.m_bar->OnDropFiles({Touch(Path("a.txt"))});
+    m_rig.m_bar->OnDropFiles(Bytes({Touch(Path("a.txt"))}));
 
     EXPECT_TRUE(m_rig.m_device.Commands().empty());
     EXPECT_EQ(m_rig.TransportState(), kAllOff);

@@ -142,7 +142,7 @@ TEST_F(StartupFolders, ARelativeFolderGivesTracksThatSurviveTheMove) {
     m_rig.Start();
     QDir::setCurrent(m_rig.m_dir.path());
 
-    m_rig.m_bar->LoadFolder(QStringLiteral("rel"));
+    m_rig.m_bar->LoadFolder("rel");
 
     EXPECT_EQ(m_rig.Tracks(),
               (Tracks{{QStringLiteral("a"), m_rig.m_dir.path() + QStringLiteral("/rel/a.mp3")}}));
@@ -151,7 +151,7 @@ TEST_F(StartupFolders, ARelativeFolderGivesTracksThatSurviveTheMove) {
 
 TEST_F(StartupFolders, LoadFolderLeavesTheControlsToTheAfterAddingRule) {
     m_rig.Start();
-    m_rig.m_bar->LoadFolder(Folder("music", {"a.mp3"}));
+    m_rig.m_bar->LoadFolder(Folder("music", {"a.mp3"}).toUtf8());
 
     EXPECT_EQ(m_rig.Tracks().size(), 1u);
     EXPECT_EQ(m_rig.TransportState(), kAllOff);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include <unistd.h>
@@ -23,7 +24,7 @@ struct ExtensionCase {
 class Mp3Extension : public testing::TestWithParam<ExtensionCase> {};
 
 TEST_P(Mp3Extension, ReadsTheTextAfterTheLastDot) {
-    EXPECT_EQ(mp3names::HasMp3Extension(QString::fromUtf8(GetParam().path)), GetParam().isMp3);
+    EXPECT_EQ(mp3names::HasMp3Extension(QByteArray(GetParam().path)), GetParam().isMp3);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -34,7 +35,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ExtensionCase{"/m/notes.txt", false}, ExtensionCase{"/m/song.mp3.bak", false},
                     ExtensionCase{"/m/song.mp4", false}, ExtensionCase{"/m/song.mp33", false},
                     ExtensionCase{"/m/mp3", false}, ExtensionCase{"mp3", false},
-                    ExtensionCase{"/m.mp3dir/song", false}, ExtensionCase{"", false}));
+                    ExtensionCase{"/m.mp3dir/song", false}, ExtensionCase{"", false},
+                    // Shift-JIS: ソ.mp3, whose second byte is a backslash, and 日本.MP3.
+                    ExtensionCase{"/m/\x83\x5c.mp3", true},
+                    ExtensionCase{"/m/\x93\xfa\x96\x7b.MP3", true}));
 
 struct FileNameCase {
     const char* path;
@@ -44,8 +48,7 @@ struct FileNameCase {
 class FileName : public testing::TestWithParam<FileNameCase> {};
 
 TEST_P(FileName, IsTheTextAfterTheLastSlash) {
-    EXPECT_EQ(mp3names::FileNameOf(QString::fromUtf8(GetParam().path)),
-              QString::fromUtf8(GetParam().name));
+    EXPECT_EQ(mp3names::FileNameOf(QByteArray(GetParam().path)), QByteArray(GetParam().name));
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, FileName,
@@ -53,12 +56,13 @@ INSTANTIATE_TEST_SUITE_P(Paths, FileName,
                                          FileNameCase{"/music/曲/b c.MP3", "b c.MP3"},
                                          FileNameCase{"a.mp3", "a.mp3"},
                                          FileNameCase{"/music//a.mp3", "a.mp3"},
-                                         FileNameCase{"/music/", ""}));
+                                         FileNameCase{"/music/", ""},
+                                         FileNameCase{"/\x93\xfa/\x96\x7b.mp3", "\x96\x7b.mp3"}));
 
 QStringList Names(const QList<mp3names::FolderEntry>& entries) {
     QStringList names;
     for (const auto& entry : entries)
-        names.push_back(entry.name);
+        names.push_back(QFile::decodeName(entry.name));
     return names;
 }
 
@@ -75,7 +79,7 @@ TEST(ScanFolder, ListsMatchingFilesOneLevelDeepInNameOrder) {
     ASSERT_TRUE(QFile::link(root + QStringLiteral("/gone"), root + QStringLiteral("/broken.mp3")));
     ASSERT_TRUE(QFile::link(root + QStringLiteral("/sub"), root + QStringLiteral("/dirlink.mp3")));
 
-    const auto entries = mp3names::ScanFolder(root);
+    const auto entries = mp3names::ScanFolder(QFile::encodeName(root));
 
     const QStringList expected = {
         QStringLiteral(".hidden.mp3"),    QStringLiteral("A.mp3"),
@@ -85,22 +89,44 @@ TEST(ScanFolder, ListsMatchingFilesOneLevelDeepInNameOrder) {
         QStringLiteral("with space.mp3"), QString::fromUtf8("日本語.mp3")};
     EXPECT_EQ(Names(entries), expected);
     for (const auto& entry : entries)
-        EXPECT_EQ(entry.path, root + QLatin1Char('/') + entry.name);
+        EXPECT_EQ(entry.path, QFile::encodeName(root) + '/' + entry.name);
 }
 
 TEST(ScanFolder, ListsTheSameWayEveryTime) {
     QTemporaryDir dir;
     for (int i = 0; i < 200; ++i)
         Touch(dir.filePath(QStringLiteral("t%1.mp3").arg((i * 37) % 200)));
-    EXPECT_EQ(Names(mp3names::ScanFolder(dir.path())), Names(mp3names::ScanFolder(dir.path())));
+    const QByteArray folder = QFile::encodeName(dir.path());
+    EXPECT_EQ(Names(mp3names::ScanFolder(folder)), Names(mp3names::ScanFolder(folder)));
 }
 
 TEST(ScanFolder, PutsTheSeparatorAfterAFolderThatEndsInOne) {
     QTemporaryDir dir;
     Touch(dir.filePath(QStringLiteral("a.mp3")));
-    const auto entries = mp3names::ScanFolder(dir.path() + QLatin1Char('/'));
+    const auto entries = mp3names::ScanFolder(QFile::encodeName(dir.path()) + '/');
     ASSERT_EQ(entries.size(), 1);
-    EXPECT_EQ(entries.front().path, dir.path() + QStringLiteral("//a.mp3"));
+    EXPECT_EQ(entries.front().path, QFile::encodeName(dir.path()) + "//a.mp3");
+}
+
+// 日本.mp3 and 音楽.mp3 in Shift-JIS, beside a UTF-8 name: each entry keeps its own bytes.
+TEST(ScanFolder, KeepsTheBytesOfNamesThatAreNotUtf8) {
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QByteArray names[] = {"\x93\xfa\x96\x7b.mp3", "\x89\xb9\x8a\x79.mp3", "\xe6\x9b\xb2.mp3"};
+    for (const QByteArray& name : names)
+        TouchBytes(folder + '/' + name);
+
+    const auto entries = mp3names::ScanFolder(folder);
+
+    QList<QByteArray> paths;
+    for (const auto& entry : entries) {
+        paths.push_back(entry.path);
+        EXPECT_EQ(entry.path, folder + '/' + entry.name);
+    }
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths,
+              (QList<QByteArray>{folder + "/\x89\xb9\x8a\x79.mp3", folder + "/\x93\xfa\x96\x7b.mp3",
+                                 folder + "/\xe6\x9b\xb2.mp3"}));
 }
 
 struct EmptyScanCase {
@@ -114,7 +140,7 @@ TEST_P(ScanGivesNothing, ForFolder) {
     if (std::string_view(GetParam().label) == "Unreadable" && geteuid() == 0)
         GTEST_SKIP() << "permissions do not bind the super-user";
     QTemporaryDir dir;
-    EXPECT_TRUE(mp3names::ScanFolder(GetParam().make(dir)).isEmpty());
+    EXPECT_TRUE(mp3names::ScanFolder(QFile::encodeName(GetParam().make(dir))).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -148,9 +174,9 @@ TEST(ScanFolder, TakesALongPathWhole) {
     while (folder.size() < 1500)
         folder += QLatin1Char('/') + QString(200, QLatin1Char('d'));
     Touch(folder + QStringLiteral("/long.mp3"));
-    const auto entries = mp3names::ScanFolder(folder);
+    const auto entries = mp3names::ScanFolder(QFile::encodeName(folder));
     ASSERT_EQ(entries.size(), 1);
-    EXPECT_EQ(entries.front().path, folder + QStringLiteral("/long.mp3"));
+    EXPECT_EQ(entries.front().path, QFile::encodeName(folder) + "/long.mp3");
 }
 
 } // namespace

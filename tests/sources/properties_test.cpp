@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -54,10 +55,10 @@ protected:
         bar.m_alwaysOnTop = 0;
         bar.m_playAfterDrop = 0;
         bar.m_playMode = 0;
-        bar.m_lastFolder = MakeDir(m_rig.m_dir.filePath(QStringLiteral("last")));
-        bar.m_initPath1 = MakeDir(m_rig.m_dir.filePath(QStringLiteral("one")));
-        bar.m_initPath2 = QString();
-        bar.m_initPath3 = MakeDir(m_rig.m_dir.filePath(QStringLiteral("three")));
+        bar.m_lastFolder = QFile::encodeName(MakeDir(m_rig.m_dir.filePath(QStringLiteral("last"))));
+        bar.m_initPath1 = QFile::encodeName(MakeDir(m_rig.m_dir.filePath(QStringLiteral("one"))));
+        bar.m_initPath2 = QByteArray();
+        bar.m_initPath3 = QFile::encodeName(MakeDir(m_rig.m_dir.filePath(QStringLiteral("three"))));
     }
 
     // Runs the properties command; body gets the sheet while it is open and must close it.
@@ -224,10 +225,13 @@ TEST_F(Properties, PagesShowTheBarsValues) {
     WithSheet([&](const Sheet& sheet) {
         EXPECT_TRUE(sheet.Control<QPushButton>(0, 1005)->isChecked());
         EXPECT_TRUE(sheet.Control<QCheckBox>(0, 1006)->isChecked());
-        EXPECT_EQ(sheet.Control<QLineEdit>(0, 1011)->text(), m_rig.m_bar->m_lastFolder);
-        EXPECT_EQ(sheet.Control<QLineEdit>(1, 1011)->text(), m_rig.m_bar->m_initPath1);
+        EXPECT_EQ(sheet.Control<QLineEdit>(0, 1011)->text(),
+                  QFile::decodeName(m_rig.m_bar->m_lastFolder));
+        EXPECT_EQ(sheet.Control<QLineEdit>(1, 1011)->text(),
+                  QFile::decodeName(m_rig.m_bar->m_initPath1));
         EXPECT_EQ(sheet.Control<QLineEdit>(1, 1014)->text(), QString());
-        EXPECT_EQ(sheet.Control<QLineEdit>(1, 1016)->text(), m_rig.m_bar->m_initPath3);
+        EXPECT_EQ(sheet.Control<QLineEdit>(1, 1016)->text(),
+                  QFile::decodeName(m_rig.m_bar->m_initPath3));
         sheet.Cancel();
     });
 }
@@ -284,9 +288,9 @@ TEST_F(Properties, CancelDiscardsEverything) {
     EXPECT_EQ(bar.m_alwaysOnTop, 0);
     EXPECT_EQ(bar.m_playAfterDrop, 0);
     EXPECT_EQ(bar.m_playMode, 0);
-    EXPECT_EQ(bar.m_lastFolder, m_rig.m_dir.filePath(QStringLiteral("last")));
-    EXPECT_EQ(bar.m_initPath1, m_rig.m_dir.filePath(QStringLiteral("one")));
-    EXPECT_EQ(bar.m_initPath2, QString());
+    EXPECT_EQ(bar.m_lastFolder, QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("last"))));
+    EXPECT_EQ(bar.m_initPath1, QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("one"))));
+    EXPECT_EQ(bar.m_initPath2, QByteArray());
     EXPECT_FALSE(TopMost());
 }
 
@@ -344,10 +348,10 @@ TEST_F(Properties, OkCopiesBackAndAppliesAlwaysOnTop) {
     EXPECT_TRUE(TopMost());
     EXPECT_EQ(bar.m_playAfterDrop, 1);
     EXPECT_EQ(bar.m_playMode, 2);
-    EXPECT_EQ(bar.m_lastFolder, folder);
-    EXPECT_EQ(bar.m_initPath1, m_rig.m_dir.filePath(QStringLiteral("one")));
-    EXPECT_EQ(bar.m_initPath2, second);
-    EXPECT_EQ(bar.m_initPath3, folder);
+    EXPECT_EQ(bar.m_lastFolder, QFile::encodeName(folder));
+    EXPECT_EQ(bar.m_initPath1, QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("one"))));
+    EXPECT_EQ(bar.m_initPath2, QFile::encodeName(second));
+    EXPECT_EQ(bar.m_initPath3, QFile::encodeName(folder));
     EXPECT_EQ(m_rig.Tracks().size(), 0u) << "new startup folders load at the next start";
 
     // Unchecking and OK takes the bar out of the top band again.
@@ -365,15 +369,18 @@ TEST_F(Properties, ACancelledPickerKeepsTheFolder) {
         Browse(sheet, 1, 1012, QString());
         sheet.Ok();
     });
-    EXPECT_EQ(m_rig.m_bar->m_lastFolder, m_rig.m_dir.filePath(QStringLiteral("last")));
-    EXPECT_EQ(m_rig.m_bar->m_initPath1, m_rig.m_dir.filePath(QStringLiteral("one")));
+    EXPECT_EQ(m_rig.m_bar->m_lastFolder,
+              QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("last"))));
+    EXPECT_EQ(m_rig.m_bar->m_initPath1,
+              QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("one"))));
 }
 
 TEST_F(Properties, UnopenedPagesGiveBackWhatTheyWereGiven) {
-    m_rig.m_bar->m_initPath2 = QStringLiteral("/not/a/folder");
+    m_rig.m_bar->m_initPath2 = "/not/a/folder";
     WithSheet([](const Sheet& sheet) { sheet.Ok(); });
-    EXPECT_EQ(m_rig.m_bar->m_initPath2, QStringLiteral("/not/a/folder"));
-    EXPECT_EQ(m_rig.m_bar->m_initPath1, m_rig.m_dir.filePath(QStringLiteral("one")));
+    EXPECT_EQ(m_rig.m_bar->m_initPath2, QByteArray("/not/a/folder"));
+    EXPECT_EQ(m_rig.m_bar->m_initPath1,
+              QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("one"))));
 }
 
 TEST_F(Properties, ASecondCommandWhileOpenDoesNothing) {

@@ -1,6 +1,7 @@
 #include "sources_support.h"
 
 #include "controlids.h"
+#include "localpaths.h"
 #include "settingkeys.h"
 
 #include <QApplication>
@@ -16,13 +17,43 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 namespace sourcestest {
+
+QList<QByteArray> Bytes(const QStringList& paths) {
+    QList<QByteArray> bytes;
+    for (const QString& path : paths)
+        bytes.push_back(QFile::encodeName(path));
+    return bytes;
+}
 
 QString Touch(const QString& path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    return path;
+}
+
+QByteArray TouchBytes(const QByteArray& path) {
+    std::error_code error;
+    const std::filesystem::path target(path.toStdString());
+    std::filesystem::create_directories(path.endsWith('/') ? target : target.parent_path(), error);
+    EXPECT_FALSE(error) << path.toStdString() << ": " << error.message();
+    if (!path.endsWith('/')) {
+        EXPECT_TRUE(std::ofstream(target).good()) << path.toStdString();
+    }
+    return path;
+}
+
+QByteArray CopyFixtureTo(const char* fixture, const QByteArray& path) {
+    TouchBytes(localpaths::FolderOf(path) + '/');
+    std::error_code error;
+    std::filesystem::copy_file(std::filesystem::path(LUMBRA_FIXTURE_DIR) / fixture,
+                               path.toStdString(),
+                               std::filesystem::copy_options::overwrite_existing, error);
+    EXPECT_FALSE(error) << fixture << " to " << path.toStdString() << ": " << error.message();
     return path;
 }
 
@@ -77,8 +108,15 @@ Transport BarRig::TransportState() const {
 std::vector<std::pair<QString, QString>> BarRig::Tracks() const {
     std::vector<std::pair<QString, QString>> tracks;
     for (const auto& entry : m_bar->m_trackList)
-        tracks.emplace_back(entry->m_displayName, entry->m_path);
+        tracks.emplace_back(entry->m_displayName, QFile::decodeName(entry->m_path));
     return tracks;
+}
+
+QList<QByteArray> BarRig::TrackPaths() const {
+    QList<QByteArray> paths;
+    for (const auto& entry : m_bar->m_trackList)
+        paths.push_back(entry->m_path);
+    return paths;
 }
 
 QStringList BarRig::ComboItems() const {
@@ -94,8 +132,12 @@ QString BarRig::ComboShown() const {
     return m_bar->m_trackCombo == nullptr ? QString() : m_bar->m_trackCombo->currentText();
 }
 
-std::vector<std::string> BarRig::PlayCommandsFor(const QString& path) const {
+std::vector<std::string> BarRig::PlayCommandsFor(const QByteArray& path) const {
     return {PlayerCore::OpenCommand(path), "capability mp_dev can play wait", "play mp_dev notify"};
+}
+
+std::vector<std::string> BarRig::PlayCommandsFor(const QString& path) const {
+    return PlayCommandsFor(QFile::encodeName(path));
 }
 
 bool BarRig::SentAll(const std::vector<std::string>& expected) const {

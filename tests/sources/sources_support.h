@@ -26,8 +26,16 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 
 namespace sourcestest {
 
+// The paths as the file system's bytes, for the handlers that take them so.
+QList<QByteArray> Bytes(const QStringList& paths);
+
 // Creates an empty file (and its parent folders); returns its path.
 QString Touch(const QString& path);
+// The same for a path given as the file system's bytes (a name that need not be UTF-8): creates
+// the folders on the way and, unless the path ends in "/", an empty file; returns the path.
+QByteArray TouchBytes(const QByteArray& path);
+// Copies the MP3 fixture of that name to path (bytes); returns path.
+QByteArray CopyFixtureTo(const char* fixture, const QByteArray& path);
 // Creates a folder (and its parents); returns its path.
 QString MakeDir(const QString& path);
 
@@ -54,11 +62,14 @@ public:
     void Start();
 
     Transport TransportState() const;
-    // (display name, path) of every entry, head to tail.
+    // (display name, path) of every entry, head to tail; the path decoded as Qt decodes names.
     std::vector<std::pair<QString, QString>> Tracks() const;
+    // The paths of every entry as they are kept, head to tail.
+    QList<QByteArray> TrackPaths() const;
     QStringList ComboItems() const;
     QString ComboShown() const;
     // The commands that would play path through the play-shown command.
+    std::vector<std::string> PlayCommandsFor(const QByteArray& path) const;
     std::vector<std::string> PlayCommandsFor(const QString& path) const;
     bool SentAll(const std::vector<std::string>& expected) const;
 
