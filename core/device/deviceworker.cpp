@@ -103,7 +103,7 @@ std::int64_t DeviceWorker::Handle(const Request& request) {
     }
     const auto found = m_sessions.find(request.deviceId);
     if (found == m_sessions.end())
-        return request.operation == Operation::Position   ? -1
+        return request.operation == Operation::Position  ? -1
                : request.operation == Operation::Playing ? 0
                                                          : mcierror::kInvalidDeviceName;
     PlaybackSession& session = *found->second;

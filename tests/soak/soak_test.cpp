@@ -1,8 +1,9 @@
 // A long random run of the real bar on the real device. The run in the suite uses a fixed
 // seed; a longer one by hand:
-//   LUMBRA_SOAK_STEPS=50000 LUMBRA_SOAK_SEED=7 build/dev/tests/soak_test
+//   build/dev/tests/soak_test --steps 50000 --seed 7
 #include "soakrig_support.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 
 #include <gtest/gtest.h>
@@ -10,7 +11,8 @@
 #include <cstdio>
 
 TEST(Soak, RandomStepsKeepEveryInvariant) {
-    const SoakOptions options = SoakOptions::FromEnvironment(20261223, 3000);
+    const SoakOptions options =
+        SoakOptions::FromArguments(QCoreApplication::arguments(), 20261223, 3000);
     std::printf("soak: seed %u, %d steps%s\n", options.seed, options.steps,
                 options.strict ? ", known faults fail" : "");
     std::fflush(stdout);

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 
 #include <array>
 #include <thread>
@@ -55,8 +56,6 @@ Title ParseTitle(const QString& title) {
 constexpr std::chrono::seconds kSettle{3};
 
 const char* const kFailurePartWay = "a failure part-way leaves a silent -PLAY title";
-const char* const kAddingWhilePlaying = "adding tracks while playing turns off stop and pause";
-const char* const kFailedOpen = "a failed open leaves the title and the device out of step";
 
 } // namespace
 
@@ -72,7 +71,7 @@ void SoakChecks::AfterStep(int step, const char* stepName) {
     // its way, has been handled.
     const QDeadlineTimer deadline(kSettle);
     while (ParseTitle(m_bar.windowTitle()).shown == Shown::Playing && !DevicePlaying() &&
-           m_seen.lastNotice != 8 && !m_log.LastOpenFailed() && !deadline.hasExpired()) {
+           !FailedSincePlay() && !m_log.LastOpenFailed() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -107,31 +106,23 @@ void SoakChecks::CheckTransportAndTitle() {
         Fail("the title has one of the six forms", title.toStdString());
         return;
     }
-    if (parsed.name != m_bar.m_currentName) {
-        if (m_log.LastOpenFailed())
-            Known(kFailedOpen);
-        else
-            Fail("the title names the current track", parsed.name.toStdString());
-    }
+    // A refused open leaves the previous track's title.
+    if (parsed.name != m_bar.m_currentName && !m_log.LastOpenFailed())
+        Fail("the title names the current track", parsed.name.toStdString());
     switch (parsed.shown) {
-    case Shown::Playing:
+    case Shown::Playing: {
         if (!playing) {
-            if (m_seen.lastNotice == 8)
+            if (FailedSincePlay())
                 Known(kFailurePartWay);
-            else if (m_log.LastOpenFailed())
-                Known(kFailedOpen);
-            else
+            else if (!m_log.LastOpenFailed())
                 Fail("-PLAY only while the device plays");
         }
-        if (buttons != "10111") {
-            if (buttons == "00011")
-                Known(kAddingWhilePlaying);
-            else if (m_log.LastOpenFailed())
-                Known(kFailedOpen);
-            else
-                Fail("-PLAY offers stop and pause, not play");
-        }
+        const bool droppedSincePlay = m_seen.playsAtLastDrop == m_log.PlaysStarted();
+        Expect(buttons == "10111" || (buttons == "00011" && droppedSincePlay) ||
+                   (buttons == "01011" && m_log.LastOpenFailed()),
+               "-PLAY offers stop and pause, unless a drop or a refused open came since");
         break;
+    }
     case Shown::Stopped:
     case Shown::Paused:
     case Shown::Ended:
@@ -175,10 +166,14 @@ void SoakChecks::CheckMessages() {
         const QString path = message.text.chopped(suffix.size());
         bool listed = false;
         for (const auto& entry : m_bar.m_trackList)
-            listed = listed || entry->m_path == path;
+            listed = listed || QFile::decodeName(entry->m_path) == path;
         Expect(listed, "the file message names a track of the list", path.toStdString());
         Expect(!m_music.IsIntact(path), "a whole file is never refused", path.toStdString());
     }
+}
+
+bool SoakChecks::FailedSincePlay() const {
+    return m_seen.playsAtLastFailure == m_log.PlaysStarted();
 }
 
 bool SoakChecks::DevicePlaying() {
@@ -198,16 +193,15 @@ std::string SoakChecks::State() const {
            std::to_string(m_bar.m_previousIndex) + ", tracks " +
            std::to_string(m_bar.m_trackList.Count()) + ", mode " +
            std::to_string(m_bar.m_playMode) + ", paused " + std::to_string(m_bar.m_paused) +
-           ", last notice " + std::to_string(m_seen.lastNotice) + "\n  last commands:\n" +
+           ", failure since play " + std::to_string(FailedSincePlay()) + "\n  last commands:\n" +
            m_log.Recent();
 }
 
 void SoakChecks::Fail(const char* invariant, const std::string& detail) {
     constexpr std::size_t kKeptFailures = 20;
     if (m_failures.size() < kKeptFailures)
-        m_failures.push_back("step " + std::to_string(m_step) + " (" + m_stepName +
-                             "): " + invariant + (detail.empty() ? "" : ": " + detail) +
-                             "\n  " + State());
+        m_failures.push_back("step " + std::to_string(m_step) + " (" + m_stepName + "): " +
+                             invariant + (detail.empty() ? "" : ": " + detail) + "\n  " + State());
     else if (m_failures.size() == kKeptFailures)
         m_failures.push_back("... and more");
 }

@@ -19,7 +19,10 @@ struct SoakMessage {
 
 // What the soak saw besides the bar's own state.
 struct SoakSeen {
-    int lastNotice = 0; // code of the last completion notice the bar received
+    // SoakDeviceLog::PlaysStarted() when the last drop was handled and when the last failure
+    // notice arrived: equal to it now when no play has started since.
+    int playsAtLastDrop = -1;
+    int playsAtLastFailure = -1;
     std::vector<SoakMessage> messages; // shown during the current step
 };
 
@@ -27,9 +30,12 @@ struct SoakSeen {
 // device: the enabling table, the title forms and what they say of the device, the index
 // ranges, the combo box mirroring the list, and which files may be refused.
 //
-// Three faults of the player are known and being mended; each is named and counted as a
-// known fault instead of failing the run, unless the run is strict. Every other broken
-// invariant fails it.
+// Two states that break the plain invariants are what the bar is meant to do: after a refused
+// open the title keeps the previous track's text (and may read "-PLAY" over a closed device)
+// with the buttons at ready; and a drop that starts no play while a track plays turns off stop
+// and pause. Both are checked exactly. A failure part-way that leaves a "-PLAY" title over a
+// silent device is a known fault being mended: it is counted instead of failing the run,
+// unless the run is strict. Every other broken invariant fails it.
 class SoakChecks {
 public:
     struct Trip {
@@ -59,6 +65,8 @@ private:
     void CheckIndexesAndCombo();
     void CheckMessages();
     bool DevicePlaying();
+    // Whether a failure notice arrived after the last play the device accepted.
+    bool FailedSincePlay() const;
     std::string Buttons() const;
     std::string State() const;
 

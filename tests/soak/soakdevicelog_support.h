@@ -16,6 +16,8 @@ public:
 
     // Whether the last "open" the bar sent was refused.
     bool LastOpenFailed() const { return m_lastOpenFailed; }
+    // How many play commands the device accepted: a mark of "since the last play".
+    int PlaysStarted() const { return m_playsStarted; }
     // The last commands, oldest first, each with its result.
     std::string Recent() const;
 
@@ -23,4 +25,5 @@ private:
     MediaDevice& m_device;
     std::vector<std::string> m_recent;
     bool m_lastOpenFailed = false;
+    int m_playsStarted = 0;
 };

@@ -43,13 +43,16 @@ struct TrackFile {
     const char* fixture;
 };
 
-constexpr std::array<TrackFile, 6> kTrackFiles{{
+constexpr std::array<TrackFile, 8> kTrackFiles{{
     {"blip.mp3", "tone_blip.mp3"},
     {"blip two.mp3", "tone_blip.mp3"},
     {"短い曲.mp3", "tone_short.mp3"},
-    {"mono.MP3", "tone_mono.mp3"},
+    {"upper.MP3", "tone_short.mp3"},
     {"short.mp3", "tone_short.mp3"},
     {"medium.mp3", "tone_medium.mp3"},
+    // Long enough to be cut short or overwritten while they are still being decoded.
+    {"long.mp3", "tone_long.mp3"},
+    {"長い曲.mp3", "tone_long.mp3"},
 }};
 
 } // namespace
@@ -79,10 +82,17 @@ SoakMusic::SoakMusic(const QString& folder) : m_folder(folder) {
     Write(path("folder.mp3/inner.mp3"), Fixture("tone_blip.mp3"));
     m_goodFiles.push_back(path("folder.mp3/inner.mp3"));
     EXPECT_TRUE(QFile::link(path("blip.mp3"), path("link.mp3")));
+    // A track of another rate and channel count makes the device change its output. Changing
+    // it is slow on the dummy driver, so the track lies outside the folder and comes only
+    // with the drops that name it.
+    m_otherRateTrack = QDir::cleanPath(folder + QStringLiteral("/../mono/mono.MP3"));
+    QDir().mkpath(QFileInfo(m_otherRateTrack).path());
+    Write(m_otherRateTrack, Fixture("tone_mono.mp3"));
+    m_goodFiles.push_back(m_otherRateTrack);
     EXPECT_TRUE(QFile::link(path("gone"), path("bad broken link.mp3")));
     for (const char* name : {"bad empty.mp3", "bad junk.mp3", "bad tag only.mp3", "bad text.mp3",
-                             "bad cut.mp3", "notes.txt", "bad fifo.mp3", "folder.mp3",
-                             "link.mp3", "bad broken link.mp3", "never there.mp3"})
+                             "bad cut.mp3", "notes.txt", "bad fifo.mp3", "folder.mp3", "link.mp3",
+                             "bad broken link.mp3", "never there.mp3"})
         m_dropItems.push_back(path(name));
 }
 
@@ -94,18 +104,19 @@ bool SoakMusic::IsIntact(const QString& path) const {
     return m_goodFiles.contains(target);
 }
 
-void SoakMusic::ChangeTrack(std::mt19937& random, const QString& preferred) {
+QString SoakMusic::ChangeTrack(std::mt19937& random, const QString& preferred) {
     auto chosen = m_tracks.find(preferred);
     if (chosen == m_tracks.end() || random() % 2 == 0) {
         chosen = m_tracks.begin();
         std::advance(chosen, static_cast<long>(random() % m_tracks.size()));
     }
     // Put back more often than broken, so that most of the list stays playable.
-    constexpr std::array<State, 8> kChanges{State::Intact, State::Intact, State::Intact,
+    constexpr std::array<State, 8> kChanges{State::Intact,  State::Intact, State::Intact,
                                             State::Missing, State::Empty,  State::Cut,
                                             State::Junk,    State::Folder};
     Apply(chosen->first, chosen->second, kChanges[random() % kChanges.size()], random);
     ++m_changes;
+    return chosen->first;
 }
 
 void SoakMusic::Apply(const QString& path, Track& track, State state, std::mt19937& random) {

@@ -23,14 +23,17 @@ public:
     const QString& Folder() const { return m_folder; }
     // The paths a drop may carry: the tracks, the bad files, a folder, links, a missing path.
     const QStringList& DropItems() const { return m_dropItems; }
+    // A whole track of another sample rate and channel count than the tracks, outside the folder.
+    const QString& OtherRateTrack() const { return m_otherRateTrack; }
     // The tracks' paths, whatever their files are now.
     const QStringList& Tracks() const { return m_trackPaths; }
     // Whether the file at path is a whole, playable MP3 now: a track as encoded, or a good
     // file that never changes. Everything else may be refused when it is opened.
     bool IsIntact(const QString& path) const;
 
-    // Changes one track: preferred when it is a track and the coin says so, else any.
-    void ChangeTrack(std::mt19937& random, const QString& preferred);
+    // Changes one track: preferred when it is a track and the coin says so, else any. Returns
+    // the track's path.
+    QString ChangeTrack(std::mt19937& random, const QString& preferred);
     int Changes() const { return m_changes; }
 
 private:
@@ -45,6 +48,7 @@ private:
     std::map<QString, Track> m_tracks;
     QStringList m_trackPaths;
     QStringList m_goodFiles;
+    QString m_otherRateTrack;
     QStringList m_dropItems;
     int m_changes = 0;
 };

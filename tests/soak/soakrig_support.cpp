@@ -101,18 +101,22 @@ std::pair<long, long> ResidentKb() {
     return {rss, peak};
 }
 
-int EnvironmentInt(const char* name, int fallback) {
-    bool ok = false;
-    const int value = qEnvironmentVariableIntValue(name, &ok);
-    return ok ? value : fallback;
-}
-
 } // namespace
 
-SoakOptions SoakOptions::FromEnvironment(unsigned defaultSeed, int defaultSteps) {
-    return {static_cast<unsigned>(EnvironmentInt("LUMBRA_SOAK_SEED", static_cast<int>(defaultSeed))),
-            EnvironmentInt("LUMBRA_SOAK_STEPS", defaultSteps),
-            EnvironmentInt("LUMBRA_SOAK_STRICT", 0) == 1};
+SoakOptions SoakOptions::FromArguments(const QStringList& arguments, unsigned defaultSeed,
+                                       int defaultSteps) {
+    SoakOptions options{defaultSeed, defaultSteps, false};
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        if (argument == QStringLiteral("--seed") && hasValue)
+            options.seed = arguments[++i].toUInt();
+        else if (argument == QStringLiteral("--steps") && hasValue)
+            options.steps = arguments[++i].toInt();
+        else if (argument == QStringLiteral("--strict"))
+            options.strict = true;
+    }
+    return options;
 }
 
 SoakRig::SoakRig(const SoakOptions& options)
@@ -151,14 +155,9 @@ void SoakRig::Run() {
         m_seen.messages.clear();
         const Action action = Pick();
         ++m_actions[NameOf(action)];
-        auto t0 = std::chrono::steady_clock::now();
         Perform(action);
         QCoreApplication::processEvents();
-        auto t1 = std::chrono::steady_clock::now();
         m_checks.AfterStep(step, NameOf(action));
-        auto t2 = std::chrono::steady_clock::now();
-        m_tPerform[NameOf(action)] += std::chrono::duration<double>(t1 - t0).count();
-        m_tCheck += std::chrono::duration<double>(t2 - t1).count();
     }
 
     m_seen.messages.clear();
@@ -166,6 +165,11 @@ void SoakRig::Run() {
     QCoreApplication::processEvents();
     m_checks.Expect(m_bar.result() == IDOK, "the exit command ends the bar's run");
     m_checks.Expect(!m_device.IsPlaying("mp_dev"), "nothing plays after the exit command");
+    // The list only grows, by a few hundred bytes a track; anything near this bound is a leak.
+    constexpr long kGrowthBoundKb = 100 * 1024;
+    const long growthKb = ResidentKb().first - m_startRssKb;
+    m_checks.Expect(growthKb < kGrowthBoundKb, "memory stays bounded",
+                    std::to_string(growthKb) + " kB more than at the start");
 }
 
 SoakRig::Action SoakRig::Pick() {
@@ -234,12 +238,15 @@ void SoakRig::Perform(Action action) {
     case Action::PlayAfterDrop:
         m_bar.m_playAfterDrop = static_cast<int>(m_random() % 3);
         break;
-    case Action::ChangeFile:
+    case Action::ChangeFile: {
         // Half of the changes hit the file that is open, which may be playing.
-        m_music.ChangeTrack(m_random, m_bar.m_openedPath);
+        const QString opened = QFile::decodeName(m_bar.m_openedPath);
+        if (m_music.ChangeTrack(m_random, opened) == opened && wasPlaying)
+            ++m_playingChanges;
         break;
+    }
     case Action::Wait:
-        RunEventsFor(std::chrono::milliseconds(2 + m_random() % 80));
+        RunEventsFor(std::chrono::milliseconds(1 + m_random() % 50));
         break;
     case Action::LateNotice: {
         // A notice the device posted before the command that ended its play was handled. A
@@ -261,13 +268,13 @@ void SoakRig::PlayShown() {
     const CTrackEntry* entry = m_bar.m_trackList.Find(index);
     const int before = m_bar.m_currentIndex;
     m_bar.OnCommand(IDCANCEL);
-    if (entry == nullptr || !m_music.IsIntact(entry->m_path))
+    if (entry == nullptr || !m_music.IsIntact(QFile::decodeName(entry->m_path)))
         return;
     // A whole file plays at once; nothing else ran in between, since no message box opened.
     m_checks.Expect(m_bar.m_currentIndex == index && m_bar.m_previousIndex == before,
                     "play-shown makes the shown track current");
-    m_checks.Expect(m_bar.windowTitle() == QString::fromUtf8("LUM-BRA♪-") +
-                                               entry->m_displayName + QStringLiteral("-PLAY"),
+    m_checks.Expect(m_bar.windowTitle() == QString::fromUtf8("LUM-BRA♪-") + entry->m_displayName +
+                                               QStringLiteral("-PLAY"),
                     "play-shown names the track it plays", entry->m_path.toStdString());
     m_checks.Expect(m_device.IsPlaying("mp_dev"), "play-shown plays a whole file",
                     entry->m_path.toStdString());
@@ -278,11 +285,12 @@ void SoakRig::Drop() {
     const int items = 1 + static_cast<int>(m_random() % 3);
     for (int i = 0; i < items; ++i) {
         // Mostly tracks, sometimes a bad file or the like, now and then the whole folder, which
-        // adds every track and bad file in it.
+        // adds every track and bad file in it, or the track of another rate.
         const unsigned kind = m_random() % 40;
         const QStringList& choices = kind < 26 ? m_music.Tracks() : m_music.DropItems();
-        const QString path = kind == 0
-                                 ? m_music.Folder()
+        const QString path = kind == 0 ? m_music.Folder()
+                             : kind == 1
+                                 ? m_music.OtherRateTrack()
                                  : choices[static_cast<qsizetype>(m_random() % choices.size())];
         urls.push_back(QUrl::fromLocalFile(path));
     }
@@ -292,6 +300,7 @@ void SoakRig::Drop() {
     QApplication::sendEvent(&m_bar, &enter);
     QDropEvent drop(QPointF(4, 4), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&m_bar, &drop);
+    m_seen.playsAtLastDrop = m_log.PlaysStarted();
 }
 
 void SoakRig::RunEventsFor(std::chrono::milliseconds time) {
@@ -305,7 +314,8 @@ void SoakRig::RunEventsFor(std::chrono::milliseconds time) {
 bool SoakRig::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &m_bar && event->type() == MciNotifyEvent::EventType()) {
         const int code = static_cast<MciNotifyEvent*>(event)->Code();
-        m_seen.lastNotice = code;
+        if (code == mcinotify::kFailure)
+            m_seen.playsAtLastFailure = m_log.PlaysStarted();
         ++m_notices[code];
     } else if (event->type() == QEvent::Show) {
         // Answered from inside its own modal loop, as a user presses OK.
@@ -321,9 +331,9 @@ bool SoakRig::eventFilter(QObject* watched, QEvent* event) {
 
 const char* SoakRig::NameOf(Action action) {
     constexpr std::array<const char*, 13> kNames{
-        "play-shown", "play",     "stop",        "pause",       "next",
-        "previous",   "any",      "drop",        "play mode",   "play after drop",
-        "file change", "wait",    "late notice",
+        "play-shown",  "play", "stop",        "pause",     "next",
+        "previous",    "any",  "drop",        "play mode", "play after drop",
+        "file change", "wait", "late notice",
     };
     return kNames[static_cast<std::size_t>(action)];
 }
@@ -339,12 +349,10 @@ std::string SoakRig::Summary() const {
     for (const auto& [code, count] : m_notices)
         text += " code " + std::to_string(code) + " x" + std::to_string(count) + ",";
     text += "\n  file messages " + std::to_string(m_messageCount) + ", file changes " +
-            std::to_string(m_music.Changes()) + ", tracks " +
-            std::to_string(m_bar.m_trackList.Count()) + "\n  resident kB: start " +
-            std::to_string(m_startRssKb) + ", end " + std::to_string(rss) + ", peak " +
-            std::to_string(peak) + "\n";
-    for (const auto& [n, t] : m_tPerform) text += "T " + n + " " + std::to_string(t) + "\n";
-    text += "T check " + std::to_string(m_tCheck) + "\n";
+            std::to_string(m_music.Changes()) + " (" + std::to_string(m_playingChanges) +
+            " while the file played), tracks " + std::to_string(m_bar.m_trackList.Count()) +
+            "\n  resident kB: start " + std::to_string(m_startRssKb) + ", end " +
+            std::to_string(rss) + ", peak " + std::to_string(peak) + "\n";
     for (const auto& [fault, trip] : m_checks.KnownFaults())
         text += "  known fault: " + fault + ": " + std::to_string(trip.steps) +
                 " steps, first at step " + std::to_string(trip.firstStep) + "\n";

@@ -8,6 +8,7 @@
 #include "soakmusic_support.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -16,14 +17,15 @@
 #include <random>
 #include <string>
 
-// How long and from where a soak runs. LUMBRA_SOAK_SEED and LUMBRA_SOAK_STEPS override the
-// defaults; LUMBRA_SOAK_STRICT=1 makes the known faults fail the run too.
+// How long and from where a soak runs. "--seed S" and "--steps N" on the command line override
+// the defaults; "--strict" makes the known faults fail the run too.
 struct SoakOptions {
     unsigned seed;
     int steps;
     bool strict;
 
-    static SoakOptions FromEnvironment(unsigned defaultSeed, int defaultSteps);
+    static SoakOptions FromArguments(const QStringList& arguments, unsigned defaultSeed,
+                                     int defaultSteps);
 };
 
 // The real bar on the real device, started from a folder of real tracks, driven by random
@@ -86,6 +88,6 @@ private:
     std::map<std::string, int> m_actions;
     std::map<int, int> m_notices; // by code
     int m_messageCount = 0;
+    int m_playingChanges = 0; // file changes made to the file that was playing
     long m_startRssKb = 0;
-    std::map<std::string, double> m_tPerform; double m_tCheck = 0;
 };
