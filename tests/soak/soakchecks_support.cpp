@@ -68,12 +68,16 @@ void SoakChecks::AfterStep(int step, const char* stepName) {
     m_stepName = stepName;
     ++m_checked;
     // A play that has just ended or failed still shows "-PLAY" until its notice, already on
-    // its way, has been handled.
+    // its way, has been handled. The device's state is read once more each time round and
+    // then kept for the checks: a play may end at any moment, and no events run from here on,
+    // so the bar cannot follow it before the checks are done.
     const QDeadlineTimer deadline(kSettle);
-    while (ParseTitle(m_bar.windowTitle()).shown == Shown::Playing && !DevicePlaying() &&
+    m_devicePlaying = DevicePlaying();
+    while (ParseTitle(m_bar.windowTitle()).shown == Shown::Playing && !m_devicePlaying &&
            !FailedSincePlay() && !m_log.LastOpenFailed() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        m_devicePlaying = DevicePlaying();
     }
     CheckTransportAndTitle();
     CheckIndexesAndCombo();
@@ -94,7 +98,7 @@ void SoakChecks::CheckTransportAndTitle() {
         Expect(buttons == "00011" || buttons == "01011" || buttons == "10111",
                "the buttons are a row of the enabling table");
 
-    const bool playing = DevicePlaying();
+    const bool playing = m_devicePlaying;
     const QString title = m_bar.windowTitle();
     if (title == QString::fromUtf8("Lumbra β")) {
         Expect(m_bar.m_openedPath.isEmpty(), "the start-up title lasts until a track is opened");
@@ -111,10 +115,11 @@ void SoakChecks::CheckTransportAndTitle() {
         Fail("the title names the current track", parsed.name.toStdString());
     switch (parsed.shown) {
     case Shown::Playing: {
-        if (!playing) {
+        // A refused open keeps the previous track's title over a closed device.
+        if (!playing && !m_log.LastOpenFailed()) {
             if (FailedSincePlay())
                 Known(kFailurePartWay);
-            else if (!m_log.LastOpenFailed())
+            else
                 Fail("-PLAY only while the device plays");
         }
         const bool droppedSincePlay = m_seen.playsAtLastDrop == m_log.PlaysStarted();

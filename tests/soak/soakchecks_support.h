@@ -78,7 +78,8 @@ private:
     const bool m_strict;
     int m_step = 0;
     const char* m_stepName = "";
-    int m_mirrored = 0; // combo items already compared with the list
+    bool m_devicePlaying = false; // read by AfterStep before the checks
+    int m_mirrored = 0;           // combo items already compared with the list
     int m_checked = 0;
     std::vector<std::string> m_failures;
     std::map<std::string, Trip> m_known;

@@ -41,6 +41,7 @@ QByteArray Id3TagOnly() {
 struct TrackFile {
     const char* name;
     const char* fixture;
+    bool isLong = false;
 };
 
 constexpr std::array<TrackFile, 8> kTrackFiles{{
@@ -51,8 +52,8 @@ constexpr std::array<TrackFile, 8> kTrackFiles{{
     {"short.mp3", "tone_short.mp3"},
     {"medium.mp3", "tone_medium.mp3"},
     // Long enough to be cut short or overwritten while they are still being decoded.
-    {"long.mp3", "tone_long.mp3"},
-    {"長い曲.mp3", "tone_long.mp3"},
+    {"long.mp3", "tone_long.mp3", true},
+    {"長い曲.mp3", "tone_long.mp3", true},
 }};
 
 } // namespace
@@ -63,7 +64,7 @@ SoakMusic::SoakMusic(const QString& folder) : m_folder(folder) {
         return folder + QLatin1Char('/') + QString::fromUtf8(name);
     };
     for (const TrackFile& file : kTrackFiles) {
-        Track track{Fixture(file.fixture), State::Intact};
+        Track track{Fixture(file.fixture), file.isLong, State::Intact};
         Write(path(file.name), track.encoded);
         m_tracks.emplace(path(file.name), std::move(track));
         m_trackPaths.push_back(path(file.name));
@@ -117,6 +118,16 @@ QString SoakMusic::ChangeTrack(std::mt19937& random, const QString& preferred) {
     Apply(chosen->first, chosen->second, kChanges[random() % kChanges.size()], random);
     ++m_changes;
     return chosen->first;
+}
+
+bool SoakMusic::BreakPlaying(std::mt19937& random, const QString& path) {
+    const auto found = m_tracks.find(path);
+    if (found == m_tracks.end() || !found->second.isLong || found->second.state != State::Intact)
+        return false;
+    constexpr std::array<State, 3> kBreaks{State::Cut, State::Empty, State::Junk};
+    Apply(path, found->second, kBreaks[random() % kBreaks.size()], random);
+    ++m_changes;
+    return true;
 }
 
 void SoakMusic::Apply(const QString& path, Track& track, State state, std::mt19937& random) {

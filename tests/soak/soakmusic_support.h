@@ -34,11 +34,15 @@ public:
     // Changes one track: preferred when it is a track and the coin says so, else any. Returns
     // the track's path.
     QString ChangeTrack(std::mt19937& random, const QString& preferred);
+    // Cuts short, empties or overwrites the whole track at path, which is playing, and says
+    // whether it did: only a track long enough to be still decoding is broken.
+    bool BreakPlaying(std::mt19937& random, const QString& path);
     int Changes() const { return m_changes; }
 
 private:
     struct Track {
         QByteArray encoded;
+        bool isLong = false; // plays for seconds
         State state = State::Intact;
     };
 

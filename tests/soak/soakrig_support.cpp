@@ -41,8 +41,9 @@ constexpr int kWeights[] = {
     10, // a track's file changed on disk
     4,  // time passes, so that tracks end by themselves
     3,  // a late notice of an earlier play
+    3,  // the long track that plays is broken on disk, and time passes
 };
-static_assert(std::size(kWeights) == 13, "one weight per kind of step");
+static_assert(std::size(kWeights) == 14, "one weight per kind of step");
 
 // A step that has not finished after this long is a hang.
 constexpr std::chrono::seconds kHang{60};
@@ -245,13 +246,25 @@ void SoakRig::Perform(Action action) {
             ++m_playingChanges;
         break;
     }
+    case Action::BreakPlaying:
+        // The decoder meets the break within the time given: the play fails or ends.
+        if (wasPlaying && m_music.BreakPlaying(m_random, QFile::decodeName(m_bar.m_openedPath))) {
+            ++m_playingChanges;
+            RunEventsFor(std::chrono::milliseconds(400 + m_random() % 600));
+        }
+        break;
     case Action::Wait:
         RunEventsFor(std::chrono::milliseconds(1 + m_random() % 50));
         break;
     case Action::LateNotice: {
         // A notice the device posted before the command that ended its play was handled. A
-        // play still going gets no end or failure of its own, since the device never sends one.
-        const std::array<int, 3> codes{2, 4, wasPlaying ? 4 : 1};
+        // play still going gets no end or failure of its own, since the device never sends one;
+        // a failure only comes from a file that is broken now.
+        const bool broken = !m_music.IsIntact(QFile::decodeName(m_bar.m_openedPath));
+        const std::array<int, 4> codes{mcinotify::kSuperseded, mcinotify::kAborted,
+                                       wasPlaying ? mcinotify::kAborted : mcinotify::kSuccessful,
+                                       wasPlaying || !broken ? mcinotify::kAborted
+                                                             : mcinotify::kFailure};
         QCoreApplication::postEvent(&m_bar,
                                     new MciNotifyEvent(codes[m_random() % codes.size()], 1));
         break;
@@ -330,11 +343,12 @@ bool SoakRig::eventFilter(QObject* watched, QEvent* event) {
 }
 
 const char* SoakRig::NameOf(Action action) {
-    constexpr std::array<const char*, 13> kNames{
-        "play-shown",  "play", "stop",        "pause",     "next",
-        "previous",    "any",  "drop",        "play mode", "play after drop",
-        "file change", "wait", "late notice",
+    constexpr std::array kNames{
+        "play-shown",  "play", "stop",        "pause",         "next",
+        "previous",    "any",  "drop",        "play mode",     "play after drop",
+        "file change", "wait", "late notice", "break playing",
     };
+    static_assert(kNames.size() == std::size(kWeights), "one name per kind of step");
     return kNames[static_cast<std::size_t>(action)];
 }
 

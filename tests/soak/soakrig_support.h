@@ -63,6 +63,7 @@ private:
         ChangeFile,
         Wait,
         LateNotice,
+        BreakPlaying,
     };
 
     Action Pick();
