@@ -45,6 +45,18 @@ constexpr int kWeights[] = {
 };
 static_assert(std::size(kWeights) == 14, "one weight per kind of step");
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // A step that has not finished after this long is a hang.
 constexpr std::chrono::seconds kHang{60};
 
@@ -167,10 +179,13 @@ void SoakRig::Run() {
     m_checks.Expect(m_bar.result() == IDOK, "the exit command ends the bar's run");
     m_checks.Expect(!m_device.IsPlaying("mp_dev"), "nothing plays after the exit command");
     // The list only grows, by a few hundred bytes a track; anything near this bound is a leak.
-    constexpr long kGrowthBoundKb = 100 * 1024;
-    const long growthKb = ResidentKb().first - m_startRssKb;
-    m_checks.Expect(growthKb < kGrowthBoundKb, "memory stays bounded",
-                    std::to_string(growthKb) + " kB more than at the start");
+    // AddressSanitizer holds freed memory back, so there its leak check stands in for this.
+    if (!kAddressSanitizer) {
+        constexpr long kGrowthBoundKb = 100 * 1024;
+        const long growthKb = ResidentKb().first - m_startRssKb;
+        m_checks.Expect(growthKb < kGrowthBoundKb, "memory stays bounded",
+                        std::to_string(growthKb) + " kB more than at the start");
+    }
 }
 
 SoakRig::Action SoakRig::Pick() {
