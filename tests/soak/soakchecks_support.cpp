@@ -74,7 +74,8 @@ void SoakChecks::AfterStep(int step, const char* stepName) {
     const QDeadlineTimer deadline(kSettle);
     m_devicePlaying = DevicePlaying();
     while (ParseTitle(m_bar.windowTitle()).shown == Shown::Playing && !m_devicePlaying &&
-           !FailedSincePlay() && !m_log.LastOpenFailed() && !deadline.hasExpired()) {
+           !FailedSincePlay() && !EndedUnfollowed() && !m_log.LastOpenFailed() &&
+           !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         m_devicePlaying = DevicePlaying();
@@ -116,7 +117,7 @@ void SoakChecks::CheckTransportAndTitle() {
     switch (parsed.shown) {
     case Shown::Playing: {
         // A refused open keeps the previous track's title over a closed device.
-        if (!playing && !m_log.LastOpenFailed()) {
+        if (!playing && !m_log.LastOpenFailed() && !EndedUnfollowed()) {
             if (FailedSincePlay())
                 Known(kFailurePartWay);
             else
@@ -179,6 +180,10 @@ void SoakChecks::CheckMessages() {
 
 bool SoakChecks::FailedSincePlay() const {
     return m_seen.playsAtLastFailure == m_log.PlaysStarted();
+}
+
+bool SoakChecks::EndedUnfollowed() const {
+    return m_seen.playsAtLastUnfollowedEnd == m_log.PlaysStarted();
 }
 
 bool SoakChecks::DevicePlaying() {

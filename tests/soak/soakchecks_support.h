@@ -23,6 +23,7 @@ struct SoakSeen {
     // notice arrived: equal to it now when no play has started since.
     int playsAtLastDrop = -1;
     int playsAtLastFailure = -1;
+    int playsAtLastUnfollowedEnd = -1; // an end of track under a mode that chooses nothing
     std::vector<SoakMessage> messages; // shown during the current step
 };
 
@@ -33,9 +34,10 @@ struct SoakSeen {
 // Two states that break the plain invariants are what the bar is meant to do: after a refused
 // open the title keeps the previous track's text (and may read "-PLAY" over a closed device)
 // with the buttons at ready; and a drop that starts no play while a track plays turns off stop
-// and pause. Both are checked exactly. A failure part-way that leaves a "-PLAY" title over a
-// silent device is a known fault being mended: it is counted instead of failing the run,
-// unless the run is strict. Every other broken invariant fails it.
+// and pause. Both are checked exactly, as is the third: under a play mode that only a
+// hand-edited profile gives, a track that ends keeps its "-PLAY" title. A failure part-way that
+// leaves a "-PLAY" title over a silent device is a known fault being mended: it is counted instead
+// of failing the run, unless the run is strict. Every other broken invariant fails it.
 class SoakChecks {
 public:
     struct Trip {
@@ -67,6 +69,9 @@ private:
     bool DevicePlaying();
     // Whether a failure notice arrived after the last play the device accepted.
     bool FailedSincePlay() const;
+    // Whether the last play ended under a play mode that chooses nothing to follow: then
+    // nothing changes, and the title keeps its "-PLAY".
+    bool EndedUnfollowed() const;
     std::string Buttons() const;
     std::string State() const;
 

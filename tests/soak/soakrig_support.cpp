@@ -344,6 +344,10 @@ bool SoakRig::eventFilter(QObject* watched, QEvent* event) {
         const int code = static_cast<MciNotifyEvent*>(event)->Code();
         if (code == mcinotify::kFailure)
             m_seen.playsAtLastFailure = m_log.PlaysStarted();
+        // Seen before the bar handles it, under the mode the bar will read.
+        const bool modeChoosesNext = m_bar.m_playMode >= 0 && m_bar.m_playMode <= 3;
+        if (code == mcinotify::kSuccessful && !modeChoosesNext)
+            m_seen.playsAtLastUnfollowedEnd = m_log.PlaysStarted();
         ++m_notices[code];
     } else if (event->type() == QEvent::Show) {
         // Answered from inside its own modal loop, as a user presses OK.
