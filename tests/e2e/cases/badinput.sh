@@ -21,8 +21,9 @@ badinput_record_stop() {
 
 badinput_mark() { stat -c %s "$1"; }
 
-# The pitch in Hz of what was recorded in $1 from byte $2 (to byte $3, or to the end), with the
-# silence taken out; 0 when nothing sounded.
+# The pitch in Hz of what was recorded in $1 from byte $2 (to byte $3, or to the end): the
+# frequency that holds the most power, so that the tail of the sound before, still on its way
+# through the audio server at the first mark, cannot move it. 0 when nothing sounded.
 badinput_pitch() {
     local from=$(($2 / 4 * 4)) to=${3:-}
     local part="$1.part"
@@ -32,8 +33,10 @@ badinput_pitch() {
         tail -c +$((from + 1)) "$1" >"$part"
     fi
     [ -s "$part" ] || { echo 0; return; }
-    sox -t raw -r 44100 -e signed -b 16 -c 2 "$part" -n remix 1 silence 1 0.02 1% -1 0.02 1% \
-        stat 2>&1 | awk '/Rough +frequency/ {print $3; found = 1} END {if (!found) print 0}'
+    sox -t raw -r 44100 -e signed -b 16 -c 2 "$part" -n remix 1 stat -freq 2>&1 |
+        awk 'NF == 2 && $1 + 0 > 0 { power[$1] += $2 }
+             END { for (f in power) if (power[f] > best) { best = power[f]; bin = f }
+                   print (best > 0 ? bin + 0 : 0) }'
 }
 
 # Fails unless pitch $1 lies within 3% of $2.
