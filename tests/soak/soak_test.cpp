@@ -1,6 +1,8 @@
 // A long random run of the real bar on the real device. The run in the suite uses a fixed
 // seed; a longer one by hand:
 //   build/dev/tests/soak_test --steps 50000 --seed 7
+// A seed repeats its steps; how far a track has played when a step comes depends on timing,
+// so a failure names its step and the state and commands that led to it.
 #include "soakrig_support.h"
 
 #include <QCoreApplication>

@@ -116,7 +116,8 @@ void SoakChecks::CheckTransportAndTitle() {
         Fail("the title names the current track", parsed.name.toStdString());
     switch (parsed.shown) {
     case Shown::Playing: {
-        // A refused open keeps the previous track's title over a closed device.
+        // A refused open keeps the previous track's title over a closed device, and a track
+        // that ends under a mode that picks nothing keeps its own.
         if (!playing && !m_log.LastOpenFailed() && !EndedUnfollowed()) {
             if (FailedSincePlay())
                 Known(kFailurePartWay);

@@ -30,8 +30,9 @@ struct SoakOptions {
 
 // The real bar on the real device, started from a folder of real tracks, driven by random
 // steps as a user, the desktop and the disk would drive it: the transport commands through
-// the bar's one command dispatch, drops, play-mode changes, files changed under the player,
-// time for tracks to end by themselves, and late notices. Every message box is recorded and
+// the bar's one command dispatch, drops, play-mode changes, files changed under the player
+// (also the long track while it plays, so that the device fails part-way), time for tracks to
+// end by themselves, and late notices. Every message box is recorded and
 // closed as soon as it shows. After every step the checks run.
 class SoakRig : public QObject {
 public:
