@@ -53,7 +53,8 @@ Title ParseTitle(const QString& title) {
     return {};
 }
 
-constexpr std::chrono::seconds kSettle{3};
+// Far more than a notice takes to arrive, even on a loaded machine; waited only when needed.
+constexpr std::chrono::seconds kSettle{10};
 
 const char* const kFailurePartWay = "a failure part-way leaves a silent -PLAY title";
 

@@ -171,6 +171,9 @@ void SoakRig::Run() {
         Perform(action);
         QCoreApplication::processEvents();
         m_checks.AfterStep(step, NameOf(action));
+        // The first broken step says most; the steps after it would only follow from it.
+        if (!m_checks.Failures().empty())
+            break;
     }
 
     m_seen.messages.clear();

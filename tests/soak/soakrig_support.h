@@ -39,7 +39,8 @@ public:
     explicit SoakRig(const SoakOptions& options);
     ~SoakRig() override;
 
-    // Starts the bar, runs every step and ends with the exit command.
+    // Starts the bar, runs the steps up to the first that breaks an invariant, and ends with
+    // the exit command.
     void Run();
 
     const SoakChecks& Checks() const { return m_checks; }
