@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 #include <sys/stat.h>
@@ -41,7 +42,7 @@ QByteArray Id3TagOnly() {
 struct TrackFile {
     const char* name;
     const char* fixture;
-    bool isLong = false;
+    double seconds = 0; // set for the tracks that play long enough to be broken while they play
 };
 
 constexpr std::array<TrackFile, 8> kTrackFiles{{
@@ -52,8 +53,8 @@ constexpr std::array<TrackFile, 8> kTrackFiles{{
     {"short.mp3", "tone_short.mp3"},
     {"medium.mp3", "tone_medium.mp3"},
     // Long enough to be cut short or overwritten while they are still being decoded.
-    {"long.mp3", "tone_long.mp3", true},
-    {"長い曲.mp3", "tone_long.mp3", true},
+    {"long.mp3", "tone_long.mp3", 3.0},
+    {"長い曲.mp3", "tone_long.mp3", 3.0},
 }};
 
 } // namespace
@@ -64,7 +65,7 @@ SoakMusic::SoakMusic(const QString& folder) : m_folder(folder) {
         return folder + QLatin1Char('/') + QString::fromUtf8(name);
     };
     for (const TrackFile& file : kTrackFiles) {
-        Track track{Fixture(file.fixture), file.isLong, State::Intact};
+        Track track{Fixture(file.fixture), file.seconds, State::Intact};
         Write(path(file.name), track.encoded);
         m_tracks.emplace(path(file.name), std::move(track));
         m_trackPaths.push_back(path(file.name));
@@ -120,17 +121,25 @@ QString SoakMusic::ChangeTrack(std::mt19937& random, const QString& preferred) {
     return chosen->first;
 }
 
-bool SoakMusic::BreakPlaying(std::mt19937& random, const QString& path) {
+bool SoakMusic::BreakPlaying(std::mt19937& random, const QString& path, double playedSeconds) {
     const auto found = m_tracks.find(path);
-    if (found == m_tracks.end() || !found->second.isLong || found->second.state != State::Intact)
+    if (found == m_tracks.end() || found->second.seconds == 0 ||
+        found->second.state != State::Intact)
         return false;
+    Track& track = found->second;
     constexpr std::array<State, 3> kBreaks{State::Cut, State::Empty, State::Junk};
-    Apply(path, found->second, kBreaks[random() % kBreaks.size()], random);
+    const State state = kBreaks[random() % kBreaks.size()];
+    // The device decodes a quarter second ahead of what it plays; a cut a little beyond that
+    // is met while the track still plays.
+    constexpr double kCutAheadSeconds = 0.6;
+    const double kept = std::clamp((playedSeconds + kCutAheadSeconds) / track.seconds, 0.0, 1.0);
+    Apply(path, track, state, random, static_cast<qsizetype>(kept * track.encoded.size()));
     ++m_changes;
     return true;
 }
 
-void SoakMusic::Apply(const QString& path, Track& track, State state, std::mt19937& random) {
+void SoakMusic::Apply(const QString& path, Track& track, State state, std::mt19937& random,
+                      qsizetype cutSize) {
     if (track.state == State::Folder)
         QDir().rmdir(path);
     switch (state) {
@@ -151,7 +160,7 @@ void SoakMusic::Apply(const QString& path, Track& track, State state, std::mt199
         } else if (state == State::Empty) {
             file.resize(0);
         } else if (state == State::Cut) {
-            file.resize(track.encoded.size() / 2);
+            file.resize(cutSize < 0 ? track.encoded.size() / 2 : cutSize);
         } else {
             file.write(Junk(random, track.encoded.size()));
         }

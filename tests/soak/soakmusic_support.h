@@ -34,19 +34,22 @@ public:
     // Changes one track: preferred when it is a track and the coin says so, else any. Returns
     // the track's path.
     QString ChangeTrack(std::mt19937& random, const QString& preferred);
-    // Cuts short, empties or overwrites the whole track at path, which is playing, and says
-    // whether it did: only a track long enough to be still decoding is broken.
-    bool BreakPlaying(std::mt19937& random, const QString& path);
+    // Cuts short, empties or overwrites the whole track at path, which has played for
+    // playedSeconds and plays on, and says whether it did: only a whole track long enough to be
+    // still decoding is broken.
+    bool BreakPlaying(std::mt19937& random, const QString& path, double playedSeconds);
     int Changes() const { return m_changes; }
 
 private:
     struct Track {
         QByteArray encoded;
-        bool isLong = false; // plays for seconds
+        double seconds = 0; // its length, for the long tracks only
         State state = State::Intact;
     };
 
-    void Apply(const QString& path, Track& track, State state, std::mt19937& random);
+    // A cut keeps cutSize bytes; half the track when it is negative.
+    void Apply(const QString& path, Track& track, State state, std::mt19937& random,
+               qsizetype cutSize = -1);
 
     QString m_folder;
     std::map<QString, Track> m_tracks;

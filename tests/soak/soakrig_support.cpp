@@ -57,6 +57,9 @@ constexpr bool kAddressSanitizer = false;
 constexpr bool kAddressSanitizer = false;
 #endif
 
+// The sample rate of the long tracks, which may be broken while they play.
+constexpr double kLongTrackRate = 44100;
+
 // A step that has not finished after this long is a hang.
 constexpr std::chrono::seconds kHang{60};
 
@@ -266,7 +269,10 @@ void SoakRig::Perform(Action action) {
     }
     case Action::BreakPlaying:
         // The decoder meets the break within the time given: the play fails or ends.
-        if (wasPlaying && m_music.BreakPlaying(m_random, QFile::decodeName(m_bar.m_openedPath))) {
+        if (wasPlaying &&
+            m_music.BreakPlaying(m_random, QFile::decodeName(m_bar.m_openedPath),
+                                 static_cast<double>(m_device.PositionFrames("mp_dev")) /
+                                     kLongTrackRate)) {
             ++m_playingChanges;
             RunEventsFor(std::chrono::milliseconds(400 + m_random() % 600));
         }
