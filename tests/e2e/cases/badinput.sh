@@ -51,8 +51,7 @@ badinput_message_box() {
         2>/dev/null | head -n 1
 }
 
-# Starts the player on $music, waits until the good track plays, then makes the odd file
-# missing when $1 says so.
+# Starts the recorder and the player on $music, and waits until the good track plays.
 badinput_start() {
     local config
     config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1" \
@@ -99,75 +98,104 @@ make_truncated() { head -c 3000 "$fixtures/tone_long.mp3" >"$1"; }
 make_tail_junk() { cp "$fixtures/tail_junk.mp3" "$1"; }
 make_broken_link() { ln -s "$(dirname "$1")/gone.mp3" "$1"; }
 
-# Each file of this table is listed and refused: the file message, caption and OK button, and
-# the title keeps the good track's text. "missing" is a track removed after the start-up listed
-# it.
+# One case: a folder holding the good track and the odd file $2 made by $3, the player started
+# on it, the check $1 of what the user sees (given $2 and the rest), and the good track played
+# afterwards. The recorder and the player are stopped whatever happened.
+badinput_case() {
+    local check=$1 name=$2 maker=$3 status=0
+    shift 3
+    if printf '%s' "$name" | iconv -f utf-8 -t utf-8 >/dev/null 2>&1; then
+        echo "    case: $name"
+    else
+        echo "    case: $(printf '%q' "$name")"
+    fi
+    badinput_folder "$name" "$maker"
+    { badinput_start && "$check" "$name" "$@" && badinput_good_track_still_plays; } || status=1
+    badinput_record_stop
+    stop_player
+    return $status
+}
+
+# The file is listed and refused when its turn comes: the file message shows (Return closes
+# it, as its OK button has the focus), and the title keeps the good track's text.
+badinput_expect_message() {
+    local name=$1 box=
+    # A track that the start-up listed and that is gone when its turn comes.
+    [ "$name" = a_missing.mp3 ] && rm "$music/$name"
+    for _ in $(seq 100); do
+        box=$(badinput_message_box)
+        [ -n "$box" ] && break
+        sleep 0.1
+    done
+    [ -n "$box" ] || fail "$name: no file message" || return 1
+    [ "$(title)" = "LUM-BRA♪-b_good-PLAY" ] || fail "$name: title '$(title)' under the message" ||
+        return 1
+    xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
+    xdotool key Return 2>/dev/null
+    for _ in $(seq 50); do
+        [ -z "$(badinput_message_box)" ] && return 0
+        sleep 0.1
+    done
+    fail "$name: the message did not close"
+}
+
+# The file is never listed: the good track alone plays on, wrapping to itself, and no message
+# shows.
+badinput_expect_skip() {
+    local name=$1 rec="$rig_dir/badinput.raw" from
+    from=$(badinput_mark "$rec")
+    sleep 3 # through the good track's end and its second start
+    [ -z "$(badinput_message_box)" ] || fail "$name: a message is shown" || return 1
+    [ "$(title)" = "LUM-BRA♪-b_good-PLAY" ] || fail "$name: title '$(title)'" || return 1
+    badinput_expect_pitch "$(badinput_pitch "$rec" "$from")" $badinput_good_pitch \
+        "$name: only the good track plays"
+}
+
+# The file plays as any track when its turn comes: its title shows ($3; a name that is not
+# UTF-8 shows with replacement characters, matched by pattern when $3 is empty), its tone is
+# heard at pitch $2 (0: too short to measure), and then the good track follows.
+badinput_expect_play() {
+    local name=$1 pitch=$2 shown=$3 rec="$rig_dir/badinput.raw" from to
+    if [ -n "$shown" ]; then
+        wait_title "LUM-BRA♪-$shown-PLAY" || return 1
+    else
+        local deadline=$((SECONDS + 10))
+        until [[ "$(title)" == LUM-BRA♪-a_*-PLAY ]] || [ $SECONDS -ge $deadline ]; do
+            sleep 0.05
+        done
+        [[ "$(title)" == LUM-BRA♪-a_*-PLAY ]] || fail "never played: title '$(title)'" || return 1
+    fi
+    from=$(badinput_mark "$rec")
+    wait_title "LUM-BRA♪-b_good-PLAY" || return 1
+    to=$(badinput_mark "$rec")
+    [ -z "$(badinput_message_box)" ] || fail "a message is shown" || return 1
+    [ "$pitch" -eq 0 ] || badinput_expect_pitch "$(badinput_pitch "$rec" "$from" "$to")" "$pitch" \
+        "the odd file's tone"
+}
+
 t_bad_files_show_the_file_message() {
-    local row name maker box
+    local row
     for row in "a_empty.mp3 make_empty" "a_zeros.mp3 make_zeros" "a_text.mp3 make_text" \
         "a_tag only.mp3 make_tag_only" "a_missing.mp3 make_short_tone"; do
-        name=${row% *}
-        maker=${row##* }
-        echo "    case: $name"
-        badinput_folder "$name" "$maker"
-        badinput_start || { badinput_record_stop; return 1; }
-        [ "$name" = a_missing.mp3 ] && rm "$music/$name"
-        box=
-        for _ in $(seq 100); do
-            box=$(badinput_message_box)
-            [ -n "$box" ] && break
-            sleep 0.1
-        done
-        [ -n "$box" ] || { badinput_record_stop; fail "$name: no file message"; return 1; }
-        [ "$(title)" = "LUM-BRA♪-b_good-PLAY" ] ||
-            { badinput_record_stop; fail "$name: title '$(title)' under the message"; return 1; }
-        # The OK button has the focus, as the user finds it.
-        xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
-        xdotool key Return 2>/dev/null
-        for _ in $(seq 50); do
-            [ -z "$(badinput_message_box)" ] && break
-            sleep 0.1
-        done
-        [ -z "$(badinput_message_box)" ] ||
-            { badinput_record_stop; fail "$name: the message did not close"; return 1; }
-        badinput_good_track_still_plays || { badinput_record_stop; fail "in case $name"; return 1; }
-        badinput_record_stop
-        stop_player
+        badinput_case badinput_expect_message "${row% *}" "${row##* }" || return 1
     done
 }
 
 # Files that are no MP3 by their name, and entries that are no file to play (a FIFO, a link to
-# nothing), are never listed: the good track alone plays on, wrapping to itself, and no message
-# is shown.
+# nothing).
 t_files_that_are_no_mp3_file_are_skipped_quietly() {
-    local row name maker rec="$rig_dir/badinput.raw" from
+    local row
     for row in "a_notes.txt make_text" "a_song.mp3.bak make_short_tone" \
         "a_no extension make_short_tone" "a_tone.wav make_short_tone" "a_fifo.mp3 make_fifo" \
         "a_broken link.mp3 make_broken_link"; do
-        name=${row% *}
-        maker=${row##* }
-        echo "    case: $name"
-        badinput_folder "$name" "$maker"
-        badinput_start || { badinput_record_stop; return 1; }
-        from=$(badinput_mark "$rec")
-        # Through the good track's end and its second start.
-        sleep 3
-        [ -z "$(badinput_message_box)" ] ||
-            { badinput_record_stop; fail "$name: a message is shown"; return 1; }
-        [ "$(title)" = "LUM-BRA♪-b_good-PLAY" ] ||
-            { badinput_record_stop; fail "$name: title '$(title)'"; return 1; }
-        badinput_expect_pitch "$(badinput_pitch "$rec" "$from")" $badinput_good_pitch \
-            "$name: only the good track plays" || { badinput_record_stop; return 1; }
-        badinput_good_track_still_plays || { badinput_record_stop; fail "in case $name"; return 1; }
-        badinput_record_stop
-        stop_player
+        badinput_case badinput_expect_skip "${row% *}" "${row##* }" || return 1
     done
 }
 
-# Odd but playable files and names play as any track: their title shows, their sound is heard
-# at the tone's pitch, and the good track follows.
+# Odd but playable files, and odd names: blanks, shell and command-string characters, Japanese,
+# dots, bytes that are not UTF-8.
 t_odd_but_playable_files_play_normally() {
-    local row name maker pitch shown rec="$rig_dir/badinput.raw" from to
+    local row name maker pitch shown
     # name | maker | pitch heard (0: too short to measure) | name shown in the title
     local rows=(
         "a_short.MP3|make_short_tone|440|a_short"
@@ -181,31 +209,6 @@ t_odd_but_playable_files_play_normally() {
     )
     for row in "${rows[@]}"; do
         IFS='|' read -r name maker pitch shown <<<"$row"
-        echo "    case: $(printf '%s' "$name" | iconv -f utf-8 -t utf-8 -c)"
-        badinput_folder "$name" "$maker"
-        badinput_start || { badinput_record_stop; return 1; }
-        if [ -n "$shown" ]; then
-            wait_title "LUM-BRA♪-$shown-PLAY" || { badinput_record_stop; return 1; }
-        else
-            # A name that is not UTF-8 shows with replacement characters.
-            local deadline=$((SECONDS + 10))
-            until [[ "$(title)" == LUM-BRA♪-a_*-PLAY ]] || [ $SECONDS -ge $deadline ]; do
-                sleep 0.05
-            done
-            [[ "$(title)" == LUM-BRA♪-a_*-PLAY ]] ||
-                { badinput_record_stop; fail "the odd name never played: '$(title)'"; return 1; }
-        fi
-        from=$(badinput_mark "$rec")
-        wait_title "LUM-BRA♪-b_good-PLAY" || { badinput_record_stop; return 1; }
-        to=$(badinput_mark "$rec")
-        [ -z "$(badinput_message_box)" ] ||
-            { badinput_record_stop; fail "$name: a message is shown"; return 1; }
-        if [ "$pitch" -gt 0 ]; then
-            badinput_expect_pitch "$(badinput_pitch "$rec" "$from" "$to")" "$pitch" "$shown" ||
-                { badinput_record_stop; return 1; }
-        fi
-        badinput_good_track_still_plays || { badinput_record_stop; fail "in case $shown"; return 1; }
-        badinput_record_stop
-        stop_player
+        badinput_case badinput_expect_play "$name" "$maker" "$pitch" "$shown" || return 1
     done
 }
