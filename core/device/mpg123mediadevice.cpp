@@ -91,6 +91,11 @@ std::int64_t Mpg123MediaDevice::PositionFrames(std::string_view alias) {
     return deviceId == 0 ? -1 : m_worker->PositionFrames(deviceId);
 }
 
+bool Mpg123MediaDevice::IsPlaying(std::string_view alias) {
+    const int deviceId = DeviceIdOf(NormalizeMciAlias(alias));
+    return deviceId != 0 && m_worker->IsPlaying(deviceId);
+}
+
 int Mpg123MediaDevice::DeviceIdOf(const std::string& alias) const {
     const auto found = m_aliases.find(alias);
     return found == m_aliases.end() ? 0 : found->second;

@@ -38,6 +38,8 @@ public:
 
     // The play position of the file open under alias, in frames; -1 when nothing is open.
     std::int64_t PositionFrames(std::string_view alias);
+    // Whether the file open under alias is playing now (false when nothing is open).
+    bool IsPlaying(std::string_view alias);
 
 private:
     int DeviceIdOf(const std::string& alias) const; // 0 when not open
