@@ -54,10 +54,6 @@ std::int64_t DeviceWorker::PositionFrames(int deviceId) {
     return Call({Operation::Position, deviceId, {}});
 }
 
-bool DeviceWorker::IsPlaying(int deviceId) {
-    return Call({Operation::Playing, deviceId, {}}) == 1;
-}
-
 std::vector<DeviceWorker::Report> DeviceWorker::TakeReports() {
     std::lock_guard guard(m_mutex);
     return std::exchange(m_reports, {});
@@ -123,9 +119,7 @@ std::int64_t DeviceWorker::Handle(const Request& request) {
     }
     const auto found = m_sessions.find(request.deviceId);
     if (found == m_sessions.end())
-        return request.operation == Operation::Position  ? -1
-               : request.operation == Operation::Playing ? 0
-                                                         : mcierror::kInvalidDeviceName;
+        return request.operation == Operation::Position ? -1 : mcierror::kInvalidDeviceName;
     PlaybackSession& session = *found->second;
     switch (request.operation) {
     case Operation::Close:
@@ -138,8 +132,6 @@ std::int64_t DeviceWorker::Handle(const Request& request) {
         return session.Play(request.serial);
     case Operation::Position:
         return session.PositionFrames();
-    case Operation::Playing:
-        return session.IsPlaying() ? 1 : 0;
     case Operation::Open:
         break;
     }

@@ -44,13 +44,11 @@ public:
     [[nodiscard]] int Play(int deviceId, std::uint64_t serial);
     // The play position in frames, or -1 when deviceId is not open.
     std::int64_t PositionFrames(int deviceId);
-    // Whether the play of deviceId goes on now; false when deviceId is not open.
-    bool IsPlaying(int deviceId);
 
     std::vector<Report> TakeReports();
 
 private:
-    enum class Operation { Open, Close, Stop, Play, Position, Playing };
+    enum class Operation { Open, Close, Stop, Play, Position };
 
     struct Request {
         Operation operation;

@@ -63,8 +63,6 @@ public:
     bool NeedsPump() const { return m_state != State::Idle; }
     std::uint64_t Serial() const { return m_serial; }
     std::int64_t PositionFrames() const;
-    // Whether this file's samples are sounding now: playing, or the tail after its end notice.
-    bool IsPlaying() const { return m_state != State::Idle; }
 
 private:
     enum class State { Idle, Playing, Tail };

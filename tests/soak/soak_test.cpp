@@ -15,8 +15,7 @@
 TEST(Soak, RandomStepsKeepEveryInvariant) {
     const SoakOptions options =
         SoakOptions::FromArguments(QCoreApplication::arguments(), 20261223, 3000);
-    std::printf("soak: seed %u, %d steps%s\n", options.seed, options.steps,
-                options.strict ? ", known faults fail" : "");
+    std::printf("soak: seed %u, %d steps\n", options.seed, options.steps);
     std::fflush(stdout);
     // The device names every file it cannot open; the summary counts them instead.
     QLoggingCategory::setFilterRules(QStringLiteral("player.core.device.info=false"));

@@ -56,13 +56,11 @@ Title ParseTitle(const QString& title) {
 // Far more than a notice takes to arrive, even on a loaded machine; waited only when needed.
 constexpr std::chrono::seconds kSettle{10};
 
-const char* const kFailurePartWay = "a failure part-way leaves a silent -PLAY title";
-
 } // namespace
 
 SoakChecks::SoakChecks(CPlayerDialog& bar, Mpg123MediaDevice& device, const SoakDeviceLog& log,
-                       const SoakMusic& music, const SoakSeen& seen, bool strict)
-    : m_bar(bar), m_device(device), m_log(log), m_music(music), m_seen(seen), m_strict(strict) {}
+                       const SoakMusic& music, const SoakSeen& seen)
+    : m_bar(bar), m_device(device), m_log(log), m_music(music), m_seen(seen) {}
 
 void SoakChecks::AfterStep(int step, const char* stepName) {
     m_step = step;
@@ -92,7 +90,7 @@ void SoakChecks::Expect(bool holds, const char* invariant, const std::string& de
 }
 
 void SoakChecks::CheckTransportAndTitle() {
-    const std::string buttons = Buttons();
+    const std::string buttons = SoakButtons(m_bar);
     const int count = m_bar.Tracks().Count();
     if (count == 0)
         Expect(buttons == "00000", "an empty list offers no transport");
@@ -119,16 +117,10 @@ void SoakChecks::CheckTransportAndTitle() {
     case Shown::Playing: {
         // A refused open keeps the previous track's title over a closed device, and a track
         // that ends under a mode that picks nothing keeps its own.
-        if (!playing && !m_log.LastOpenFailed() && !EndedUnfollowed()) {
-            if (FailedSincePlay())
-                Known(kFailurePartWay);
-            else
-                Fail("-PLAY only while the device plays");
-        }
-        const bool droppedSincePlay = m_seen.playsAtLastDrop == m_log.PlaysStarted();
-        Expect(buttons == "10111" || (buttons == "00011" && droppedSincePlay) ||
-                   (buttons == "01011" && m_log.LastOpenFailed()),
-               "-PLAY offers stop and pause, unless a drop or a refused open came since");
+        if (!playing && !m_log.LastOpenFailed() && !EndedUnfollowed())
+            Fail("-PLAY only while the device plays");
+        Expect(buttons == "10111" || (buttons == "01011" && m_log.LastOpenFailed()),
+               "-PLAY offers stop and pause, unless a refused open came since");
         break;
     }
     case Shown::Stopped:
@@ -192,15 +184,15 @@ bool SoakChecks::DevicePlaying() {
     return m_device.IsPlaying("mp_dev");
 }
 
-std::string SoakChecks::Buttons() const {
+std::string SoakButtons(const CPlayerDialog& bar) {
     std::string buttons;
     for (const int id : {IDC_STOP, IDC_PLAY, IDC_PAUSE, IDC_TRACKS, IDCANCEL})
-        buttons += m_bar.IsControlEnabled(id) ? '1' : '0';
+        buttons += bar.IsControlEnabled(id) ? '1' : '0';
     return buttons;
 }
 
 std::string SoakChecks::State() const {
-    return "title '" + m_bar.windowTitle().toStdString() + "', buttons " + Buttons() +
+    return "title '" + m_bar.windowTitle().toStdString() + "', buttons " + SoakButtons(m_bar) +
            ", current " + std::to_string(m_bar.CurrentIndex()) + ", previous " +
            std::to_string(m_bar.PreviousIndex()) + ", tracks " +
            std::to_string(m_bar.Tracks().Count()) + ", mode " + std::to_string(m_bar.PlayMode()) +
@@ -215,17 +207,4 @@ void SoakChecks::Fail(const char* invariant, const std::string& detail) {
                              invariant + (detail.empty() ? "" : ": " + detail) + "\n  " + State());
     else if (m_failures.size() == kKeptFailures)
         m_failures.push_back("... and more");
-}
-
-void SoakChecks::Known(const char* fault) {
-    if (m_strict) {
-        Fail(fault, "known fault");
-        return;
-    }
-    Trip& trip = m_known[fault];
-    if (trip.lastStep == m_step)
-        return;
-    if (trip.steps++ == 0)
-        trip.firstStep = m_step;
-    trip.lastStep = m_step;
 }

@@ -11,6 +11,9 @@ class Mpg123MediaDevice;
 class SoakDeviceLog;
 class SoakMusic;
 
+// The enabled state of stop, play, pause, the combo box and play-shown, as '1' and '0'.
+std::string SoakButtons(const CPlayerDialog& bar);
+
 // A message box the bar showed during a step.
 struct SoakMessage {
     QString caption;
@@ -19,9 +22,8 @@ struct SoakMessage {
 
 // What the soak saw besides the bar's own state.
 struct SoakSeen {
-    // SoakDeviceLog::PlaysStarted() when the last drop was handled and when the last failure
-    // notice arrived: equal to it now when no play has started since.
-    int playsAtLastDrop = -1;
+    // SoakDeviceLog::PlaysStarted() when the last failure notice arrived: equal to it now when
+    // no play has started since.
     int playsAtLastFailure = -1;
     int playsAtLastUnfollowedEnd = -1; // an end of track under a mode that chooses nothing
     std::vector<SoakMessage> messages; // shown during the current step
@@ -31,23 +33,15 @@ struct SoakSeen {
 // device: the enabling table, the title forms and what they say of the device, the index
 // ranges, the combo box mirroring the list, and which files may be refused.
 //
-// Two states that break the plain invariants are what the bar is meant to do: after a refused
-// open the title keeps the previous track's text (and may read "-PLAY" over a closed device)
-// with the buttons at ready; and a drop that starts no play while a track plays turns off stop
-// and pause. Both are checked exactly, as is the third: under a play mode that only a
-// hand-edited profile gives, a track that ends keeps its "-PLAY" title. A failure part-way that
-// leaves a "-PLAY" title over a silent device is a known fault being mended: it is counted instead
-// of failing the run, unless the run is strict. Every other broken invariant fails it.
+// Two states that break the plain invariants are what the bar is meant to do, and are checked
+// exactly: after a refused open the title keeps the previous track's text (and may read "-PLAY"
+// over a closed device) with the buttons at ready; and under a play mode that only a hand-edited
+// profile gives, a track that ends keeps its "-PLAY" title. Every other broken invariant fails
+// the run.
 class SoakChecks {
 public:
-    struct Trip {
-        int steps = 0; // steps on which it showed
-        int firstStep = 0;
-        int lastStep = -1;
-    };
-
     SoakChecks(CPlayerDialog& bar, Mpg123MediaDevice& device, const SoakDeviceLog& log,
-               const SoakMusic& music, const SoakSeen& seen, bool strict);
+               const SoakMusic& music, const SoakSeen& seen);
 
     // Checks everything after one step. A "-PLAY" title over a device that has just stopped
     // by itself gets the events that carry its notice before it counts as broken.
@@ -56,13 +50,10 @@ public:
     void Expect(bool holds, const char* invariant, const std::string& detail = {});
 
     const std::vector<std::string>& Failures() const { return m_failures; }
-    const std::map<std::string, Trip>& KnownFaults() const { return m_known; }
     int Checked() const { return m_checked; }
 
 private:
     void Fail(const char* invariant, const std::string& detail = {});
-    // A broken invariant that one of the known faults explains.
-    void Known(const char* fault);
     void CheckTransportAndTitle();
     void CheckIndexesAndCombo();
     void CheckMessages();
@@ -72,7 +63,6 @@ private:
     // Whether the last play ended under a play mode that chooses nothing to follow: then
     // nothing changes, and the title keeps its "-PLAY".
     bool EndedUnfollowed() const;
-    std::string Buttons() const;
     std::string State() const;
 
     CPlayerDialog& m_bar;
@@ -80,12 +70,10 @@ private:
     const SoakDeviceLog& m_log;
     const SoakMusic& m_music;
     const SoakSeen& m_seen;
-    const bool m_strict;
     int m_step = 0;
     const char* m_stepName = "";
     bool m_devicePlaying = false; // read by AfterStep before the checks
     int m_mirrored = 0;           // combo items already compared with the list
     int m_checked = 0;
     std::vector<std::string> m_failures;
-    std::map<std::string, Trip> m_known;
 };

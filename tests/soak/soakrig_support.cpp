@@ -121,7 +121,7 @@ std::pair<long, long> ResidentKb() {
 
 SoakOptions SoakOptions::FromArguments(const QStringList& arguments, unsigned defaultSeed,
                                        int defaultSteps) {
-    SoakOptions options{defaultSeed, defaultSteps, false};
+    SoakOptions options{defaultSeed, defaultSteps};
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
@@ -129,8 +129,6 @@ SoakOptions SoakOptions::FromArguments(const QStringList& arguments, unsigned de
             options.seed = arguments[++i].toUInt();
         else if (argument == QStringLiteral("--steps") && hasValue)
             options.steps = arguments[++i].toInt();
-        else if (argument == QStringLiteral("--strict"))
-            options.strict = true;
     }
     return options;
 }
@@ -139,7 +137,7 @@ SoakRig::SoakRig(const SoakOptions& options)
     : m_options(options), m_random(options.seed), m_startDirectory(QDir::currentPath()),
       m_music(m_dir.filePath(QStringLiteral("music"))),
       m_profile(m_dir.filePath(QStringLiteral("lumbra.ini"))),
-      m_checks(m_bar, m_device, m_log, m_music, m_seen, options.strict) {
+      m_checks(m_bar, m_device, m_log, m_music, m_seen) {
     m_bar.SeedRandom(options.seed);
     qApp->installEventFilter(this);
 }
@@ -333,11 +331,23 @@ void SoakRig::Drop() {
     }
     QMimeData mime;
     mime.setUrls(urls);
+    const std::string buttonsBefore = SoakButtons(m_bar);
+    const bool goesOn = m_bar.IsControlEnabled(IDC_PAUSE) || m_bar.Paused() == 1;
+    const int tracksBefore = m_bar.Tracks().Count();
+    const int playsBefore = m_log.PlaysStarted();
     QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&m_bar, &enter);
     QDropEvent drop(QPointF(4, 4), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&m_bar, &drop);
-    m_seen.playsAtLastDrop = m_log.PlaysStarted();
+    // A drop that starts nothing leaves a track that plays or is paused as it is, and only
+    // offers the combo box and play-shown; otherwise the bar is ready with play off. A message
+    // box runs events, so a notice may have changed the buttons meanwhile.
+    if (m_log.PlaysStarted() != playsBefore || !m_seen.messages.empty() ||
+        m_bar.Tracks().Count() == tracksBefore)
+        return;
+    const std::string expected = goesOn ? buttonsBefore.substr(0, 3) + "11" : "00011";
+    m_checks.Expect(SoakButtons(m_bar) == expected, "a drop that starts nothing keeps the play",
+                    "buttons before " + buttonsBefore + ", expected " + expected);
 }
 
 void SoakRig::RunEventsFor(std::chrono::milliseconds time) {
@@ -395,8 +405,5 @@ std::string SoakRig::Summary() const {
             " while the file played), tracks " + std::to_string(m_bar.Tracks().Count()) +
             "\n  resident kB: start " + std::to_string(m_startRssKb) + ", end " +
             std::to_string(rss) + ", peak " + std::to_string(peak) + "\n";
-    for (const auto& [fault, trip] : m_checks.KnownFaults())
-        text += "  known fault: " + fault + ": " + std::to_string(trip.steps) +
-                " steps, first at step " + std::to_string(trip.firstStep) + "\n";
     return text;
 }

@@ -18,11 +18,10 @@
 #include <string>
 
 // How long and from where a soak runs. "--seed S" and "--steps N" on the command line override
-// the defaults; "--strict" makes the known faults fail the run too.
+// the defaults.
 struct SoakOptions {
     unsigned seed;
     int steps;
-    bool strict;
 
     static SoakOptions FromArguments(const QStringList& arguments, unsigned defaultSeed,
                                      int defaultSteps);
