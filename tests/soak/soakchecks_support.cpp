@@ -119,7 +119,9 @@ void SoakChecks::CheckTransportAndTitle() {
         // that ends under a mode that picks nothing keeps its own.
         if (!playing && !m_log.LastOpenFailed() && !EndedUnfollowed())
             Fail("-PLAY only while the device plays");
-        Expect(buttons == "10111" || (buttons == "01011" && m_log.LastOpenFailed()),
+        // After a refused open nothing plays: the buttons are ready, and a drop turns play off.
+        Expect(buttons == "10111" ||
+                   ((buttons == "01011" || buttons == "00011") && m_log.LastOpenFailed()),
                "-PLAY offers stop and pause, unless a refused open came since");
         break;
     }
@@ -168,7 +170,8 @@ void SoakChecks::CheckMessages() {
         for (const auto& entry : m_bar.Tracks())
             listed = listed || QFile::decodeName(entry->m_path) == path;
         Expect(listed, "the file message names a track of the list", path.toStdString());
-        Expect(!m_music.IsIntact(path), "a whole file is never refused", path.toStdString());
+        Expect(!m_music.IsIntact(path) || m_music.ChangedSince(path, m_seen.changesAtLastOpen),
+               "a file that stayed whole since its open is never refused", path.toStdString());
     }
 }
 

@@ -7,8 +7,10 @@ constexpr std::size_t kKept = 12;
 int SoakDeviceLog::SendString(std::string_view command, std::string* reply, int replyLength,
                               QObject* notifyWindow) {
     const int result = m_device.SendString(command, reply, replyLength, notifyWindow);
-    if (command.starts_with("open "))
+    if (command.starts_with("open ")) {
         m_lastOpenFailed = result != 0;
+        m_onOpen();
+    }
     else if (command.starts_with("play ") && result == 0)
         ++m_playsStarted;
     if (m_recent.size() == kKept)

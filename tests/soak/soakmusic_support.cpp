@@ -98,12 +98,25 @@ SoakMusic::SoakMusic(const QString& folder) : m_folder(folder) {
         m_dropItems.push_back(path(name));
 }
 
-bool SoakMusic::IsIntact(const QString& path) const {
+namespace {
+
+QString LinkTarget(const QString& path) {
     const QFileInfo info(path);
-    const QString target = info.isSymLink() ? info.symLinkTarget() : path;
+    return info.isSymLink() ? info.symLinkTarget() : path;
+}
+
+} // namespace
+
+bool SoakMusic::IsIntact(const QString& path) const {
+    const QString target = LinkTarget(path);
     if (const auto found = m_tracks.find(target); found != m_tracks.end())
         return found->second.state == State::Intact;
     return m_goodFiles.contains(target);
+}
+
+bool SoakMusic::ChangedSince(const QString& path, int mark) const {
+    const auto found = m_tracks.find(LinkTarget(path));
+    return found != m_tracks.end() && found->second.changedAt > mark;
 }
 
 QString SoakMusic::ChangeTrack(std::mt19937& random, const QString& preferred) {
@@ -117,7 +130,6 @@ QString SoakMusic::ChangeTrack(std::mt19937& random, const QString& preferred) {
                                             State::Missing, State::Empty,  State::Cut,
                                             State::Junk,    State::Folder};
     Apply(chosen->first, chosen->second, kChanges[random() % kChanges.size()], random);
-    ++m_changes;
     return chosen->first;
 }
 
@@ -134,7 +146,6 @@ bool SoakMusic::BreakPlaying(std::mt19937& random, const QString& path, double p
     constexpr double kCutAheadSeconds = 0.6;
     const double kept = std::clamp((playedSeconds + kCutAheadSeconds) / track.seconds, 0.0, 1.0);
     Apply(path, track, state, random, static_cast<qsizetype>(kept * track.encoded.size()));
-    ++m_changes;
     return true;
 }
 
@@ -168,4 +179,5 @@ void SoakMusic::Apply(const QString& path, Track& track, State state, std::mt199
     }
     }
     track.state = state;
+    track.changedAt = ++m_changes;
 }

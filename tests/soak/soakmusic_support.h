@@ -30,6 +30,9 @@ public:
     // Whether the file at path is a whole, playable MP3 now: a track as encoded, or a good
     // file that never changes. Everything else may be refused when it is opened.
     bool IsIntact(const QString& path) const;
+    // Whether the track at path was changed after the change counted mark: a file open then
+    // may have been read in the middle of a change, even one that put it back whole.
+    bool ChangedSince(const QString& path, int mark) const;
 
     // Changes one track: preferred when it is a track and the coin says so, else any. Returns
     // the track's path.
@@ -45,6 +48,7 @@ private:
         QByteArray encoded;
         double seconds = 0; // its length, for the long tracks only
         State state = State::Intact;
+        int changedAt = 0; // Changes() after its last change
     };
 
     // A cut keeps cutSize bytes; half the track when it is negative.

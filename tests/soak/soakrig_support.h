@@ -80,7 +80,7 @@ private:
     const QString m_startDirectory;
     SoakMusic m_music;
     Mpg123MediaDevice m_device;
-    SoakDeviceLog m_log{m_device};
+    SoakDeviceLog m_log{m_device, [this] { m_seen.changesAtLastOpen = m_music.Changes(); }};
     Profile m_profile;
     CPlayerDialog m_bar{m_log, m_profile};
     SoakSeen m_seen;
