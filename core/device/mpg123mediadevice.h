@@ -47,7 +47,7 @@ private:
     int DeviceIdOf(const std::string& alias) const; // 0 when not open
     void DeliverReports();
 
-    std::map<std::string, int> m_aliases; // open aliases and their device ids
+    std::map<std::string, int> m_aliases;        // open aliases and their device ids
     std::map<int, std::uint64_t> m_playsGoingOn; // by device id: the serial of its play
     int m_nextDeviceId = 1;
     std::uint64_t m_nextSerial = 0;

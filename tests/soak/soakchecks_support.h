@@ -25,7 +25,7 @@ struct SoakSeen {
     // SoakDeviceLog::PlaysStarted() when the last failure notice arrived: equal to it now when
     // no play has started since.
     int playsAtLastFailure = -1;
-    int changesAtLastOpen = 0; // SoakMusic::Changes() when the bar last opened a file
+    int changesAtLastOpen = 0;         // SoakMusic::Changes() when the bar last opened a file
     int playsAtLastUnfollowedEnd = -1; // an end of track under a mode that chooses nothing
     std::vector<SoakMessage> messages; // shown during the current step
 };

@@ -10,8 +10,7 @@ int SoakDeviceLog::SendString(std::string_view command, std::string* reply, int 
     if (command.starts_with("open ")) {
         m_lastOpenFailed = result != 0;
         m_onOpen();
-    }
-    else if (command.starts_with("play ") && result == 0)
+    } else if (command.starts_with("play ") && result == 0)
         ++m_playsStarted;
     if (m_recent.size() == kKept)
         m_recent.erase(m_recent.begin());
