@@ -5,6 +5,7 @@
 # happened, the good track then still plays at the play-shown key, heard at its own pitch.
 
 badinput_good_pitch=550 # tone_medium
+badinput_lead_bytes=35280 # 200 ms of the recording (44100 Hz, 2 channels, 16 bits)
 
 # A recorder of the null sink that runs through a whole case; with a short latency its file
 # grows in step with the sound, so a byte offset marks a moment.
@@ -165,9 +166,13 @@ badinput_expect_play() {
         done
         [[ "$(title)" == LUM-BRA♪-a_*-PLAY ]] || fail "never played: title '$(title)'" || return 1
     fi
-    from=$(badinput_mark "$rec")
+    # Each title shows as the track before has its last 200 ms still to sound, the next track
+    # queued behind them: the odd file sounds from 200 ms after its title to 200 ms after the
+    # good track's.
+    from=$(($(badinput_mark "$rec") + badinput_lead_bytes))
     wait_title "LUM-BRA♪-b_good-PLAY" || return 1
-    to=$(badinput_mark "$rec")
+    to=$(($(badinput_mark "$rec") + badinput_lead_bytes))
+    sleep 0.3 # until the recording holds it
     [ -z "$(badinput_message_box)" ] || fail "a message is shown" || return 1
     [ "$pitch" -eq 0 ] || badinput_expect_pitch "$(badinput_pitch "$rec" "$from" "$to")" "$pitch" \
         "the odd file's tone"
