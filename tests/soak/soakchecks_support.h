@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -32,13 +31,15 @@ struct SoakSeen {
 
 // The invariants the bar keeps after every step, checked on the real widgets and the real
 // device: the enabling table, the title forms and what they say of the device, the index
-// ranges, the combo box mirroring the list, and which files may be refused.
+// ranges, the combo box mirroring the list, and which files may be refused. The device plays
+// while its last play goes on (Mpg123MediaDevice::IsPlaying): the tail that still sounds after
+// an end notice, or after a stop, is no longer the play.
 //
 // Two states that break the plain invariants are what the bar is meant to do, and are checked
 // exactly: after a refused open the title keeps the previous track's text (and may read "-PLAY"
-// over a closed device) with the buttons at ready; and under a play mode that only a hand-edited
-// profile gives, a track that ends keeps its "-PLAY" title. Every other broken invariant fails
-// the run.
+// over a closed device) with the buttons at ready, play off after a drop; and under a play mode
+// that only a hand-edited profile gives, a track that ends keeps its "-PLAY" title. Every other
+// broken invariant fails the run.
 class SoakChecks {
 public:
     SoakChecks(CPlayerDialog& bar, Mpg123MediaDevice& device, const SoakDeviceLog& log,
