@@ -59,13 +59,16 @@ int Mpg123MediaDevice::SendString(std::string_view text, std::string* reply, int
     case MciVerb::Close: {
         const int error = m_worker->Close(deviceId);
         m_aliases.erase(command.alias);
+        m_playsGoingOn.erase(deviceId);
         m_notices.Cancel(deviceId, mcinotify::kAborted);
         return error;
     }
     case MciVerb::Stop: {
         const int error = m_worker->Stop(deviceId);
-        if (error == 0)
+        if (error == 0) {
+            m_playsGoingOn.erase(deviceId); // a tail that still sounds is over as a play
             m_notices.Cancel(deviceId, mcinotify::kAborted);
+        }
         return error;
     }
     case MciVerb::Play: {
@@ -73,6 +76,7 @@ int Mpg123MediaDevice::SendString(std::string_view text, std::string* reply, int
         const int error = m_worker->Play(deviceId, serial);
         if (error != 0)
             return error;
+        m_playsGoingOn[deviceId] = serial;
         m_notices.Cancel(deviceId, command.notify ? mcinotify::kSuperseded : mcinotify::kAborted);
         if (command.notify)
             m_notices.Arm(deviceId, serial, notifyWindow);
@@ -91,6 +95,11 @@ std::int64_t Mpg123MediaDevice::PositionFrames(std::string_view alias) {
     return deviceId == 0 ? -1 : m_worker->PositionFrames(deviceId);
 }
 
+bool Mpg123MediaDevice::IsPlaying(std::string_view alias) const {
+    const int deviceId = DeviceIdOf(NormalizeMciAlias(alias));
+    return m_playsGoingOn.count(deviceId) != 0;
+}
+
 int Mpg123MediaDevice::DeviceIdOf(const std::string& alias) const {
     const auto found = m_aliases.find(alias);
     return found == m_aliases.end() ? 0 : found->second;
@@ -99,6 +108,9 @@ int Mpg123MediaDevice::DeviceIdOf(const std::string& alias) const {
 void Mpg123MediaDevice::DeliverReports() {
     if (!m_worker)
         return;
-    for (const DeviceWorker::Report& report : m_worker->TakeReports())
+    for (const DeviceWorker::Report& report : m_worker->TakeReports()) {
+        std::erase_if(m_playsGoingOn,
+                      [&report](const auto& play) { return play.second == report.serial; });
         m_notices.Complete(report.serial, report.code, report.error);
+    }
 }

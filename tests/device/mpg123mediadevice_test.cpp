@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -214,6 +215,33 @@ TEST(DeviceLifetime, DestroyingRightAfterPlayIsClean) {
         ASSERT_EQ(device.SendString(QuotedOpen(FixturePath("tone_short.mp3")), nullptr, 0, nullptr),
                   0);
         ASSERT_EQ(device.SendString("play mp_dev", nullptr, 0, nullptr), 0);
+    }
+}
+
+// A play goes on until its end reaches the thread that sent it, even when the worker has
+// already decoded it all and let its last samples sound; a stop or a close ends it at once.
+TEST_F(DeviceTest, APlayGoesOnUntilItsEndIsHandedOverOrItIsStopped) {
+    EXPECT_FALSE(m_device.IsPlaying("mp_dev")); // nothing open
+    ASSERT_EQ(OpenFixture("tone_blip.mp3"), 0);
+    EXPECT_FALSE(m_device.IsPlaying("mp_dev")); // open, not played
+    NoticeRecorder window;
+    ASSERT_EQ(Send("play mp_dev notify", &window), 0);
+    EXPECT_TRUE(m_device.IsPlaying("MP_DEV"));
+    // Far longer than the 50 ms track: the worker has ended it, no event has run here.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(m_device.IsPlaying("mp_dev"));
+    ASSERT_TRUE(window.WaitForNotices(1));
+    EXPECT_EQ(window.Codes(), std::vector<int>{mcinotify::kSuccessful});
+    EXPECT_FALSE(m_device.IsPlaying("mp_dev"));
+
+    ASSERT_EQ(Send("close mp_dev"), 0);
+    for (const char* ending : {"stop mp_dev", "close mp_dev"}) {
+        ASSERT_EQ(OpenFixture("tone_long.mp3"), 0) << ending;
+        ASSERT_EQ(Send("play mp_dev notify", &window), 0) << ending;
+        EXPECT_TRUE(m_device.IsPlaying("mp_dev")) << ending;
+        ASSERT_EQ(Send(ending), 0);
+        EXPECT_FALSE(m_device.IsPlaying("mp_dev")) << ending;
+        Send("close mp_dev");
     }
 }
 

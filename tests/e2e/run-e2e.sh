@@ -144,4 +144,6 @@ for test in $(declare -F | awk '{print $3}' | grep '^t_' | grep -e "$only"); do
 done
 
 echo "e2e: $passed passed, $failed failed"
+# A pattern that names no test must not pass for a run of them.
+[ $((passed + failed)) -gt 0 ] || { echo "e2e: no test name matches '$only'" >&2; exit 1; }
 [ "$failed" -eq 0 ]
