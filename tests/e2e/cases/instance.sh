@@ -24,11 +24,12 @@ t_help_and_version_print_and_start_no_bar() {
 
 t_paths_on_the_command_line_are_added_as_a_drop() {
     local music config
-    music=$(new_music tone_short tone_long)
+    music=$(new_music tone_medium tone_long)
     config=$(new_config "[Lumbra Section]" "DragAndDropPlay mode=1")
-    start_player "$config" "$music/tone_short.mp3" "$music" || return 1
-    # The file, then the folder's two entries: the last one added plays.
-    wait_title "LUM-BRA♪-tone_short-PLAY" || return 1
+    start_player "$config" "$music/tone_medium.mp3" "$music" || return 1
+    # The file, then the folder's two entries: the last one added plays (a track of a second, so
+    # that its title stays long enough to be read).
+    wait_title "LUM-BRA♪-tone_medium-PLAY" || return 1
 }
 
 t_a_second_start_hands_its_file_to_the_first_bar_and_ends() {
