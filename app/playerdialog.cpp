@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringListModel>
 
 #include <algorithm>
 
@@ -54,6 +55,9 @@ CPlayerDialog::CPlayerDialog(MediaDevice& device, Profile& profile, QWidget* par
             auto* combo = new QComboBox(this);
             combo->setEditable(false);
             combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            // A plain list of the names, which share the track list's storage; the default
+            // model would spend a few hundred bytes on each item.
+            combo->setModel(new QStringListModel(combo));
             // The dropped list shows as many lines as the template's dropped height holds.
             combo->setMaxVisibleItems(
                 std::max(1, (barlayout::kComboDroppedHeight - control.height) / 8));
@@ -109,8 +113,11 @@ CPlayerDialog::CPlayerDialog(MediaDevice& device, Profile& profile, QWidget* par
     m_appIcon = appicons::LoadIconGroup(appicons::kProgram);
 }
 
-// Nothing is written and no device command is sent here; ExitBar has done both.
-CPlayerDialog::~CPlayerDialog() = default;
+// Nothing is written and no device command is sent here; ExitBar has done both. The combo box's
+// names refer to the track list's storage, which goes before the widgets do, so they go first.
+CPlayerDialog::~CPlayerDialog() {
+    m_trackCombo->clear();
+}
 
 void CPlayerDialog::OnCommand(int id) {
     switch (id) {
