@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing. Usage: install-deps.sh build|test
+# Installs the Debian packages that are missing. Usage: install-deps.sh build|test|bench
+# (bench: what the tests need, and the players the benchmarks compare against)
 # Checks each package with dpkg first and runs apt-get only when something is missing.
 set -euo pipefail
 
@@ -13,11 +14,15 @@ test_packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev lame sox clang-format
     xvfb xauth dbus dbus-x11 pulseaudio pulseaudio-utils trayer xdotool x11-utils
 )
+bench_packages=(
+    mpg123 audacious heaptrack
+)
 
 wanted=("${build_packages[@]}")
-if [ "${1:-build}" = test ]; then
-    wanted+=("${test_packages[@]}")
-fi
+case "${1:-build}" in
+test) wanted+=("${test_packages[@]}") ;;
+bench) wanted+=("${test_packages[@]}" "${bench_packages[@]}") ;;
+esac
 
 missing=()
 for package in "${wanted[@]}"; do
