@@ -166,7 +166,7 @@ def main(argv):
     elif what == "sweep":
         pause = float(argv[6]) if len(argv) > 6 else None
         figures = sweep(left, float(argv[3]), float(argv[4]), float(argv[5]), pause)
-        print("-" if not figures else " ".join("%.1f" % f for f in figures))
+        print("-" if not figures else " ".join("%.1f" % (round(f, 1) + 0.0) for f in figures))
     elif what == "write-sweep":
         write_sweep(argv[2], float(argv[3]), float(argv[4]), float(argv[5]))
     else:
