@@ -121,17 +121,21 @@ click_bar() { # control centre in dialog units across the bar's 159
     xdotool mousemove --sync $((X + WIDTH * $1 / 159)) $((Y + HEIGHT / 2)) click 1
 }
 
-declare -A cpu mem first gap pause_off play_on wake_first wake_after lost skip folder_time folder_mem
+declare -A cpu mem first mapped gap pause_off play_on wake_first wake_after lost skip folder_time folder_mem
 
 # CPU, peak memory and first sound: one 60 s file played from the start.
 measure_play() { # kind
-    local kind=$1 c m f dir start c5
-    c=() m=() f=()
+    local kind=$1 c m f w dir start c5
+    c=() m=() f=() w=()
     for _ in $(seq "$runs"); do
         dir=$(lumbra_config "$work/one" 0)
         record_start
         start=$(record_ms)
         launch "$kind" "$dir" "$work/one/tone60.mp3"
+        if [ "$kind" = lumbra ] || [ "$kind" = aud-qt ]; then
+            while [ -z "$(bar_window)" ] && kill -0 "$pid" 2>/dev/null; do :; done
+            w+=("$(($(record_ms) - start))")
+        fi
         sleep 5
         c5=$(cpu_seconds "$pid")
         sleep 50
@@ -144,6 +148,7 @@ measure_play() { # kind
     cpu[$kind]=$(median "${c[@]}")
     mem[$kind]=$(median "${m[@]}")
     first[$kind]=$(median "${f[@]}")
+    [ ${#w[@]} -eq 0 ] || mapped[$kind]=$(median "${w[@]}")
 }
 
 # Silence between two tracks played in order.
@@ -272,6 +277,7 @@ echo "$rule"
 row "CPU seconds to play a 60 s 128 kbps file, steady part (5 s to 55 s)" '${cpu[$kind]:-—}'
 row "Peak resident memory (MB)" '${mem[$kind]:-—}'
 row "Start → first sound (ms)" '${first[$kind]:-—}'
+row "Start → mapped window, same runs (ms)" '${mapped[$kind]:-—}'
 row "Silence between two tracks played in order (ms)" '${gap[$kind]:-—}'
 row "Pause → silence; play → sound (ms)" '${pause_off[$kind]:-—}; ${play_on[$kind]:-—}'
 row "Wake-ups per second while paused: first 5 s; next 5 s" '${wake_first[$kind]:-—}; ${wake_after[$kind]:-—}'
