@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringListModel>
 
 #include <algorithm>
 #include <vector>
@@ -39,6 +40,9 @@ QWidget* CreateBarControl(const barlayout::Control& control, QWidget* bar) {
         auto* combo = new QComboBox(bar);
         combo->setEditable(false);
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        // A plain list of the names, which share the track list's storage; the default model
+        // would spend a few hundred bytes on each item.
+        combo->setModel(new QStringListModel(combo));
         // The dropped list shows as many lines as the dropped height holds.
         combo->setMaxVisibleItems(
             std::max(1, (barlayout::kComboDroppedHeight - control.place.du.height()) / 8));
@@ -115,8 +119,11 @@ CPlayerDialog::CPlayerDialog(MediaDevice& device, Profile& profile, QWidget* par
     m_appIcon = appicons::LoadIconGroup(appicons::kProgram);
 }
 
-// Nothing is written and no device command is sent here; ExitBar has done both.
-CPlayerDialog::~CPlayerDialog() = default;
+// Nothing is written and no device command is sent here; ExitBar has done both. The combo box's
+// names refer to the track list's storage, which goes before the widgets do, so they go first.
+CPlayerDialog::~CPlayerDialog() {
+    m_trackCombo->clear();
+}
 
 void CPlayerDialog::OnCommand(int id) {
     switch (id) {

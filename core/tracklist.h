@@ -1,14 +1,20 @@
 #pragma once
 
+#include "textarena.h"
 #include "trackentry.h"
 
-#include <memory>
-#include <vector>
+#include <QByteArrayView>
+#include <QStringView>
 
-// The ordered, append-only list of tracks. Owns its entries; an entry's index never changes.
+#include <deque>
+
+// The ordered, append-only list of tracks. Owns its entries; an entry's index and address never
+// change. A large folder makes a long list, so an entry costs no allocation of its own: entries
+// sit in blocks and their texts in one arena.
 class TrackList {
 public:
-    void Append(std::unique_ptr<CTrackEntry> entry);
+    // Appends an entry holding copies of the name and the path; returns it.
+    const CTrackEntry& Append(QStringView displayName, QByteArrayView path);
     int Count() const { return static_cast<int>(m_entries.size()); }
     bool IsEmpty() const { return m_entries.empty(); }
     // The entry at 0-based index, or null for any index outside 0 .. Count() - 1.
@@ -18,5 +24,7 @@ public:
     auto end() const { return m_entries.cend(); }
 
 private:
-    std::vector<std::unique_ptr<CTrackEntry>> m_entries;
+    // Declared first, so that it outlives the entries that refer to it.
+    TextArena m_texts;
+    std::deque<CTrackEntry> m_entries;
 };

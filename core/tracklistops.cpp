@@ -6,16 +6,15 @@
 
 #include <QFile>
 
-#include <memory>
-
 int PlayerCore::AddTrack(const QByteArray& fileName, const QByteArray& path) {
     // The name shown is the file name without its extension; a name without any "." is kept whole.
     // A "." byte is never part of a multi-byte character, in UTF-8 or in the legacy Japanese
     // encodings, so the search is made on the bytes.
     const qsizetype dot = fileName.lastIndexOf('.');
-    const QString name = QFile::decodeName(dot < 0 ? fileName : fileName.left(dot));
-    m_trackList.Append(std::make_unique<CTrackEntry>(name, path));
-    m_view.ComboAddString(name);
+    const CTrackEntry& entry =
+        m_trackList.Append(QFile::decodeName(dot < 0 ? fileName : fileName.left(dot)), path);
+    // The combo box gets the entry's own name, which shares the list's storage.
+    m_view.ComboAddString(entry.m_displayName);
     m_view.ComboSetCurSel(m_view.ComboGetCount() - 1);
     return 1;
 }
@@ -26,8 +25,8 @@ int PlayerCore::AddTrack(const QString& fileName, const QString& path) {
 
 void PlayerCore::RebuildTrackCombo() {
     m_view.ComboResetContent();
-    for (const auto& entry : m_trackList)
-        m_view.ComboAddString(entry->m_displayName);
+    for (const CTrackEntry& entry : m_trackList)
+        m_view.ComboAddString(entry.m_displayName);
     m_view.EnableControl(IDC_STOP, false);
     m_view.EnableControl(IDC_PLAY, false);
     m_view.EnableControl(IDC_PAUSE, false);

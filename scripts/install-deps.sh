@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing. Usage: install-deps.sh build|test
-#   build: what building and running the player needs; test: that and what the tests need.
+# Installs the Debian packages that are missing. Usage: install-deps.sh build|test|bench
+#   build: what building and running the player needs; test: that and what the tests need;
+#   bench: that and the players the benchmarks compare against.
 # Asks dpkg once about all of them and runs apt-get only when something is missing. Where it
 # cannot install (no dpkg or apt-get, not root and no sudo, apt-get fails) it says what to
 # install and ends with success, so that a build can still go on where the libraries are there.
@@ -21,11 +22,15 @@ test_packages=(
     xvfb dbus pulseaudio pulseaudio-utils trayer xdotool x11-utils python3
     desktop-file-utils appstream
 )
+bench_packages=(
+    mpg123 audacious heaptrack
+)
 
 wanted=("${build_packages[@]}" "${runtime_packages[@]}")
-if [ "${1:-build}" = test ]; then
-    wanted+=("${test_packages[@]}")
-fi
+case "${1:-build}" in
+test) wanted+=("${test_packages[@]}") ;;
+bench) wanted+=("${test_packages[@]}" "${bench_packages[@]}") ;;
+esac
 
 cannot_install() {
     echo "install-deps: $1; install these Debian packages (or your system's equivalents) yourself:" >&2

@@ -15,10 +15,12 @@ bool AppendFolderTracks(PlayerCore& core, const QByteArray& folder) {
     // never lists the previous current directory under its own name.
     localpaths::SetCurrentDirectory(absolute);
     bool added = false;
-    for (const auto& entry : mp3names::ScanFolder(absolute)) {
-        core.AddTrack(entry.name, entry.path);
+    mp3names::VisitFolder(absolute, [&](QByteArrayView name, QByteArrayView path) {
+        // Borrowed, not copied: the track list takes copies of its own.
+        core.AddTrack(QByteArray::fromRawData(name.data(), name.size()),
+                      QByteArray::fromRawData(path.data(), path.size()));
         added = true;
-    }
+    });
     return added;
 }
 

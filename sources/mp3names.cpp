@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,27 +39,27 @@ QString Decode(std::string_view raw) {
     return QFile::decodeName(QByteArray(raw.data(), static_cast<qsizetype>(raw.size())));
 }
 
-// The names of one listing, kept in two arenas so that a large folder costs few allocations:
-// the raw bytes, and the order key, the case-folded name as UTF-8, so that plain byte
-// comparison orders names without regard to case. ASCII names are folded byte by byte.
+// The names of one listing, kept in two arenas so that a large folder costs few allocations and
+// little memory: the raw bytes, and for names that are not ASCII the order key, the case-folded
+// name as UTF-8. Plain byte comparison of keys orders names without regard to case; an ASCII
+// name's key is its bytes with A-Z lowered, made during the comparison instead of stored.
 class NameArena {
 public:
+    // Offsets and lengths in the arenas; a key offset of kAsciiKey marks an ASCII name.
     struct Item {
-        size_t raw, rawLength, key, keyLength;
+        uint32_t raw, rawLength, key, keyLength;
     };
 
     void Add(std::string_view raw) {
-        Item item{m_raw.size(), raw.size(), m_keys.size(), 0};
+        Item item{Offset(m_raw), Length(raw), kAsciiKey, 0};
         m_raw.append(raw);
         const bool ascii = std::all_of(raw.begin(), raw.end(),
                                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        if (ascii) {
-            for (char c : raw)
-                m_keys.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c);
-        } else {
+        if (!ascii) {
+            item.key = Offset(m_keys);
             m_keys.append(Decode(raw).toCaseFolded().toStdString());
+            item.keyLength = Offset(m_keys) - item.key;
         }
-        item.keyLength = m_keys.size() - item.key;
         m_items.push_back(item);
     }
 
@@ -66,7 +67,7 @@ public:
     // the listing's.
     void Sort() {
         std::sort(m_items.begin(), m_items.end(), [this](const Item& a, const Item& b) {
-            if (const int byKey = Key(a).compare(Key(b)); byKey != 0)
+            if (const int byKey = CompareKeys(a, b); byKey != 0)
                 return byKey < 0;
             return Raw(a) < Raw(b);
         });
@@ -78,8 +79,33 @@ public:
     }
 
 private:
+    static constexpr uint32_t kAsciiKey = UINT32_MAX;
+
+    static uint32_t Offset(const std::string& arena) { return static_cast<uint32_t>(arena.size()); }
+    static uint32_t Length(std::string_view text) { return static_cast<uint32_t>(text.size()); }
+    static char Lowered(char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+    }
+
     std::string_view Key(const Item& item) const {
-        return {m_keys.data() + item.key, item.keyLength};
+        return item.key == kAsciiKey ? Raw(item)
+                                     : std::string_view(m_keys.data() + item.key, item.keyLength);
+    }
+
+    // Byte comparison of the two keys, lowering ASCII names on the way.
+    int CompareKeys(const Item& a, const Item& b) const {
+        const std::string_view keyA = Key(a);
+        const std::string_view keyB = Key(b);
+        const bool lowerA = a.key == kAsciiKey;
+        const bool lowerB = b.key == kAsciiKey;
+        const size_t common = std::min(keyA.size(), keyB.size());
+        for (size_t i = 0; i < common; ++i) {
+            const auto ca = static_cast<unsigned char>(lowerA ? Lowered(keyA[i]) : keyA[i]);
+            const auto cb = static_cast<unsigned char>(lowerB ? Lowered(keyB[i]) : keyB[i]);
+            if (ca != cb)
+                return ca < cb ? -1 : 1;
+        }
+        return keyA.size() == keyB.size() ? 0 : (keyA.size() < keyB.size() ? -1 : 1);
     }
 
     std::string m_raw;
@@ -106,12 +132,13 @@ QByteArray FileNameOf(const QByteArray& path) {
     return slash < 0 ? path : path.sliced(slash + 1);
 }
 
-QList<FolderEntry> ScanFolder(const QByteArray& folder) {
+void VisitFolder(const QByteArray& folder,
+                 const std::function<void(QByteArrayView name, QByteArrayView path)>& visit) {
     if (folder.isEmpty())
-        return {};
+        return;
     const std::unique_ptr<DIR, DirCloser> dir(opendir(folder.constData()));
     if (!dir)
-        return {};
+        return;
     const int folderFd = dirfd(dir.get());
     NameArena names;
     while (const dirent* entry = readdir(dir.get())) {
@@ -120,15 +147,22 @@ QList<FolderEntry> ScanFolder(const QByteArray& folder) {
             names.Add(raw);
     }
     names.Sort();
-    const QByteArray prefix = folder + '/';
-    QList<FolderEntry> entries;
-    entries.reserve(static_cast<qsizetype>(names.Items().size()));
+    // One buffer for every path: the folder and "/" stay, the name after them changes.
+    QByteArray path = folder + '/';
+    const qsizetype prefixLength = path.size();
     for (const auto& item : names.Items()) {
         const std::string_view raw = names.Raw(item);
-        QByteArray name(raw.data(), static_cast<qsizetype>(raw.size()));
-        QByteArray path = prefix + name;
-        entries.push_back({std::move(name), std::move(path)});
+        path.truncate(prefixLength);
+        path.append(raw.data(), static_cast<qsizetype>(raw.size()));
+        visit(QByteArrayView(raw.data(), static_cast<qsizetype>(raw.size())), path);
     }
+}
+
+QList<FolderEntry> ScanFolder(const QByteArray& folder) {
+    QList<FolderEntry> entries;
+    VisitFolder(folder, [&entries](QByteArrayView name, QByteArrayView path) {
+        entries.push_back({name.toByteArray(), path.toByteArray()});
+    });
     return entries;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
+
+#include <functional>
 
 // Name tests and the one-level folder scan shared by drops, startup folders and the add-files
 // command. Paths are the file system's bytes, with "/" as separator; neither "." nor "/" is ever
@@ -28,5 +31,11 @@ struct FolderEntry {
 // nothing. The folder text is used as given; the separator is always put between it and the
 // name.
 QList<FolderEntry> ScanFolder(const QByteArray& folder);
+
+// The same listing without building it: calls visit with each entry's name and path in that
+// order. The views are valid during the call only. A large folder costs no memory per entry
+// beyond the listing's own.
+void VisitFolder(const QByteArray& folder,
+                 const std::function<void(QByteArrayView name, QByteArrayView path)>& visit);
 
 } // namespace mp3names

@@ -5,11 +5,38 @@
 TEST(TrackListTest, FindOutsideTheRangeYieldsNoEntry) {
     TrackList list;
     EXPECT_EQ(list.Find(0), nullptr);
-    list.Append(std::make_unique<CTrackEntry>(QStringLiteral("a"), QByteArray("/m/a.mp3")));
-    list.Append(std::make_unique<CTrackEntry>(QStringLiteral("b"), QByteArray("/m/b.mp3")));
+    list.Append(u"a", "/m/a.mp3");
+    list.Append(u"b", "/m/b.mp3");
     EXPECT_EQ(list.Find(-1), nullptr);
     EXPECT_EQ(list.Find(2), nullptr);
     ASSERT_NE(list.Find(1), nullptr);
     EXPECT_EQ(list.Find(1)->m_path, QByteArray("/m/b.mp3"));
     EXPECT_EQ(list.Count(), 2);
+}
+
+// Many entries and one long path: each reads back as given, zero-terminated as Qt's own texts
+// are, and an entry stays where it was while the list grows.
+TEST(TrackListTest, EntriesKeepTheirTextsAndPlacesAsTheListGrows) {
+    TrackList list;
+    const CTrackEntry& first = list.Append(u"曲 0", "/m/\x93\xfa 0.mp3");
+    const QByteArray longPath = "/m/" + QByteArray(40000, 'x') + ".mp3";
+    for (int i = 1; i < 5000; ++i) {
+        if (i == 2500)
+            list.Append(u"long", longPath);
+        else
+            list.Append(QString::fromUtf8("曲 %1").arg(i),
+                        "/m/\x93\xfa " + QByteArray::number(i) + ".mp3");
+    }
+    ASSERT_EQ(list.Count(), 5000);
+    EXPECT_EQ(list.Find(0), &first);
+    for (int i : {0, 1, 2499, 2501, 4999}) {
+        const CTrackEntry* entry = list.Find(i);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->m_displayName, QString::fromUtf8("曲 %1").arg(i));
+        EXPECT_EQ(entry->m_path, "/m/\x93\xfa " + QByteArray::number(i) + ".mp3");
+        EXPECT_EQ(entry->m_path.constData()[entry->m_path.size()], '\0');
+        EXPECT_EQ(entry->m_displayName.constData()[entry->m_displayName.size()], QChar(u'\0'));
+    }
+    EXPECT_EQ(list.Find(2500)->m_path, longPath);
+    EXPECT_EQ(list.Find(2500)->m_path.constData()[longPath.size()], '\0');
 }

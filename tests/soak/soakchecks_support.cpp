@@ -168,7 +168,7 @@ void SoakChecks::CheckMessages() {
         const QString path = message.text.chopped(suffix.size());
         bool listed = false;
         for (const auto& entry : m_bar.Tracks())
-            listed = listed || QFile::decodeName(entry->m_path) == path;
+            listed = listed || QFile::decodeName(entry.m_path) == path;
         Expect(listed, "the file message names a track of the list", path.toStdString());
         Expect(!m_music.IsIntact(path) || m_music.ChangedSince(path, m_seen.changesAtLastOpen),
                "a file that stayed whole since its open is never refused", path.toStdString());

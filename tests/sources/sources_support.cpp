@@ -107,15 +107,17 @@ Transport BarRig::TransportState() const {
 
 std::vector<std::pair<QString, QString>> BarRig::Tracks() const {
     std::vector<std::pair<QString, QString>> tracks;
-    for (const auto& entry : m_bar->Tracks())
-        tracks.emplace_back(entry->m_displayName, QFile::decodeName(entry->m_path));
+    for (const CTrackEntry& entry : m_bar->Tracks())
+        tracks.emplace_back(QString(entry.m_displayName.constData(), entry.m_displayName.size()),
+                            QFile::decodeName(entry.m_path));
     return tracks;
 }
 
 QList<QByteArray> BarRig::TrackPaths() const {
     QList<QByteArray> paths;
-    for (const auto& entry : m_bar->Tracks())
-        paths.push_back(entry->m_path);
+    // Copies of their own: the entries' texts go with the bar.
+    for (const CTrackEntry& entry : m_bar->Tracks())
+        paths.push_back(QByteArray(entry.m_path.constData(), entry.m_path.size()));
     return paths;
 }
 
@@ -123,8 +125,10 @@ QStringList BarRig::ComboItems() const {
     QStringList items;
     if (m_bar->m_trackCombo == nullptr)
         return items;
-    for (int i = 0; i < m_bar->m_trackCombo->count(); ++i)
-        items.push_back(m_bar->m_trackCombo->itemText(i));
+    for (int i = 0; i < m_bar->m_trackCombo->count(); ++i) {
+        const QString text = m_bar->m_trackCombo->itemText(i);
+        items.push_back(QString(text.constData(), text.size())); // a copy that outlives the bar
+    }
     return items;
 }
 

@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""Reads a raw recording of the audio server (s16le, 44.1 kHz, stereo, as parec writes it) and
+prints one figure. Positions given and printed are in milliseconds from the recording's start.
+
+  recording.py first-sound REC FROM_MS      time from FROM_MS to the first sound after it
+  recording.py silence REC FROM_MS          time from FROM_MS to the start of the silence after it
+  recording.py longest-gap REC              longest silent run between the first and last sound
+  recording.py sweep REC F0 RATE SECONDS [PAUSE_MS]
+      for a linear sweep from F0 Hz rising RATE Hz per second over SECONDS: the milliseconds of
+      the file missing at its start and at its end, and, when the sweep was paused after
+      PAUSE_MS, the milliseconds skipped (negative: repeated) at the resume
+  recording.py write-sweep WAV F0 RATE SECONDS   writes such a sweep
+"""
+import array
+import sys
+
+RATE = 44100
+# Below -60 dBFS counts as silence; a silent run must last this long to count as a gap.
+THRESHOLD = 33
+MIN_GAP_FRAMES = 44  # 1 ms
+
+
+def read(path):
+    samples = array.array("h")
+    with open(path, "rb") as f:
+        samples.frombytes(f.read())
+    if sys.byteorder != "little":
+        samples.byteswap()
+    # The left channel; every peer and the player play the same sound on both.
+    return samples[0::2]
+
+
+def ms(frames):
+    return frames * 1000.0 / RATE
+
+
+def frame_at(ms_value):
+    return int(round(float(ms_value) * RATE / 1000.0))
+
+
+def loud(x):
+    return x > THRESHOLD or x < -THRESHOLD
+
+
+def first_sound(left, start):
+    for i in range(max(start, 0), len(left)):
+        if loud(left[i]):
+            return i
+    return None
+
+
+def silence_start(left, start):
+    """First frame from start on that begins a silent run of at least 20 ms."""
+    run = 0
+    need = frame_at(20)
+    for i in range(max(start, 0), len(left)):
+        if loud(left[i]):
+            run = 0
+        else:
+            run += 1
+            if run >= need:
+                return i - run + 1
+    return None
+
+
+def sound_runs(left):
+    """The loud stretches, as (first, last) frames, joined across silences shorter than 1 ms."""
+    runs = []
+    first = last = None
+    for i, x in enumerate(left):
+        if loud(x):
+            if first is None:
+                first = i
+            elif i - last > MIN_GAP_FRAMES:
+                runs.append((first, last))
+                first = i
+            last = i
+    if first is not None:
+        runs.append((first, last))
+    return runs
+
+
+def crossings(left, first, last):
+    """Rising zero crossings between two frames, interpolated to a fraction of a frame."""
+    points = []
+    for i in range(max(first, 1), last + 1):
+        a, b = left[i - 1], left[i]
+        if a < 0 <= b:
+            points.append(i - 1 + (-a) / float(b - a))
+    return points
+
+
+def frequency(points, at, span):
+    """Mean frequency of the crossings within span frames of frame at (either side)."""
+    near = [p for p in points if abs(p - at) <= span]
+    if len(near) < 3:
+        return None
+    return (len(near) - 1) * RATE / (near[-1] - near[0])
+
+
+def sweep(left, f0, rate, seconds, pause_ms=None):
+    runs = [r for r in sound_runs(left) if r[1] - r[0] > frame_at(30)]
+    if not runs:
+        return None
+    first, last = runs[0][0], runs[-1][1]
+    points = crossings(left, first, last)
+    span = frame_at(4)
+
+    def position(at):  # seconds into the file of the sound heard at frame at
+        f = frequency(points, at, span)
+        return None if f is None else (f - f0) / rate
+
+    start = position(first + span)
+    end = position(last - span)
+    figures = []
+    if start is not None:
+        figures.append(max(0.0, (start - ms(span) / 1000.0) * 1000.0))
+    if end is not None:
+        figures.append(max(0.0, (seconds - end - ms(span) / 1000.0) * 1000.0))
+    if pause_ms is not None and len(runs) >= 2:
+        # The stretch that ends nearest the pause, and the one after it.
+        pause = frame_at(pause_ms)
+        before = min(range(len(runs) - 1), key=lambda k: abs(runs[k][1] - pause))
+        stop_at = position(runs[before][1] - span)
+        go_at = position(runs[before + 1][0] + span)
+        if stop_at is not None and go_at is not None:
+            stop_at += ms(span) / 1000.0
+            go_at -= ms(span) / 1000.0
+            figures.append((go_at - stop_at) * 1000.0)
+    return figures
+
+
+def write_sweep(path, f0, rate, seconds):
+    """A 16-bit stereo WAV file of a linear sweep at half of full scale."""
+    import math
+    import wave
+    frames = array.array("h")
+    for i in range(int(seconds * RATE)):
+        t = i / RATE
+        x = int(16384 * math.sin(2 * math.pi * (f0 * t + rate * t * t / 2)))
+        frames.extend((x, x))
+    if sys.byteorder != "little":
+        frames.byteswap()
+    with wave.open(path, "wb") as out:
+        out.setnchannels(2)
+        out.setsampwidth(2)
+        out.setframerate(RATE)
+        out.writeframes(frames.tobytes())
+
+
+def main(argv):
+    what, path = argv[1], argv[2]
+    left = read(path) if what != "write-sweep" else None
+    if what == "first-sound":
+        start = frame_at(argv[3])
+        found = first_sound(left, start)
+        print("-" if found is None else "%.1f" % ms(found - start))
+    elif what == "silence":
+        start = frame_at(argv[3])
+        found = silence_start(left, start)
+        print("-" if found is None else "%.1f" % ms(found - start))
+    elif what == "longest-gap":
+        runs = sound_runs(left)
+        gaps = [runs[k + 1][0] - runs[k][1] - 1 for k in range(len(runs) - 1)]
+        print("%.1f" % ms(max(gaps)) if gaps else ("0" if runs else "-"))
+    elif what == "sweep":
+        pause = float(argv[6]) if len(argv) > 6 else None
+        figures = sweep(left, float(argv[3]), float(argv[4]), float(argv[5]), pause)
+        print("-" if not figures else " ".join("%.1f" % (round(f, 1) + 0.0) for f in figures))
+    elif what == "write-sweep":
+        write_sweep(argv[2], float(argv[3]), float(argv[4]), float(argv[5]))
+    else:
+        sys.exit("unknown figure " + what)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
