@@ -13,11 +13,13 @@ std::mutex& SdlLock() {
 
 int g_openOutputs = 0; // guarded by SdlLock()
 
-// The largest power of two of at most an eightieth of a second: a pause or a stop is heard
-// within about one buffer, while a buffer of a few hundred frames keeps SDL's wake-ups few.
+// The largest power of two of at most a fortieth of a second (1024 frames at 44.1 kHz): a pause
+// or a stop is heard within about one buffer, and SDL's thread wakes some 43 times a second while
+// playing; half that buffer doubles the wake-ups and the CPU time without a quicker pause, which
+// the audio server's own buffer bounds.
 Uint16 BufferFramesFor(int rate) {
     Uint16 frames = 64;
-    while (frames < 4096 && frames * 2 <= rate / 80)
+    while (frames < 4096 && frames * 2 <= rate / 40)
         frames = static_cast<Uint16>(frames * 2);
     return frames;
 }
