@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,4 +17,12 @@ public:
     // notifyWindow: the object that receives the completion notice; may be null.
     virtual int SendString(std::string_view command, std::string* reply, int replyLength,
                            QObject* notifyWindow) = 0;
+
+    // The output volume of every play, 0.0 (silent) to 1.0 (as decoded). It is the device's,
+    // not an alias's: it holds across files and plays. On an audio server it is the stream's
+    // volume, which the desktop's mixer may change too.
+    virtual double Volume() const { return 1.0; }
+    virtual void SetVolume(double /*volume*/) {}
+    // Called on the device's own thread when another party (the mixer) changed the volume.
+    virtual void SetVolumeListener(std::function<void(double)> /*listener*/) {}
 };

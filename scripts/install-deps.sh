@@ -10,16 +10,17 @@ set -euo pipefail
 build_packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
-    libmpg123-dev libsdl2-dev libsimpleini-dev
+    libmpg123-dev libpulse-dev libsdl2-dev
 )
 # Needed only to run the player: the bar's Japanese font, Qt's X11 platform and Japanese texts.
 runtime_packages=(
     fonts-ipafont-gothic qt6-qpa-plugins qt6-translations-l10n
 )
 test_packages=(
-    libgtest-dev libgmock-dev lame sox clang-format shellcheck
+    libgtest-dev libgmock-dev libsimpleini-dev lame sox id3v2 clang-format shellcheck
     clang libclang-rt-14-dev
-    xvfb dbus pulseaudio pulseaudio-utils trayer xdotool x11-utils python3
+    xvfb dbus pulseaudio pulseaudio-utils trayer xdotool x11-utils python3 python3-dbus
+    pipewire pipewire-pulse wireplumber playerctl fuse3 libfuse3-dev valgrind
     desktop-file-utils appstream
 )
 bench_packages=(
