@@ -38,8 +38,7 @@ int CPlayerApp::Run(const QList<QByteArray>& paths) {
         break;
     }
 
-    // The device and the settings file; the socket layer and the three-dimensional look of the
-    // original desktop need nothing here.
+    // The device and the settings file.
     Mpg123MediaDevice device;
     Profile profile(Profile::DefaultPath());
     // The bar, which holds everything else.

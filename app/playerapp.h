@@ -5,7 +5,8 @@
 #include <QList>
 #include <QTranslator>
 
-// The application object: prepares the platform, runs the bar modally, then lets the program end.
+// The application object: chooses Qt's platform plugin and texts, runs the bar modally, then lets
+// the program end.
 class CPlayerApp : public QApplication {
     Q_OBJECT
 

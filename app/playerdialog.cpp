@@ -26,7 +26,7 @@
 
 namespace {
 
-// System command ids as the desktop's window menu sends them.
+// The window menu's command ids; the low four bits carry no meaning.
 constexpr int kSysCommandMask = 0xFFF0;
 constexpr int kSysAbout = 16;
 constexpr int kSysMinimize = 0xF020;
@@ -172,7 +172,7 @@ void CPlayerDialog::OnSysCommand(int id) {
         showNormal();
         break;
     case kSysClose:
-        close(); // a close request: command 2
+        close(); // a close request, which plays the track shown
         break;
     default:
         break;
@@ -185,7 +185,7 @@ void CPlayerDialog::ShowAboutBox() {
 }
 
 void CPlayerDialog::ComboAddString(const QString& text) {
-    // Adding an item selects nothing, as with the platform's drop-down list; Qt would select the
+    // Adding an item leaves the selection as it is (none in an empty box); Qt would select the
     // first item added to an empty box.
     const int selection = m_trackCombo->currentIndex();
     m_trackCombo->addItem(text);

@@ -34,8 +34,8 @@ public:
     // Runs the command with the given id, as the buttons, menus, tray icon and tests send it.
     void OnCommand(int id);
 
-    // System commands: 16 (the four low bits ignored) runs the about box; minimise, restore and
-    // close act as the desktop's own.
+    // Window-menu commands: the about command (the four low bits ignored) runs the about box;
+    // minimise, restore and close act as the window manager's own.
     void OnSysCommand(int id);
     void ShowAboutBox();
 
@@ -129,8 +129,8 @@ public:
 protected:
     // app/playerdialog.cpp
     bool event(QEvent* event) override;
-    void accept() override;                       // command 1
-    void reject() override;                       // Escape and close requests: command 2
+    void accept() override;                       // the exit command (IDOK)
+    void reject() override;                       // Escape and close: play-shown (IDCANCEL)
     void closeEvent(QCloseEvent* event) override; // never closes the bar
     // desktop/barmenu.cpp
     void contextMenuEvent(QContextMenuEvent* event) override;

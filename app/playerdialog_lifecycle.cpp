@@ -1,6 +1,6 @@
 // The bar's start-up and exit. The application object calls OnCreate and then InitializeBar
-// before it runs the bar modally, as the platform initialises a dialog before showing it: the
-// window exists (hidden) while InitializeBar runs, and the bar appears once it has finished.
+// before it runs the bar modally: the window exists (hidden) while InitializeBar runs, and the
+// bar appears once it has finished, fully built.
 #include "playerdialog.h"
 
 #include "appicons.h"
