@@ -13,13 +13,13 @@
 #include "movebutton.h"
 #include "profile.h"
 #include "texts.h"
+#include "trackcombomodel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStringListModel>
 
 #include <algorithm>
 #include <vector>
@@ -40,9 +40,9 @@ QWidget* CreateBarControl(const barlayout::Control& control, QWidget* bar) {
         auto* combo = new QComboBox(bar);
         combo->setEditable(false);
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        // A plain list of the names, which share the track list's storage; the default model
+        // A plain list of views of the names in the track list's storage; the default model
         // would spend a few hundred bytes on each item.
-        combo->setModel(new QStringListModel(combo));
+        combo->setModel(new TrackComboModel(combo));
         // The dropped list shows as many lines as the dropped height holds.
         combo->setMaxVisibleItems(
             std::max(1, (barlayout::kComboDroppedHeight - control.place.du.height()) / 8));
@@ -120,9 +120,9 @@ CPlayerDialog::CPlayerDialog(MediaDevice& device, Profile& profile, QWidget* par
 }
 
 // Nothing is written and no device command is sent here; ExitBar has done both. The combo box's
-// names refer to the track list's storage, which goes before the widgets do, so they go first.
+// names are views of the track list's storage, which goes before the widgets do, so they go first.
 CPlayerDialog::~CPlayerDialog() {
-    m_trackCombo->clear();
+    ComboModel().Clear();
 }
 
 void CPlayerDialog::OnCommand(int id) {
@@ -184,16 +184,20 @@ void CPlayerDialog::ShowAboutBox() {
     about.exec();
 }
 
-void CPlayerDialog::ComboAddString(const QString& text) {
+TrackComboModel& CPlayerDialog::ComboModel() const {
+    return *static_cast<TrackComboModel*>(m_trackCombo->model());
+}
+
+void CPlayerDialog::ComboAddString(QStringView text) {
     // Adding an item leaves the selection as it is (none in an empty box); Qt would select the
     // first item added to an empty box.
     const int selection = m_trackCombo->currentIndex();
-    m_trackCombo->addItem(text);
+    ComboModel().Append(text);
     m_trackCombo->setCurrentIndex(selection);
 }
 
 void CPlayerDialog::ComboResetContent() {
-    m_trackCombo->clear();
+    ComboModel().Clear();
 }
 
 int CPlayerDialog::ComboGetCount() const {

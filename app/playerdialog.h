@@ -15,6 +15,7 @@ class CMoveButton;
 class MediaDevice;
 class Profile;
 class QComboBox;
+class TrackComboModel;
 class QMenu;
 class QPushButton;
 class QTimer;
@@ -86,7 +87,7 @@ public:
     bool MoveBar(const QPoint& offset);
 
     // app/playerdialog.cpp: the PlayerView, on the real widgets.
-    void ComboAddString(const QString& text) override;
+    void ComboAddString(QStringView text) override;
     void ComboResetContent() override;
     int ComboGetCount() const override;
     int ComboGetCurSel() const override;
@@ -144,6 +145,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    TrackComboModel& ComboModel() const;
     void WaitForTrayHost();
     // Shows a loaded menu at point and runs the chosen item's command.
     void TrackAndRun(QMenu& menu, const QPoint& point);

@@ -15,7 +15,7 @@
 namespace {
 
 QString Joined(const char* prefix, const CTrackEntry& entry) {
-    return QString::fromUtf8(prefix) + entry.m_displayName;
+    return QString::fromUtf8(prefix) + entry.DisplayName().toString();
 }
 
 } // namespace
