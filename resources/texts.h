@@ -18,7 +18,6 @@ inline constexpr char kCannotReadSuffix[] = "が読み込めません";
 inline constexpr char kCannotReadCaption[] = "ファイルが読み込めません";
 inline constexpr char kWaitError[] = "wait de error";
 inline constexpr char kProbeAccepted[] = "MP3を再生する能力が与えられていません";
-inline constexpr char kSocketFailed[] = "Windows ｿｹｯﾄの初期化に失敗しました。";
 
 // Bar tooltips, in registration order.
 inline constexpr char kTipPlayShown[] = "左に表示されている曲を再生します";

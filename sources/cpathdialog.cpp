@@ -17,7 +17,7 @@ QString Text(const char* utf8) {
 } // namespace
 
 CPathDialog::CPathDialog(QWidget* parent)
-    : CPropertyPage(145, Text(texts::kPathsPageCaption), 182, 173, parent) {
+    : CPropertyPage(Text(texts::kPathsPageCaption), 182, 173, parent) {
     const QString intro = Text(texts::kPathsIntro1) + QLatin1Char('\n') +
                           Text(texts::kPathsIntro2) + QLatin1Char('\n') + Text(texts::kPathsIntro3);
     auto* introLabel = new QLabel(intro);

@@ -20,7 +20,7 @@ QString Text(const char* utf8) {
 } // namespace
 
 CSettingsPage::CSettingsPage(QWidget* parent)
-    : CPropertyPage(141, Text(texts::kSettingsPageCaption), 155, 175, parent) {
+    : CPropertyPage(Text(texts::kSettingsPageCaption), 155, 175, parent) {
     m_topMostButton = new QPushButton(Text(texts::kTopMost));
     m_topMostButton->setCheckable(true); // a check box drawn as a toggle button
     m_playAfterDropBox = new QCheckBox(Text(texts::kPlayAfterDrop));

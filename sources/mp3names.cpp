@@ -158,12 +158,4 @@ void VisitFolder(const QByteArray& folder,
     }
 }
 
-QList<FolderEntry> ScanFolder(const QByteArray& folder) {
-    QList<FolderEntry> entries;
-    VisitFolder(folder, [&entries](QByteArrayView name, QByteArrayView path) {
-        entries.push_back({name.toByteArray(), path.toByteArray()});
-    });
-    return entries;
-}
-
 } // namespace mp3names
