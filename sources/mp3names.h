@@ -14,7 +14,7 @@ namespace mp3names {
 
 // True when the text after the last "." of path reads "mp3" in any letter case. A path
 // without any "." has no extension and is not an MP3 name.
-bool HasMp3Extension(const QByteArray& path);
+bool HasMp3Extension(QByteArrayView path);
 
 // The text after the last "/" of path, or the whole path when it has none.
 QByteArray FileNameOf(const QByteArray& path);
