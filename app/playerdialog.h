@@ -76,9 +76,16 @@ public:
     void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
     // A notice of the tray icon: the mouse message that happened over it.
     void OnTrayIcon(int mouseMessage);
+    // The tray menu the icon exports to hosts that draw it themselves, made on first use; it is
+    // rebuilt each time it is about to show.
+    QMenu* ExportedTrayMenu();
+    // An item chosen in the exported menu; dropped while the properties sheet is open.
+    void OnTrayMenuItem(int id);
     // desktop/barmenu.cpp: the popup menus; the next and previous items name the tracks they
     // would start.
     void ShowTrayMenu();
+    // Loads the tray menu into menu as the bar's state offers it now.
+    void FillTrayMenu(QMenu& menu);
     void ShowBarMenu(const QPoint& point);
     void LabelTrackItems(QMenu& menu);
     // Moves the bar by offset. Where the window system does not let a window place itself, the
@@ -126,6 +133,7 @@ public:
     QIcon m_appIcon;
     QSystemTrayIcon* m_notifyIcon = nullptr; // while the bar's window exists and a tray host does
     QTimer* m_trayHostWait = nullptr;        // looks for a tray host while there is none
+    QMenu* m_trayMenu = nullptr;             // the exported tray menu, once made
 
 protected:
     // app/playerdialog.cpp

@@ -67,21 +67,26 @@ void CPlayerDialog::ShowBarMenu(const QPoint& point) {
     TrackAndRun(*menu, point);
 }
 
-void CPlayerDialog::ShowTrayMenu() {
-    // Where the cursor was at the right press, before anything else can take time.
-    const QPoint point = QCursor::pos();
-    const std::unique_ptr<QMenu> menu = LoadMenuTemplate(kTrayMenu, this);
+void CPlayerDialog::FillTrayMenu(QMenu& menu) {
+    FillMenuTemplate(menu, kTrayMenu);
     // Only what the bar's own buttons offer now.
     for (const int id : {IDC_STOP, IDC_PLAY, IDC_PAUSE}) {
         if (!IsControlEnabled(id))
-            DeleteMenuItem(*menu, id);
+            DeleteMenuItem(menu, id);
     }
-    LabelTrackItems(*menu);
+    LabelTrackItems(menu);
+}
+
+void CPlayerDialog::ShowTrayMenu() {
+    // Where the cursor was at the right press, before anything else can take time.
+    const QPoint point = QCursor::pos();
+    QMenu menu(this);
+    FillTrayMenu(menu);
     // The menu belongs to the bar: bring the bar to the front, so that the menu closes when the
     // user clicks elsewhere.
     raise();
     activateWindow();
-    TrackAndRun(*menu, point);
+    TrackAndRun(menu, point);
 }
 
 void CPlayerDialog::contextMenuEvent(QContextMenuEvent* event) {
