@@ -145,6 +145,8 @@ protected:
 
 private:
     void WaitForTrayHost();
+    // The control that is to take the focus once it is enabled (EnableControl); 0: none.
+    int m_focusHeir = 0;
     // Shows a loaded menu at point and runs the chosen item's command.
     void TrackAndRun(QMenu& menu, const QPoint& point);
 };

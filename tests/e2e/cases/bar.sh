@@ -119,6 +119,27 @@ t_escape_plays_the_shown_track_and_keeps_the_bar() {
     kill -0 "$player_pid" || fail "the bar closed"
 }
 
+t_space_goes_between_pause_and_play_and_never_exits() {
+    local music config
+    music=$(new_music tone_long)
+    config=$(new_config "[Lumbra Section]" "Init Path 1=$music")
+    start_player "$config" || return 1
+    wait_title "Lumbra β" || return 1
+    click_bar 1175 # play shown
+    wait_title "LUM-BRA♪-tone_long-PLAY" || return 1
+    click_bar 315 # pause
+    wait_title "Lum-Bra♪-tone_long-PAUSE" || return 1
+    # The click on play leaves the focus on pause, which takes play's place.
+    click_bar 125 # play
+    wait_title "Lum-Bra♪-tone_long-PLAY" || return 1
+    local state
+    for state in PAUSE PLAY PAUSE PLAY PAUSE; do
+        xdotool key --window "$window" space
+        wait_title "Lum-Bra♪-tone_long-$state" || return 1
+        kill -0 "$player_pid" 2>/dev/null || fail "the bar closed" || return 1
+    done
+}
+
 t_exit_button_saves_the_settings_and_ends() {
     local config
     config=$(new_config "; kept comment" "[Lumbra Section]" "Play mode=7" "windowpos mode=2" \
