@@ -133,6 +133,7 @@ CPlayerDialog::CPlayerDialog(MediaDevice& device, Profile& profile, QWidget* par
 
     // The other start values are the members' initialisers.
     m_moveButton->m_bar = this;
+    ForwardMenuRequests();
     m_appIcon = appicons::LoadIconGroup(appicons::kProgram);
 }
 

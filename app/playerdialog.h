@@ -80,6 +80,8 @@ public:
     void ShowTrayMenu();
     void ShowBarMenu(const QPoint& point);
     void LabelTrackItems(QMenu& menu);
+    // Context-menu requests on the controls, and Shift+F10, reach contextMenuEvent.
+    void ForwardMenuRequests();
     // Moves the bar by offset. Where the window system does not let a window place itself, the
     // compositor's own move takes the drag over instead, and false is returned: the player's own
     // drag then ends.

@@ -201,3 +201,42 @@ t_bar_menu_opens_the_properties_sheet() {
     done
     [ -n "$sheet" ] || fail "the properties sheet did not open"
 }
+
+# The menu window other than the bar, its top-left corner as "X Y".
+menu_corner() {
+    local w
+    for w in $(shown_windows); do
+        [ "$w" = "$window" ] && continue
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        echo "$X $Y"
+        return 0
+    done
+}
+
+t_menu_keys_open_the_bar_menu_under_the_track_list() {
+    local music config key
+    music=$(new_music tone_long)
+    config=$(new_config "[Lumbra Section]" "Init Path 1=$music")
+    start_player "$config" || return 1
+    wait_title "Lumbra β" || return 1
+    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+    for key in Menu shift+F10; do
+        xdotool key --window "$window" "$key"
+        wait_windows 2 || fail "$key showed no menu" || return 1
+        eval "$(xdotool getwindowgeometry --shell "$window")"
+        local corner left top
+        corner=$(menu_corner)
+        read -r left top <<<"$corner"
+        # The track list, which has the focus at start, begins 38 of the bar's 159 units from
+        # its left edge and is as high as the bar.
+        near "$((left - X))" $((WIDTH * 38 / 159)) 5 ||
+            fail "$key: the menu is at $corner, the bar at $X $Y" || return 1
+        near "$top" $((Y + HEIGHT)) 2 || fail "$key: the menu is at $corner, the bar at $X $Y" || return 1
+        xdotool key Escape
+        for _ in $(seq 50); do
+            [ "$(shown_windows | wc -l)" -eq 1 ] && break
+            sleep 0.1
+        done
+    done
+    [ "$(title)" = "Lumbra β" ] || fail "the title is '$(title)'"
+}
