@@ -96,4 +96,7 @@ inline constexpr char kVersionDisclaimer[] =
 // The tray icon's tooltip.
 inline constexpr char kTrayTip[] = "Lum-Bra♪";
 
+// The context-menu item of a folder field that empties it.
+inline constexpr char kClearFolder[] = "消去";
+
 } // namespace texts
