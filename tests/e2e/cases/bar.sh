@@ -240,3 +240,24 @@ t_menu_keys_open_the_bar_menu_under_the_track_list() {
     done
     [ "$(title)" = "Lumbra β" ] || fail "the title is '$(title)'"
 }
+
+t_without_an_audio_output_the_message_says_so() {
+    local music config box=
+    music=$(new_music tone_long)
+    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1")
+    # An audio server that is not there, and no other way to play.
+    PULSE_SERVER="unix:$rig_dir/no-such-server" SDL_AUDIODRIVER=pulseaudio \
+        start_player "$config" || return 1
+    for _ in $(seq 100); do
+        box=$(xdotool search --all --onlyvisible --pid "$player_pid" --name '^オーディオ出力を開けません$' \
+            2>/dev/null | head -n 1)
+        [ -n "$box" ] && break
+        sleep 0.1
+    done
+    [ -n "$box" ] || fail "no message about the audio output" || return 1
+    [ -z "$(xdotool search --all --onlyvisible --pid "$player_pid" --name '^ファイルが読み込めません$' \
+        2>/dev/null)" ] || fail "the file was blamed" || return 1
+    xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
+    xdotool key Return 2>/dev/null
+    kill -0 "$player_pid" || fail "the bar closed"
+}
