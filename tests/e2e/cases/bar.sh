@@ -233,10 +233,12 @@ t_menu_keys_open_the_bar_menu_under_the_track_list() {
             fail "$key: the menu is at $corner, the bar at $X $Y" || return 1
         near "$top" $((Y + HEIGHT)) 2 || fail "$key: the menu is at $corner, the bar at $X $Y" || return 1
         xdotool key Escape
-        for _ in $(seq 50); do
-            [ "$(shown_windows | wc -l)" -eq 1 ] && break
+        local closed=
+        for _ in $(seq 100); do
+            [ "$(shown_windows | wc -l)" -eq 1 ] && closed=1 && break
             sleep 0.1
         done
+        [ -n "$closed" ] || fail "$key: the menu did not close" || return 1
     done
     [ "$(title)" = "Lumbra β" ] || fail "the title is '$(title)'"
 }
