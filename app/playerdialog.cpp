@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -32,6 +33,22 @@ constexpr int kSysAbout = 16;
 constexpr int kSysMinimize = 0xF020;
 constexpr int kSysClose = 0xF060;
 constexpr int kSysRestore = 0xF120;
+
+// The control that takes over the role of a focused control that becomes disabled, so that the
+// focus stays on the transport (and never falls to exit or add); 0: none.
+int FocusHeir(int id) {
+    switch (id) {
+    case IDC_PAUSE:
+    case IDC_STOP:
+        return IDC_PLAY;
+    case IDC_PLAY:
+        return IDC_PAUSE;
+    case IDCANCEL:
+        return IDC_TRACKS;
+    default:
+        return 0;
+    }
+}
 
 // A control of the bar of the kind the table gives, made as the bar's child.
 QWidget* CreateBarControl(const barlayout::Control& control, QWidget* bar) {
@@ -116,6 +133,7 @@ CPlayerDialog::CPlayerDialog(MediaDevice& device, Profile& profile, QWidget* par
 
     // The other start values are the members' initialisers.
     m_moveButton->m_bar = this;
+    ForwardMenuRequests();
     m_appIcon = appicons::LoadIconGroup(appicons::kProgram);
 }
 
@@ -214,8 +232,24 @@ void CPlayerDialog::ComboSetCurSel(int index) {
 }
 
 void CPlayerDialog::EnableControl(int id, bool enable) {
-    if (QWidget* control = Control(id))
-        control->setEnabled(enable);
+    QWidget* control = Control(id);
+    if (control == nullptr)
+        return;
+    const bool losesFocus = !enable && control->isEnabled() && focusWidget() == control;
+    control->setEnabled(enable);
+    if (losesFocus && FocusHeir(id) != 0) {
+        // The heir is often enabled only by the next call of the same command (stop is disabled
+        // before play is enabled): it waits until the command is over.
+        if (m_focusHeir == 0)
+            QTimer::singleShot(0, this, [this] { m_focusHeir = 0; });
+        m_focusHeir = FocusHeir(id);
+    }
+    if (m_focusHeir != 0) {
+        if (QWidget* heir = Control(m_focusHeir); heir != nullptr && heir->isEnabled()) {
+            m_focusHeir = 0;
+            heir->setFocus(Qt::OtherFocusReason);
+        }
+    }
 }
 
 bool CPlayerDialog::IsControlEnabled(int id) const {

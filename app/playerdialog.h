@@ -88,6 +88,8 @@ public:
     void FillTrayMenu(QMenu& menu);
     void ShowBarMenu(const QPoint& point);
     void LabelTrackItems(QMenu& menu);
+    // Context-menu requests on the controls, and Shift+F10, reach contextMenuEvent.
+    void ForwardMenuRequests();
     // Moves the bar by offset. Where the window system does not let a window place itself, the
     // compositor's own move takes the drag over instead, and false is returned: the player's own
     // drag then ends.
@@ -155,6 +157,8 @@ protected:
 private:
     TrackComboModel& ComboModel() const;
     void WaitForTrayHost();
+    // The control that is to take the focus once it is enabled (EnableControl); 0: none.
+    int m_focusHeir = 0;
     // Shows a loaded menu at point and runs the chosen item's command.
     void TrackAndRun(QMenu& menu, const QPoint& point);
 };

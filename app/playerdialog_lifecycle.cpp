@@ -60,9 +60,10 @@ void CPlayerDialog::PutButtonPictures() {
     // The one-colour pictures take the colour of button texts, so that they stay visible under
     // a dark colour scheme.
     const QColor ink = palette().color(QPalette::ButtonText);
+    const QColor disabledInk = palette().color(QPalette::Disabled, QPalette::ButtonText);
     for (const ButtonIcon& picture : kButtonIcons) {
         if (auto* button = qobject_cast<QPushButton*>(Control(picture.id)))
-            button->setIcon(appicons::LoadButtonPicture(picture.group, ink));
+            button->setIcon(appicons::LoadButtonPicture(picture.group, ink, disabledInk));
     }
 }
 

@@ -95,4 +95,12 @@ inline constexpr char kVersionDisclaimer[] =
 // The tray icon's tooltip.
 inline constexpr char kTrayTip[] = "Lum-Bra♪";
 
+// The context-menu item of a folder field that empties it.
+inline constexpr char kClearFolder[] = "消去";
+
+// The message of an open that failed because no audio output could be opened, under its caption.
+inline constexpr char kNoAudioOutput[] =
+    "オーディオ出力を開けません。\nサウンドサーバーが動いているか確かめてください。";
+inline constexpr char kNoAudioOutputCaption[] = "オーディオ出力を開けません";
+
 } // namespace texts

@@ -1,5 +1,6 @@
 #include "csettingspage.h"
 
+#include "folderfield.h"
 #include "folderpicker.h"
 #include "playmode.h"
 #include "texts.h"
@@ -26,6 +27,11 @@ CSettingsPage::CSettingsPage(QWidget* parent)
     m_playAfterDropBox = new QCheckBox(Text(texts::kPlayAfterDrop));
     m_folderEdit = new QLineEdit;
     m_folderEdit->setReadOnly(true);
+    // The folder is set with the browse button and emptied in its field.
+    MakeFolderFieldClearable(*m_folderEdit, [this] {
+        m_lastFolder.clear();
+        UpdateControls();
+    });
     m_browseButton = new QPushButton(Text(texts::kBrowse));
     m_repeatOneRadio = new QRadioButton(Text(texts::kModeRepeatOne));
     m_inOrderRadio = new QRadioButton(Text(texts::kModeInOrder));
