@@ -18,8 +18,7 @@ Decoded Malformed(const QString& problem) {
 
 QByteArray Message(const QByteArray& payload, bool more) {
     QByteArray message(kHeaderSize, '\0');
-    qToBigEndian(static_cast<quint32>(payload.size()) | (more ? kMoreFollows : 0U),
-                 message.data());
+    qToBigEndian(static_cast<quint32>(payload.size()) | (more ? kMoreFollows : 0U), message.data());
     return message + payload;
 }
 

@@ -29,7 +29,7 @@ namespace {
 
 constexpr int kClaimTries = 50; // 5 s in all: the other start may be just starting or ending
 constexpr int kClaimWaitMs = 100;
-constexpr int kAnswerWaitMs = 30000; // the running player may be loading its startup folders
+constexpr int kAnswerWaitMs = 30000;  // the running player may be loading its startup folders
 constexpr int kReceiveLimitMs = 5000; // for each message of a hand-over
 constexpr char kAccepted = '\x01';
 
@@ -159,8 +159,7 @@ bool SingleInstance::Listen() {
         return false;
     }
     QSaveFile save(RecordPath());
-    if (!save.open(QIODevice::WriteOnly) || save.write(folder) != folder.size() ||
-        !save.commit()) {
+    if (!save.open(QIODevice::WriteOnly) || save.write(folder) != folder.size() || !save.commit()) {
         Warn(QStringLiteral("cannot record the socket folder in %1").arg(RecordPath()));
         m_server.close();
         RemoveOwnSocketFolder();

@@ -231,9 +231,8 @@ TEST_F(SingleInstanceTest, ARuntimeFolderTooLongForASocketFallsBackToTheTemporar
 TEST_F(SingleInstanceTest, WithNoSocketAnywhereTheLockIsReleasedForLaterStarts) {
     const QString longName = QString(140, QLatin1Char('t'));
     const QString runtime = MakeFolder(Folder() + QStringLiteral("/run/") + longName, 0700);
-    const ScopedEnv tmp("TMPDIR",
-                        QFile::encodeName(MakeFolder(Folder() + QStringLiteral("/tmp/") + longName,
-                                                     0700)));
+    const ScopedEnv tmp("TMPDIR", QFile::encodeName(MakeFolder(
+                                      Folder() + QStringLiteral("/tmp/") + longName, 0700)));
     const SingleInstance::Place place{runtime, true};
     SingleInstance first(place);
     testing::internal::CaptureStderr();
@@ -251,12 +250,12 @@ TEST_F(SingleInstanceTest, WithNoSocketAnywhereTheLockIsReleasedForLaterStarts) 
 TEST_F(SingleInstanceTest, WithoutARuntimeFolderAFolderAnotherUserMadeFirstIsNotUsed) {
     const ScopedEnv runtime("XDG_RUNTIME_DIR", QByteArray());
     const ScopedEnv cache("XDG_CACHE_HOME", QFile::encodeName(Folder() + QStringLiteral("/cache")));
-    const ScopedEnv tmp("TMPDIR", QFile::encodeName(MakeFolder(Folder() + QStringLiteral("/tmp"),
-                                                               0700)));
+    const ScopedEnv tmp("TMPDIR",
+                        QFile::encodeName(MakeFolder(Folder() + QStringLiteral("/tmp"), 0700)));
     // The folder a player once made for itself under the temporary folder, made first by
     // another user: open to all, and as root also owned by nobody.
-    const QString planted = MakeFolder(
-        Folder() + QStringLiteral("/tmp/lumbra-") + QString::number(getuid()), 0777);
+    const QString planted =
+        MakeFolder(Folder() + QStringLiteral("/tmp/lumbra-") + QString::number(getuid()), 0777);
     if (getuid() == 0) {
         ASSERT_EQ(chown(QFile::encodeName(planted).constData(), 65534, 65534), 0);
     }
