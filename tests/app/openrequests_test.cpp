@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocalSocket>
 #include <QMessageBox>
 #include <QThread>
 #include <QUrl>
@@ -213,11 +214,18 @@ TEST_F(OpenRequestsTest, AHandOverHasItsAnswerBeforeItsFileMessageOpens) {
     BoxWatcher boxes;
     LaterStart later(place, {bad});
     bool answeredFirst = false;
-    // While the box is shown the event loop does not run here: the answer must be out already.
-    boxes.onShow = [&](QMessageBox&) { answeredFirst = later.AnsweredWithout(20000); };
+    qsizetype connectionsLeft = -1;
+    // While the box is shown the event loop does not run here: the answer must be out already,
+    // and the connection done with, so that the box's own event loop does not run inside its
+    // notice.
+    boxes.onShow = [&](QMessageBox&) {
+        answeredFirst = later.AnsweredWithout(20000);
+        connectionsLeft = instance.findChildren<QLocalSocket*>().size();
+    };
     EXPECT_EQ(later.Wait(), SingleInstance::Role::HandedOver);
     ProcessUntil([&] { return boxes.shown == 1; });
     EXPECT_TRUE(answeredFirst);
+    EXPECT_EQ(connectionsLeft, 0);
     EXPECT_EQ(boxes.caption, QString::fromUtf8("ファイルが読み込めません"));
 }
 

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -25,10 +26,16 @@
 
 namespace {
 
-// Runs the event loop until done() holds.
-void ProcessUntil(const std::function<bool()>& done) {
-    while (!done())
+// Runs the event loop until done() holds; false when it still does not after a generous while.
+bool ProcessUntil(const std::function<bool()>& done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > 30000)
+            return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
 }
 
 // What a later start does, run on a thread of its own while this one serves the first start.
@@ -41,7 +48,8 @@ SingleInstance::Role ClaimElsewhere(const SingleInstance::Place& place,
         role = instance.Claim(paths);
         finished = true;
     });
-    ProcessUntil([&] { return finished.load(); });
+    while (!finished.load())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     later.join();
     return role;
 }
@@ -95,12 +103,12 @@ TEST_F(SingleInstanceTest, ALaterStartHandsItsPathsToTheFirstAndEnds) {
 
     const QList<QByteArray> paths{"/music/a.mp3", "/music/\x83\x41 folder"};
     EXPECT_EQ(ClaimElsewhere(Beside(), paths), SingleInstance::Role::HandedOver);
-    ProcessUntil([&] { return !arrived.isEmpty(); });
+    ASSERT_TRUE(ProcessUntil([&] { return !arrived.isEmpty(); }));
     EXPECT_EQ(arrived.takeFirst().at(0).value<QList<QByteArray>>(), paths);
 
     // A start without paths only asks for the bar.
     EXPECT_EQ(ClaimElsewhere(Beside(), {}), SingleInstance::Role::HandedOver);
-    ProcessUntil([&] { return !arrived.isEmpty(); });
+    ASSERT_TRUE(ProcessUntil([&] { return !arrived.isEmpty(); }));
     EXPECT_TRUE(arrived.takeFirst().at(0).value<QList<QByteArray>>().isEmpty());
 }
 
@@ -138,7 +146,7 @@ TEST_F(SingleInstanceTest, ACrashedRunsLockAndSocketDoNotStopTheNextStart) {
     next.StartAccepting();
     QSignalSpy arrived(&next, &SingleInstance::PathsArrived);
     EXPECT_EQ(ClaimElsewhere(Beside(), {"/b.mp3"}), SingleInstance::Role::HandedOver);
-    ProcessUntil([&] { return !arrived.isEmpty(); });
+    ASSERT_TRUE(ProcessUntil([&] { return !arrived.isEmpty(); }));
     EXPECT_EQ(arrived.takeFirst().at(0).value<QList<QByteArray>>(), QList<QByteArray>{"/b.mp3"});
 }
 
@@ -164,7 +172,7 @@ TEST_F(SingleInstanceTest, BytesThatAreNotAListOfPathsAreDroppedWithALine) {
         ASSERT_TRUE(sender.waitForConnected());
         sender.write(c.bytes);
         sender.flush();
-        ProcessUntil([&] { return sender.state() == QLocalSocket::UnconnectedState; });
+        ASSERT_TRUE(ProcessUntil([&] { return sender.state() == QLocalSocket::UnconnectedState; }));
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_NE(errors.find("lumbra: dropped a malformed hand-over"), std::string::npos)
             << errors;
@@ -203,7 +211,7 @@ TEST_F(SingleInstanceTest, AListOfMoreThanAMebibyteArrivesWhole) {
         paths.push_back("/music/" + QByteArray::number(i).rightJustified(5, '0') + '/' +
                         QByteArray(487, 'a'));
     EXPECT_EQ(ClaimElsewhere(Beside(), paths), SingleInstance::Role::HandedOver);
-    ProcessUntil([&] { return !arrived.isEmpty(); });
+    ASSERT_TRUE(ProcessUntil([&] { return !arrived.isEmpty(); }));
     EXPECT_EQ(arrived.takeFirst().at(0).value<QList<QByteArray>>(), paths);
     QCoreApplication::processEvents();
     EXPECT_TRUE(arrived.isEmpty()); // one list, not one per message
@@ -220,7 +228,7 @@ TEST_F(SingleInstanceTest, ARuntimeFolderTooLongForASocketFallsBackToTheTemporar
         QSignalSpy arrived(&first, &SingleInstance::PathsArrived);
         first.StartAccepting();
         EXPECT_EQ(ClaimElsewhere(place, {"/a.mp3"}), SingleInstance::Role::HandedOver);
-        ProcessUntil([&] { return !arrived.isEmpty(); });
+        ASSERT_TRUE(ProcessUntil([&] { return !arrived.isEmpty(); }));
         EXPECT_EQ(arrived.takeFirst().at(0).value<QList<QByteArray>>(),
                   QList<QByteArray>{"/a.mp3"});
     }
@@ -272,7 +280,7 @@ TEST_F(SingleInstanceTest, WithoutARuntimeFolderAFolderAnotherUserMadeFirstIsNot
     QSignalSpy arrived(&first, &SingleInstance::PathsArrived);
     first.StartAccepting();
     EXPECT_EQ(ClaimElsewhere(place, {"/a.mp3"}), SingleInstance::Role::HandedOver);
-    ProcessUntil([&] { return !arrived.isEmpty(); });
+    ASSERT_TRUE(ProcessUntil([&] { return !arrived.isEmpty(); }));
     EXPECT_TRUE(QDir(planted).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System));
 }
 
