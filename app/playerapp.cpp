@@ -86,10 +86,11 @@ int CPlayerApp::Run(const QList<QByteArray>& paths) {
 void CPlayerApp::TakeOpenRequests(SingleInstance& instance, MediaRemote& remote,
                                   const QList<QByteArray>& commandLine) {
     remote.Open(commandLine);
-    // The bar comes to the front also for a later start without paths.
+    // The bar comes to the front, also for a later start without paths, before a file message
+    // can open over it.
     connect(&instance, &SingleInstance::PathsArrived, &remote,
             [&remote](const QList<QByteArray>& handed) {
-                remote.Open(handed);
                 remote.Raise();
+                remote.Open(handed);
             });
 }
