@@ -100,7 +100,7 @@ void MediaRemote::Previous() {
 
 void MediaRemote::Open(const QList<QByteArray>& paths) {
     if (!paths.isEmpty())
-        m_bar.OnDropFiles(paths);
+        m_bar.OnOpenFiles(paths);
 }
 
 void MediaRemote::Raise() {

@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -262,6 +263,14 @@ void CPlayerDialog::SetTitle(const QString& title) {
 }
 
 void CPlayerDialog::ShowMessage(const QString& text, const QString& caption) {
+    // One message at a time: what fails while one is open (a later start's file, a track that
+    // ends meanwhile) is written to standard error, one line each, so that boxes never stack.
+    if (findChild<QMessageBox*>(QStringLiteral("messageBox"), Qt::FindDirectChildrenOnly)) {
+        QString line = caption.isEmpty() ? text : caption + QStringLiteral(": ") + text;
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        std::fprintf(stderr, "lumbra: %s\n", line.toLocal8Bit().constData());
+        return;
+    }
     QMessageBox box(QMessageBox::NoIcon,
                     caption.isEmpty() ? QString::fromUtf8(texts::kAppName) : caption, text,
                     QMessageBox::Ok, this);

@@ -56,8 +56,13 @@ public:
     void SaveWindowPosition();
 
     // Track sources. Paths and folders are the file system's bytes (names need not be UTF-8).
-    // sources/dropevents.cpp
+    // sources/dropevents.cpp: a drop follows the play-after-drop setting; an open (the command
+    // line, a later start, the desktop) plays the first track it added.
     void OnDropFiles(const QList<QByteArray>& paths);
+    void OnOpenFiles(const QList<QByteArray>& paths);
+    // Appends the dropped files and the MP3 files of the dropped folders; returns the index of
+    // the first track added, or -1.
+    int AddDropped(const QList<QByteArray>& paths);
     // sources/folderloading.cpp
     void LoadFolder(const QByteArray& folder);
     void ApplyAfterAdding();
