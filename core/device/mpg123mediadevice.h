@@ -20,10 +20,12 @@ class GuiThreadWakeup;
 // GUI thread). Commands wait only for the worker to take them in, never for audio to play,
 // except that an open of another format lets the tail of an ended play (at most a fifth of a
 // second) sound out first; completion notices arrive later as MciNotifyEvent posted to the
-// notify window on that thread. The first status length or seek of a file whose length no
-// header tells reads its frame headers on the worker first. The end of a play is told while its last fifth of a second
+// notify window on that thread. The end of a play is told while its last fifth of a second
 // still sounds, so that the next track can follow it without a gap. Destroying the device aborts
 // any play, lets the tail of an ended one sound out, and joins the worker.
+//
+// The first status length or seek of a file whose length no header tells reads all its frame
+// headers on the worker first.
 class Mpg123MediaDevice : public MediaDevice {
 public:
     static constexpr std::chrono::milliseconds kDefaultOutputLinger{5000};

@@ -83,8 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{"status mp_dev position", Status(MciStatusItem::Position)},
         Accepted{"status mp_dev length", Status(MciStatusItem::Length)},
         Accepted{"STATUS Mp_Dev LENGTH wait", Status(MciStatusItem::Length, true)},
-        Accepted{"seek mp_dev to 0", SeekTo(0)},
-        Accepted{"seek mp_dev to 12345", SeekTo(12345)},
+        Accepted{"seek mp_dev to 0", SeekTo(0)}, Accepted{"seek mp_dev to 12345", SeekTo(12345)},
         Accepted{"seek mp_dev to 007", SeekTo(7)},
         Accepted{"Seek MP_DEV To 999999999999 wait", SeekTo(999'999'999'999, true)}));
 
