@@ -167,9 +167,11 @@ std::int64_t Mp3Decoder::LengthFrames() {
     long encoderDelay = -1;
     if (mpg123_getstate(m_handle, MPG123_ENC_DELAY, &encoderDelay, nullptr) != MPG123_OK ||
         encoderDelay < 0) {
+        const off_t before = mpg123_tell(m_handle);
         if (mpg123_scan(m_handle) != MPG123_OK)
             return -1;
-        if (mpg123_tell(m_handle) != static_cast<off_t>(m_position) && !Seek(m_position))
+        if (before >= 0 && mpg123_tell(m_handle) != before &&
+            mpg123_seek(m_handle, before, SEEK_SET) < 0)
             return -1;
     }
     const off_t length = mpg123_length(m_handle);
