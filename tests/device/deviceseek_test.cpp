@@ -324,6 +324,42 @@ TEST_F(DiskTest, ASeekPastTheEndEndsThePlay) {
     }
 }
 
+// After the end, while its last samples still sound: a seek puts the ended file at the new
+// point, and the next play sounds from there.
+TEST_F(DiskTest, ASeekAfterTheEndPlaysFromThereNext) {
+    const Reference reference = DecodeWhole(FixturePath("seek_cbr.mp3"));
+    ASSERT_GT(reference.Frames(), 0);
+    {
+        ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
+        ScopedEnvironment file("SDL_DISKAUDIOFILE", OutputName());
+        Mpg123MediaDevice device;
+        ASSERT_EQ(device.SendString(QuotedOpen(FixturePath("seek_cbr.mp3")), nullptr, 0, nullptr),
+                  0);
+        NoticeRecorder window;
+        ASSERT_EQ(device.SendString("seek mp_dev to 3000", nullptr, 0, nullptr), 0);
+        ASSERT_EQ(device.SendString("play mp_dev notify", nullptr, 0, &window), 0);
+        ASSERT_TRUE(window.WaitForNotices(1));
+        ASSERT_EQ(device.SendString("seek mp_dev to 2000", nullptr, 0, nullptr), 0);
+        EXPECT_EQ(PositionMs(device), 2000);
+        EXPECT_FALSE(device.IsPlaying("mp_dev"));
+        ASSERT_EQ(device.SendString("play mp_dev notify", nullptr, 0, &window), 0);
+        ASSERT_TRUE(window.WaitForNotices(2));
+        EXPECT_EQ(window.Codes(),
+                  (std::vector<int>{mcinotify::kSuccessful, mcinotify::kSuccessful}));
+    }
+    const Recording recording = Recording::Read(Output(), reference.channels, reference.rate);
+    const Matcher matcher(recording, reference, 0);
+    std::int64_t at = 0;
+    std::int64_t from = 3000 * reference.rate / 1000;
+    const std::int64_t first = matcher.EqualRun(at, from);
+    EXPECT_EQ(first, reference.Frames() - from);
+    at += first;
+    from = 2000 * reference.rate / 1000;
+    const std::int64_t second = matcher.EqualRun(at, from);
+    EXPECT_EQ(second, reference.Frames() - from);
+    EXPECT_EQ(matcher.SkipRecordingSilence(at + second), recording.Frames());
+}
+
 // The position is what has been heard: it rises while the file plays, and at a pause the
 // recording holds that much of the file, plus at most what the output had taken.
 TEST_F(DiskTest, ThePositionIsWhatHasBeenHeard) {
