@@ -1,5 +1,6 @@
 // The command language: which strings the device accepts, what they mean, and the codes of
 // the ones it refuses.
+#include "devicecommands.h"
 #include "mcicommand.h"
 #include "mcierror.h"
 
@@ -151,6 +152,18 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"seek mp_dev to 99999999999999999999999", mcierror::kBadInteger},
         Refused{"seek mp_dev to 10 notify", mcierror::kUnrecognizedKeyword},
         Refused{"seek mp_dev to 10 ", mcierror::kUnrecognizedKeyword}));
+
+// The texts the player sends for the position, the length and a seek, and what they mean.
+TEST(MciPlayerCommands, PositionLengthAndSeekAreTheDevicesOwn) {
+    EXPECT_STREQ(devicecmd::kStatusPosition, "status mp_dev position");
+    EXPECT_STREQ(devicecmd::kStatusLength, "status mp_dev length");
+    EXPECT_STREQ(devicecmd::kSeekPrefix, "seek mp_dev to ");
+    EXPECT_EQ(ParseMciCommand(devicecmd::kStatusPosition).command, Status(MciStatusItem::Position));
+    EXPECT_EQ(ParseMciCommand(devicecmd::kStatusLength).command, Status(MciStatusItem::Length));
+    const MciParseResult seek = ParseMciCommand(std::string(devicecmd::kSeekPrefix) + "1500");
+    EXPECT_EQ(seek.error, 0);
+    EXPECT_EQ(seek.command, SeekTo(1500));
+}
 
 TEST(MciAlias, ComparesWithoutCase) {
     EXPECT_EQ(NormalizeMciAlias("MP_Dev"), "mp_dev");
