@@ -352,7 +352,7 @@ TEST_F(DiskTest, ASeekAfterTheEndPlaysFromThereNext) {
     std::int64_t at = 0;
     std::int64_t from = 3000 * reference.rate / 1000;
     const std::int64_t first = matcher.EqualRun(at, from);
-    EXPECT_EQ(first, reference.Frames() - from) << "DEBUG at " << at << " from " << from << " frames " << recording.Frames() << " rec " << recording.samples[at*2] << "," << recording.samples[at*2+1] << " ref " << reference.samples[from*2] << "," << reference.samples[from*2+1];
+    EXPECT_EQ(first, reference.Frames() - from);
     at += first;
     from = 2000 * reference.rate / 1000;
     const std::int64_t second = matcher.EqualRun(at, from);
