@@ -34,6 +34,13 @@ std::string Written(const MciCommand& command) {
         return "play " + command.alias + (command.notify ? " notify" : "");
     case MciVerb::Capability:
         return "capability " + command.alias + " can play" + (command.wait ? " wait" : "");
+    case MciVerb::Status:
+        return "status " + command.alias +
+               (command.item == MciStatusItem::Length ? " length" : " position") +
+               (command.wait ? " wait" : "");
+    case MciVerb::Seek:
+        return "seek " + command.alias + " to " + std::to_string(command.milliseconds) +
+               (command.wait ? " wait" : "");
     }
     return {};
 }

@@ -58,6 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<std::int16_t> samples(kFramesPerRead * 2);
         const std::int64_t frames = DecodeAll(decoder, samples);
         Check(decoder.PositionFrames() == frames, "the position counts the frames decoded");
+        const std::int64_t length = decoder.LengthFrames();
+        Check(length >= -1, "a length is found or said to be unknown");
+        Check(decoder.PositionFrames() == frames, "finding the length keeps the position");
         if (frames > 0 && decoder.Seek(frames / 2)) {
             Check(decoder.PositionFrames() >= 0, "a seek lands inside the file");
             DecodeAll(decoder, samples);

@@ -14,6 +14,16 @@ namespace {
 constexpr int kWarmRate = 44100; // what most MP3 files hold
 constexpr int kWarmChannels = 2;
 
+// Milliseconds to the frame that starts there, and frames to the nearest millisecond, so that
+// a seek to t reads back as t.
+std::int64_t MsToFrames(std::int64_t milliseconds, int rate) {
+    return milliseconds * rate / 1000;
+}
+
+std::int64_t FramesToNearestMs(std::int64_t frames, int rate) {
+    return frames < 0 ? -1 : (frames * 1000 + rate / 2) / rate;
+}
+
 } // namespace
 
 DeviceWorker::DeviceWorker(std::chrono::milliseconds outputLinger,
@@ -52,6 +62,20 @@ int DeviceWorker::Play(int deviceId, std::uint64_t serial) {
 
 std::int64_t DeviceWorker::PositionFrames(int deviceId) {
     return Call({Operation::Position, deviceId, {}});
+}
+
+int DeviceWorker::Seek(int deviceId, std::int64_t milliseconds) {
+    Request request{Operation::Seek, deviceId, {}};
+    request.milliseconds = milliseconds;
+    return static_cast<int>(Call(std::move(request)));
+}
+
+std::int64_t DeviceWorker::PositionMs(int deviceId) {
+    return Call({Operation::PositionMs, deviceId, {}});
+}
+
+std::int64_t DeviceWorker::LengthMs(int deviceId) {
+    return Call({Operation::Length, deviceId, {}});
 }
 
 std::vector<DeviceWorker::Report> DeviceWorker::TakeReports() {
@@ -118,8 +142,12 @@ std::int64_t DeviceWorker::Handle(const Request& request) {
         return error;
     }
     const auto found = m_sessions.find(request.deviceId);
-    if (found == m_sessions.end())
-        return request.operation == Operation::Position ? -1 : mcierror::kInvalidDeviceName;
+    if (found == m_sessions.end()) {
+        const bool measure = request.operation == Operation::Position ||
+                             request.operation == Operation::PositionMs ||
+                             request.operation == Operation::Length;
+        return measure ? -1 : mcierror::kInvalidDeviceName;
+    }
     PlaybackSession& session = *found->second;
     switch (request.operation) {
     case Operation::Close:
@@ -132,6 +160,12 @@ std::int64_t DeviceWorker::Handle(const Request& request) {
         return session.Play(request.serial);
     case Operation::Position:
         return session.PositionFrames();
+    case Operation::Seek:
+        return session.Seek(MsToFrames(request.milliseconds, session.Rate()));
+    case Operation::PositionMs:
+        return FramesToNearestMs(session.PositionFrames(), session.Rate());
+    case Operation::Length:
+        return FramesToNearestMs(session.LengthFrames(), session.Rate());
     case Operation::Open:
         break;
     }

@@ -44,11 +44,17 @@ public:
     [[nodiscard]] int Play(int deviceId, std::uint64_t serial);
     // The play position in frames, or -1 when deviceId is not open.
     std::int64_t PositionFrames(int deviceId);
+    // Moves the play position (PlaybackSession::Seek) to the frame at milliseconds.
+    [[nodiscard]] int Seek(int deviceId, std::int64_t milliseconds);
+    // The play position and the file's length in milliseconds, rounded to the nearest; -1
+    // when deviceId is not open or the length cannot be found. The length may scan the file.
+    std::int64_t PositionMs(int deviceId);
+    std::int64_t LengthMs(int deviceId);
 
     std::vector<Report> TakeReports();
 
 private:
-    enum class Operation { Open, Close, Stop, Play, Position };
+    enum class Operation { Open, Close, Stop, Play, Position, Seek, PositionMs, Length };
 
     struct Request {
         Operation operation;
@@ -57,6 +63,7 @@ private:
         std::uint64_t serial = 0;
         std::int64_t result = 0;
         bool done = false;
+        std::int64_t milliseconds = 0; // seek: where to
     };
 
     std::int64_t Call(Request request);

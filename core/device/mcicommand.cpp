@@ -11,6 +11,8 @@ namespace {
 
 constexpr std::string_view kDeviceType = "mpegvideo";
 constexpr std::size_t kMaxAliasLength = 64;
+// Far beyond any file (about 31 years), and small enough to count in frames at any rate.
+constexpr std::int64_t kMaxSeekMilliseconds = 1'000'000'000'000;
 
 // The fixed words and optional flags that follow "<verb> <alias>".
 struct VerbDefinition {
@@ -152,20 +154,27 @@ MciParseResult ParseOpen(std::string_view arguments) {
     return result;
 }
 
-MciParseResult ParseAliasCommand(const VerbDefinition& definition,
-                                 const std::vector<std::string_view>& words) {
-    MciParseResult result;
-    result.command.verb = definition.verb;
+// Reads the alias of "<verb> <alias> ..."; false when result holds the error.
+bool TakeAlias(const std::vector<std::string_view>& words, MciParseResult& result) {
     if (words.size() < 2) {
         result.error = mcierror::kMissingDeviceName;
-        return result;
+        return false;
     }
     std::optional<std::string> alias = NormalizeAlias(words[1]);
     if (!alias) {
         result.error = mcierror::kUnrecognizedKeyword;
-        return result;
+        return false;
     }
     result.command.alias = std::move(*alias);
+    return true;
+}
+
+MciParseResult ParseAliasCommand(const VerbDefinition& definition,
+                                 const std::vector<std::string_view>& words) {
+    MciParseResult result;
+    result.command.verb = definition.verb;
+    if (!TakeAlias(words, result))
+        return result;
 
     std::size_t next = 2;
     if (!definition.required.empty()) {
@@ -193,6 +202,90 @@ MciParseResult ParseAliasCommand(const VerbDefinition& definition,
             return result;
         }
     }
+    return result;
+}
+
+// Accepts an optional "wait" as the last word, from next on.
+void TakeWait(const std::vector<std::string_view>& words, std::size_t next,
+              MciParseResult& result) {
+    if (next < words.size() && EqualsNoCase(words[next], "wait")) {
+        result.command.wait = true;
+        ++next;
+    }
+    if (next < words.size())
+        result.error = mcierror::kUnrecognizedKeyword;
+}
+
+struct StatusItemName {
+    std::string_view name;
+    MciStatusItem item;
+};
+
+constexpr std::array kStatusItems = {
+    StatusItemName{"position", MciStatusItem::Position},
+    StatusItemName{"length", MciStatusItem::Length},
+};
+
+// status <alias> position|length [wait]
+MciParseResult ParseStatus(const std::vector<std::string_view>& words) {
+    MciParseResult result;
+    result.command.verb = MciVerb::Status;
+    if (!TakeAlias(words, result))
+        return result;
+    if (words.size() < 3) {
+        result.error = mcierror::kMissingParameter;
+        return result;
+    }
+    for (const StatusItemName& item : kStatusItems) {
+        if (EqualsNoCase(words[2], item.name))
+            result.command.item = item.item;
+    }
+    if (result.command.item == MciStatusItem::None) {
+        result.error = mcierror::kUnsupportedFunction;
+        return result;
+    }
+    TakeWait(words, 3, result);
+    return result;
+}
+
+// Decimal digits only, no sign, at most kMaxSeekMilliseconds.
+std::optional<std::int64_t> ParseMilliseconds(std::string_view word) {
+    std::int64_t value = 0;
+    for (char c : word) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > kMaxSeekMilliseconds)
+            return std::nullopt;
+    }
+    return value;
+}
+
+// seek <alias> to <milliseconds> [wait]
+MciParseResult ParseSeek(const std::vector<std::string_view>& words) {
+    MciParseResult result;
+    result.command.verb = MciVerb::Seek;
+    if (!TakeAlias(words, result))
+        return result;
+    if (words.size() < 3) {
+        result.error = mcierror::kMissingParameter;
+        return result;
+    }
+    if (!EqualsNoCase(words[2], "to")) {
+        result.error = mcierror::kUnrecognizedKeyword;
+        return result;
+    }
+    if (words.size() < 4) {
+        result.error = mcierror::kMissingParameter;
+        return result;
+    }
+    const std::optional<std::int64_t> milliseconds = ParseMilliseconds(words[3]);
+    if (!milliseconds) {
+        result.error = mcierror::kBadInteger;
+        return result;
+    }
+    result.command.milliseconds = *milliseconds;
+    TakeWait(words, 4, result);
     return result;
 }
 
@@ -226,6 +319,15 @@ MciParseResult ParseMciCommand(std::string_view text) {
             return result;
         }
         return ParseAliasCommand(definition, words);
+    }
+    const bool status = EqualsNoCase(verb, "status");
+    if (status || EqualsNoCase(verb, "seek")) {
+        const std::vector<std::string_view> words = SplitWords(text);
+        if (HasEmptyWord(words)) {
+            result.error = mcierror::kUnrecognizedKeyword;
+            return result;
+        }
+        return status ? ParseStatus(words) : ParseSeek(words);
     }
     result.error = mcierror::kUnrecognizedCommand;
     return result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,11 +12,15 @@
 //   stop <alias>
 //   play <alias> [notify]
 //   capability <alias> can play [wait]
+//   status <alias> position|length [wait]      answered in milliseconds
+//   seek <alias> to <milliseconds> [wait]       a decimal number without sign
 //
 // Words are separated by exactly one blank; keywords, the device type and the alias compare
 // without regard to ASCII case (the alias is kept in lower case). Anything else is refused.
 
-enum class MciVerb { Open, Close, Stop, Play, Capability };
+enum class MciVerb { Open, Close, Stop, Play, Capability, Status, Seek };
+
+enum class MciStatusItem { None, Position, Length };
 
 struct MciCommand {
     MciVerb verb = MciVerb::Close;
@@ -23,6 +28,8 @@ struct MciCommand {
     std::string path;  // open only: the file's bytes, unquoted
     bool notify = false;
     bool wait = false;
+    MciStatusItem item = MciStatusItem::None; // status only
+    std::int64_t milliseconds = 0;            // seek only: where to
 
     bool operator==(const MciCommand&) const = default;
 };

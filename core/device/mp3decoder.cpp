@@ -70,7 +70,9 @@ int Mp3Decoder::Open(const std::string& path, std::string* error) {
         Release();
         return mcierror::kOutOfMemory;
     }
-    mpg123_param(m_handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    // Gapless: positions and lengths count the samples of the music, without the encoder's
+    // delay and padding, so that a seek lands on the sample a decode from the start has there.
+    mpg123_param(m_handle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0.0);
     // Signed 16-bit output at every rate the library offers, so the file keeps its own rate.
     mpg123_format_none(m_handle);
     const long* rates = nullptr;
@@ -96,6 +98,7 @@ int Mp3Decoder::Open(const std::string& path, std::string* error) {
     m_rate = static_cast<int>(rate);
     m_channels = channels;
     m_position = 0;
+    m_length = -1;
     struct stat info {};
     m_openedSize = ::fstat(m_fd, &info) == 0 ? info.st_size : 0;
     return mcierror::kNone;
@@ -153,4 +156,26 @@ bool Mp3Decoder::Seek(std::int64_t frame) {
         return false;
     m_position = reached;
     return true;
+}
+
+std::int64_t Mp3Decoder::LengthFrames() {
+    if (!m_handle || m_length >= 0)
+        return m_length;
+    // The encoder's header (the Info tag lame writes) gives the exact length; without it
+    // libmpg123 only estimates from the file's size, so every frame header is read once. The
+    // scan returns to where the decoder stood.
+    long encoderDelay = -1;
+    if (mpg123_getstate(m_handle, MPG123_ENC_DELAY, &encoderDelay, nullptr) != MPG123_OK ||
+        encoderDelay < 0) {
+        const off_t before = mpg123_tell(m_handle);
+        if (mpg123_scan(m_handle) != MPG123_OK)
+            return -1;
+        if (before >= 0 && mpg123_tell(m_handle) != before &&
+            mpg123_seek(m_handle, before, SEEK_SET) < 0)
+            return -1;
+    }
+    const off_t length = mpg123_length(m_handle);
+    if (length >= 0)
+        m_length = length;
+    return m_length;
 }

@@ -38,8 +38,12 @@ public:
     // was not played to its end.
     ReadResult Read(std::int16_t* samples, std::size_t maxFrames);
 
-    // Moves to the frame; false when libmpg123 cannot seek there.
+    // Moves to the frame; false when libmpg123 cannot seek there. Sample-exact: what is read
+    // next is what a decode from the start would give from that frame on.
     bool Seek(std::int64_t frame);
+    // The frames the whole file decodes to, or -1 when that cannot be found. A file without
+    // an encoder's header to tell it is scanned once, at the first call.
+    std::int64_t LengthFrames();
 
 private:
     void Release();
@@ -51,5 +55,6 @@ private:
     int m_channels = 0;
     std::int64_t m_position = 0;
     off_t m_openedSize = 0;
+    std::int64_t m_length = -1; // found by the first LengthFrames
     std::string m_lastError;
 };

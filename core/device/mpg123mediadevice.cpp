@@ -84,6 +84,16 @@ int Mpg123MediaDevice::SendString(std::string_view text, std::string* reply, int
     }
     case MciVerb::Capability:
         return WriteReply(kCanPlayReply, reply, replyLength);
+    case MciVerb::Status: {
+        const std::int64_t milliseconds = command.item == MciStatusItem::Length
+                                              ? m_worker->LengthMs(deviceId)
+                                              : m_worker->PositionMs(deviceId);
+        if (milliseconds < 0)
+            return mcierror::kInvalidFile; // a length that no scan could find
+        return WriteReply(std::to_string(milliseconds), reply, replyLength);
+    }
+    case MciVerb::Seek:
+        return m_worker->Seek(deviceId, command.milliseconds);
     case MciVerb::Open:
         break;
     }

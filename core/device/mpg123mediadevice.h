@@ -23,6 +23,9 @@ class GuiThreadWakeup;
 // notify window on that thread. The end of a play is told while its last fifth of a second
 // still sounds, so that the next track can follow it without a gap. Destroying the device aborts
 // any play, lets the tail of an ended one sound out, and joins the worker.
+//
+// The first status length or seek of a file whose length no header tells reads all its frame
+// headers on the worker first.
 class Mpg123MediaDevice : public MediaDevice {
 public:
     static constexpr std::chrono::milliseconds kDefaultOutputLinger{5000};

@@ -82,6 +82,35 @@ void PlaybackSession::Stop() {
     m_pool.Give(std::move(m_output));
 }
 
+int PlaybackSession::Seek(std::int64_t frame) {
+    const std::int64_t length = m_decoder.LengthFrames();
+    const std::int64_t target = length >= 0 ? std::min(frame, length) : frame;
+    if (m_state == State::Tail) { // the ended play's tail sounds on from the pool
+        m_pool.GiveTail(std::move(m_output), m_tailEnd);
+        m_state = State::Idle;
+    }
+    // Playing without an output: played at the end, and the next pump reports that end.
+    const bool feeding = m_state == State::Playing && m_output;
+    if (feeding) {
+        m_output->Hold(); // what the output already took is heard; the rest is dropped
+        m_output->Clear();
+    }
+    int error = mcierror::kNone;
+    if (m_decoder.Seek(target)) {
+        m_decoderDone = length >= 0 && target >= length;
+    } else {
+        qCWarning(lcDevice, "cannot seek to frame %lld", static_cast<long long>(target));
+        error = mcierror::kInvalidFile;
+    }
+    if (!feeding)
+        return error;
+    m_playStartFrames = m_decoder.PositionFrames();
+    if (m_failure == 0)
+        m_failure = FillOutput(1); // as in Play: the next pump reports it and queues the rest
+    m_output->Resume();
+    return error;
+}
+
 std::int64_t PlaybackSession::PositionFrames() const {
     const std::int64_t decoded = m_decoder.PositionFrames();
     if (!m_output || m_state == State::Tail)

@@ -56,6 +56,16 @@ public:
     // sounds on.
     void Stop();
 
+    // Moves the position to the frame, or to the end of the file for a frame past it. A play
+    // goes on from there at once, with nothing queued from before heard after it; moved to
+    // the end, it ends as at the end of the file. A file that does not play stays where it is
+    // put until the next play, which at the end ends at once; an ended play's tail sounds on.
+    // 0, or the mcierror code when the decoder cannot move there.
+    [[nodiscard]] int Seek(std::int64_t frame);
+    // The frames the whole file plays, or -1 when that cannot be found; may scan the file.
+    std::int64_t LengthFrames() { return m_decoder.LengthFrames(); }
+    int Rate() const { return m_decoder.Rate(); }
+
     // Decodes ahead while playing; on end or failure the session stops by itself.
     PumpResult Pump();
 

@@ -82,4 +82,48 @@ TEST(PlayerOnDevice, AFileCutShortWhilePlayingStopsAndSaysSo) {
     }
 }
 
+std::int64_t PositionMs(Mpg123MediaDevice& device) {
+    std::string reply;
+    if (device.SendString("status mp_dev position", &reply, 64, nullptr) != 0 || reply.empty())
+        return -1;
+    return std::stoll(reply);
+}
+
+// A seek past the end while a track plays is its end: the play mode says what follows, as
+// when it plays out.
+TEST(PlayerOnDevice, ASeekPastTheEndGoesOnByThePlayMode) {
+    struct Case {
+        int mode;
+        int index;         // the entry playing (or ended) after it
+        bool playing;      // whether the device plays again
+        std::string title; // what the bar shows
+    };
+    for (const Case& c :
+         {Case{0, 1, false, "LUM-BRA♪-seek_cbr-end"}, Case{1, 1, true, "LUM-BRA♪-seek_cbr-PLAY"},
+          Case{2, 0, true, "LUM-BRA♪-tone_long-PLAY"}}) {
+        Player player;
+        player.core.SetPlayMode(c.mode);
+        // The entry added last is shown and played; in order, the first follows it.
+        player.core.AddTrack(QStringLiteral("tone_long.mp3"),
+                             QString::fromStdString(FixturePath("tone_long.mp3")));
+        player.core.AddTrack(QStringLiteral("seek_cbr.mp3"),
+                             QString::fromStdString(FixturePath("seek_cbr.mp3")));
+        player.core.OnPlayShown();
+        ASSERT_EQ(player.Title(), "LUM-BRA♪-seek_cbr-PLAY") << c.mode;
+        ASSERT_TRUE(WaitUntil([&] { return PositionMs(player.device) > 0; })) << c.mode;
+        ASSERT_EQ(player.device.SendString("seek mp_dev to 4000", nullptr, 0, nullptr), 0);
+        // The end's notice waits for this thread's event loop.
+        EXPECT_EQ(PositionMs(player.device), 4000) << c.mode;
+
+        // Played again or on, a file plays from its start; ended, it stands at its end.
+        ASSERT_TRUE(WaitUntil([&] {
+            const std::int64_t position = PositionMs(player.device);
+            return player.Title() == c.title && player.device.IsPlaying("mp_dev") == c.playing &&
+                   (c.playing ? position < 2000 : position == 4000);
+        })) << c.mode
+            << ": " << player.Title();
+        EXPECT_EQ(player.core.CurrentIndex(), c.index) << c.mode;
+    }
+}
+
 } // namespace

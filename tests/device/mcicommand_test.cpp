@@ -1,5 +1,6 @@
 // The command language: which strings the device accepts, what they mean, and the codes of
 // the ones it refuses.
+#include "devicecommands.h"
 #include "mcicommand.h"
 #include "mcierror.h"
 
@@ -15,6 +16,18 @@ MciCommand Open(std::string path, std::string alias = "mp_dev") {
 
 MciCommand OnAlias(MciVerb verb, bool notify = false, bool wait = false) {
     return MciCommand{verb, "mp_dev", {}, notify, wait};
+}
+
+MciCommand Status(MciStatusItem item, bool wait = false) {
+    MciCommand command = OnAlias(MciVerb::Status, false, wait);
+    command.item = item;
+    return command;
+}
+
+MciCommand SeekTo(std::int64_t milliseconds, bool wait = false) {
+    MciCommand command = OnAlias(MciVerb::Seek, false, wait);
+    command.milliseconds = milliseconds;
+    return command;
 }
 
 struct Accepted {
@@ -67,7 +80,13 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{"play mp_dev notify", OnAlias(MciVerb::Play, true)},
         Accepted{"Play MP_DEV Notify", OnAlias(MciVerb::Play, true)},
         Accepted{"capability mp_dev can play wait", OnAlias(MciVerb::Capability, false, true)},
-        Accepted{"capability mp_dev can play", OnAlias(MciVerb::Capability)}));
+        Accepted{"capability mp_dev can play", OnAlias(MciVerb::Capability)},
+        Accepted{"status mp_dev position", Status(MciStatusItem::Position)},
+        Accepted{"status mp_dev length", Status(MciStatusItem::Length)},
+        Accepted{"STATUS Mp_Dev LENGTH wait", Status(MciStatusItem::Length, true)},
+        Accepted{"seek mp_dev to 0", SeekTo(0)}, Accepted{"seek mp_dev to 12345", SeekTo(12345)},
+        Accepted{"seek mp_dev to 007", SeekTo(7)},
+        Accepted{"Seek MP_DEV To 999999999999 wait", SeekTo(999'999'999'999, true)}));
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedCommand,
@@ -111,7 +130,40 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"capability mp_dev", mcierror::kMissingParameter},
         Refused{"capability mp_dev can eject", mcierror::kUnsupportedFunction},
         Refused{"capability mp_dev can play wait wait", mcierror::kUnrecognizedKeyword},
-        Refused{std::string("stop mp_dev\0 notify", 19), mcierror::kUnrecognizedKeyword}));
+        Refused{std::string("stop mp_dev\0 notify", 19), mcierror::kUnrecognizedKeyword},
+        // Where the play stands, and moving it.
+        Refused{"status", mcierror::kMissingDeviceName},
+        Refused{"status mp_dev", mcierror::kMissingParameter},
+        Refused{"status mp_dev mode", mcierror::kUnsupportedFunction},
+        Refused{"status mp_dev position notify", mcierror::kUnrecognizedKeyword},
+        Refused{"status mp_dev length wait wait", mcierror::kUnrecognizedKeyword},
+        Refused{"status mp_dev  position", mcierror::kUnrecognizedKeyword},
+        Refused{"status mp\"dev position", mcierror::kUnrecognizedKeyword},
+        Refused{"seek", mcierror::kMissingDeviceName},
+        Refused{"seek mp_dev", mcierror::kMissingParameter},
+        Refused{"seek mp_dev to", mcierror::kMissingParameter},
+        Refused{"seek mp_dev from 10", mcierror::kUnrecognizedKeyword},
+        Refused{"seek mp_dev to -5", mcierror::kBadInteger},
+        Refused{"seek mp_dev to +5", mcierror::kBadInteger},
+        Refused{"seek mp_dev to 1.5", mcierror::kBadInteger},
+        Refused{"seek mp_dev to 10ms", mcierror::kBadInteger},
+        Refused{"seek mp_dev to end", mcierror::kBadInteger},
+        Refused{"seek mp_dev to 1000000000001", mcierror::kBadInteger},
+        Refused{"seek mp_dev to 99999999999999999999999", mcierror::kBadInteger},
+        Refused{"seek mp_dev to 10 notify", mcierror::kUnrecognizedKeyword},
+        Refused{"seek mp_dev to 10 ", mcierror::kUnrecognizedKeyword}));
+
+// The texts the player sends for the position, the length and a seek, and what they mean.
+TEST(MciPlayerCommands, PositionLengthAndSeekAreTheDevicesOwn) {
+    EXPECT_STREQ(devicecmd::kStatusPosition, "status mp_dev position");
+    EXPECT_STREQ(devicecmd::kStatusLength, "status mp_dev length");
+    EXPECT_STREQ(devicecmd::kSeekPrefix, "seek mp_dev to ");
+    EXPECT_EQ(ParseMciCommand(devicecmd::kStatusPosition).command, Status(MciStatusItem::Position));
+    EXPECT_EQ(ParseMciCommand(devicecmd::kStatusLength).command, Status(MciStatusItem::Length));
+    const MciParseResult seek = ParseMciCommand(std::string(devicecmd::kSeekPrefix) + "1500");
+    EXPECT_EQ(seek.error, 0);
+    EXPECT_EQ(seek.command, SeekTo(1500));
+}
 
 TEST(MciAlias, ComparesWithoutCase) {
     EXPECT_EQ(NormalizeMciAlias("MP_Dev"), "mp_dev");
