@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devicewaits.h"
 #include "mediadevice.h"
 #include "pendingnotices.h"
 
@@ -27,8 +28,10 @@ class Mpg123MediaDevice : public MediaDevice {
 public:
     static constexpr std::chrono::milliseconds kDefaultOutputLinger{5000};
 
-    // outputLinger: how long the last audio output is kept for a quick restart after a play.
-    explicit Mpg123MediaDevice(std::chrono::milliseconds outputLinger = kDefaultOutputLinger);
+    // outputLinger: how long the last audio output is kept for a quick restart after a play;
+    // waits: how long a command waits for the worker, and an open for the file system.
+    explicit Mpg123MediaDevice(std::chrono::milliseconds outputLinger = kDefaultOutputLinger,
+                               DeviceWaits waits = {});
     ~Mpg123MediaDevice() override;
     Mpg123MediaDevice(const Mpg123MediaDevice&) = delete;
     Mpg123MediaDevice& operator=(const Mpg123MediaDevice&) = delete;
