@@ -89,8 +89,8 @@ void DeviceWorker::Run() {
             m_requests.pop_front();
             // Nobody waits for an open, a play or a position any more; a close or a stop
             // still lets go of what the caller no longer counts on.
-            const bool close = request->operation == Operation::Close ||
-                               request->operation == Operation::Stop;
+            const bool close =
+                request->operation == Operation::Close || request->operation == Operation::Stop;
             if (request->abandoned && !close)
                 continue;
             lock.unlock();

@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr std::size_t kBlock = 32 * 1024;  // one read of the thread
-constexpr off_t kAhead = 256 * 1024;       // read this far ahead of the position
-constexpr off_t kBehind = 64 * 1024;       // keep this much behind it, for a step back
+constexpr std::size_t kBlock = 32 * 1024; // one read of the thread
+constexpr off_t kAhead = 256 * 1024;      // read this far ahead of the position
+constexpr off_t kBehind = 64 * 1024;      // keep this much behind it, for a step back
 constexpr int kOpenPending = -1;
 
 // Opens without blocking (a FIFO has no writer) and keeps the descriptor only for a regular
@@ -63,7 +63,7 @@ struct FileReader::Shared {
     bool sizeCheck = false;
     std::vector<char> window;
     off_t windowStart = 0;
-    off_t position = 0; // within [windowStart, WindowEnd()]
+    off_t position = 0;           // within [windowStart, WindowEnd()]
     std::uint64_t generation = 0; // moved by a seek out of the window
     bool end = false;
     bool failed = false;
@@ -168,12 +168,11 @@ off_t FileReader::OpenedSize() const {
 ssize_t FileReader::Read(void* buffer, std::size_t size, Clock::time_point deadline) {
     std::unique_lock lock(m_shared->mutex);
     Shared& s = *m_shared;
-    s.changed.wait_until(lock, deadline, [&s] {
-        return s.position < s.WindowEnd() || s.end || s.failed;
-    });
+    s.changed.wait_until(lock, deadline,
+                         [&s] { return s.position < s.WindowEnd() || s.end || s.failed; });
     if (s.position < s.WindowEnd()) {
-        const auto count =
-            static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(size), s.WindowEnd() - s.position));
+        const auto count = static_cast<std::size_t>(
+            std::min<off_t>(static_cast<off_t>(size), s.WindowEnd() - s.position));
         std::memcpy(buffer, s.window.data() + (s.position - s.windowStart), count);
         s.position += static_cast<off_t>(count);
         if (s.position - s.windowStart > 2 * kBehind) {

@@ -41,8 +41,7 @@ off_t Mp3Decoder::SeekFile(void* decoder, off_t offset, int whence) {
     return static_cast<Mp3Decoder*>(decoder)->m_reader->Seek(offset, whence);
 }
 
-int Mp3Decoder::Open(const std::string& path, std::string* error,
-                     std::chrono::milliseconds wait) {
+int Mp3Decoder::Open(const std::string& path, std::string* error, std::chrono::milliseconds wait) {
     Release();
     InitLibraryOnce();
     m_readDeadline = FileReader::Clock::now() + wait; // for the open and every read it makes

@@ -180,7 +180,8 @@ PlaybackSession::PumpResult PlaybackSession::Pump() {
                       static_cast<long long>(m_decoder.PositionFrames()));
             return Fail(mcierror::kDeviceNotReady);
         }
-        result.nextPump = std::min(kStarvedPump, std::max(kMinimumPump, FramesToMs(queued / 2, rate)));
+        result.nextPump =
+            std::min(kStarvedPump, std::max(kMinimumPump, FramesToMs(queued / 2, rate)));
         return result;
     }
     const std::int64_t lead = rate * kEndLead.count() / 1000;

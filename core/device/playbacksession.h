@@ -87,7 +87,7 @@ private:
     State m_state = State::Idle;
     bool m_decoderDone = false;
     bool m_starved = false; // the last fill stopped to wait for the file's bytes
-    int m_failure = 0; // a failure found by Play, reported by the next pump
+    int m_failure = 0;      // a failure found by Play, reported by the next pump
     Clock::time_point m_tailEnd;
     // An output kept for a quick restart cannot notice that its audio server went away until it
     // plays again. Found lost this soon after the play began, it is replaced once and the play
