@@ -20,6 +20,7 @@ namespace {
 
 constexpr std::size_t kBlock = 32 * 1024; // one read of the thread
 constexpr off_t kAhead = 256 * 1024;      // read this far ahead of the position
+constexpr off_t kTail = 128;              // an ID3v1 tag, which the decoder looks for at its open
 constexpr off_t kBehind = 64 * 1024;      // keep this much behind it, for a step back
 constexpr int kOpenPending = -1;
 
@@ -63,7 +64,9 @@ struct FileReader::Shared {
     bool sizeCheck = false;
     std::vector<char> window;
     off_t windowStart = 0;
-    off_t position = 0;           // within [windowStart, WindowEnd()]
+    off_t position = 0;     // within [windowStart, WindowEnd()], or within the tail once it is read
+    std::vector<char> tail; // the file's last kTail bytes, read apart from the window
+    off_t tailStart = 0;
     std::uint64_t generation = 0; // moved by a seek out of the window
     bool end = false;
     bool failed = false;
@@ -71,7 +74,11 @@ struct FileReader::Shared {
     Clock::time_point readingSince;
 
     off_t WindowEnd() const { return windowStart + static_cast<off_t>(window.size()); }
-    bool WantsBlock() const { return !end && !failed && WindowEnd() - position < kAhead; }
+    bool InWindow(off_t at) const { return at >= windowStart && at <= WindowEnd(); }
+    bool InTail(off_t at) const { return !tail.empty() && at >= tailStart && at <= openedSize; }
+    bool WantsBlock() const {
+        return InWindow(position) && !end && !failed && WindowEnd() - position < kAhead;
+    }
 };
 
 FileReader::FileReader(const std::string& path) : m_shared(std::make_shared<Shared>()) {
@@ -108,6 +115,22 @@ void FileReader::ReadAhead(const std::shared_ptr<Shared>& shared, const std::str
     s.openError = mcierror::kNone;
     s.openedSize = size;
     s.changed.notify_all();
+    // The decoder's open looks at the end of the file, then reads from the start: the end is
+    // read first and kept apart, so that the window need not move there and back.
+    if (size > kTail) {
+        std::vector<char> tail(kTail);
+        s.reading = true;
+        s.readingSince = Clock::now();
+        lock.unlock();
+        const ssize_t got = ::pread(fd, tail.data(), tail.size(), size - kTail);
+        lock.lock();
+        s.reading = false;
+        if (got == kTail) {
+            s.tail = std::move(tail);
+            s.tailStart = size - kTail;
+        }
+        s.changed.notify_all();
+    }
     std::vector<char> block(kBlock);
     while (true) {
         s.changed.wait(lock, [&s] { return s.quit || s.sizeCheck || s.WantsBlock(); });
@@ -168,8 +191,16 @@ off_t FileReader::OpenedSize() const {
 ssize_t FileReader::Read(void* buffer, std::size_t size, Clock::time_point deadline) {
     std::unique_lock lock(m_shared->mutex);
     Shared& s = *m_shared;
-    s.changed.wait_until(lock, deadline,
-                         [&s] { return s.position < s.WindowEnd() || s.end || s.failed; });
+    s.changed.wait_until(lock, deadline, [&s] {
+        return !s.InWindow(s.position) || s.position < s.WindowEnd() || s.end || s.failed;
+    });
+    if (!s.InWindow(s.position)) { // in the tail (see Seek)
+        const auto count = static_cast<std::size_t>(
+            std::min<off_t>(static_cast<off_t>(size), s.openedSize - s.position));
+        std::memcpy(buffer, s.tail.data() + (s.position - s.tailStart), count);
+        s.position += static_cast<off_t>(count);
+        return static_cast<ssize_t>(count);
+    }
     if (s.position < s.WindowEnd()) {
         const auto count = static_cast<std::size_t>(
             std::min<off_t>(static_cast<off_t>(size), s.WindowEnd() - s.position));
@@ -205,7 +236,7 @@ off_t FileReader::Seek(off_t offset, int whence) {
         errno = EINVAL;
         return -1;
     }
-    if (target >= s.windowStart && target <= s.WindowEnd()) {
+    if (s.InWindow(target) || s.InTail(target)) {
         s.position = target;
         return target;
     }
@@ -222,7 +253,8 @@ off_t FileReader::Seek(off_t offset, int whence) {
 bool FileReader::Ready(std::size_t bytes) const {
     std::lock_guard guard(m_shared->mutex);
     const Shared& s = *m_shared;
-    return s.WindowEnd() - s.position >= static_cast<off_t>(bytes) || s.end || s.failed;
+    return !s.InWindow(s.position) || s.WindowEnd() - s.position >= static_cast<off_t>(bytes) ||
+           s.end || s.failed;
 }
 
 FileReader::Clock::duration FileReader::Stalled() const {
