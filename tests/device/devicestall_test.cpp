@@ -31,6 +31,12 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
     }
 
+    // Whatever failed, the device's readers are let go before the device waits for its worker.
+    void TearDown() override {
+        m_fs.Release();
+        m_device.reset();
+    }
+
     void StartDevice(DeviceWaits waits = {}) {
         m_device =
             std::make_unique<Mpg123MediaDevice>(Mpg123MediaDevice::kDefaultOutputLinger, waits);

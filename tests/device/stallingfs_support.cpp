@@ -14,6 +14,7 @@
 namespace {
 
 constexpr double kCacheSeconds = 3600; // names and sizes never change while mounted
+constexpr std::chrono::minutes kLongestStall{1};
 
 } // namespace
 
@@ -139,11 +140,24 @@ StallingFs::StallingFs() {
     }
     m_session = session;
     m_loop = std::thread([session] { fuse_session_loop(session); });
+    m_lastResort = std::thread([this] {
+        std::unique_lock lock(m_mutex);
+        if (!m_closingChanged.wait_for(lock, kLongestStall, [this] { return m_closing; })) {
+            lock.unlock();
+            Release();
+        }
+    });
 }
 
 StallingFs::~StallingFs() {
     if (!m_session)
         return;
+    {
+        std::lock_guard guard(m_mutex);
+        m_closing = true;
+    }
+    m_closingChanged.notify_all();
+    m_lastResort.join();
     Release();
     // The device's readers close their files by themselves once their reads are answered.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

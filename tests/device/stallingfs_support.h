@@ -2,6 +2,7 @@
 
 #include <QTemporaryDir>
 
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -14,8 +15,9 @@ struct fuse_session;
 
 // A FUSE file system of the test's own, mounted on a temporary folder, that serves files from
 // memory and holds back, on command, every read of a file that reaches a given byte: a file
-// system that has stopped answering. A held read is answered by Release. Needs /dev/fuse and
-// the right to mount (root).
+// system that has stopped answering. A held read is answered by Release, or after a minute in
+// any case: a thread of this process left in a read that nobody answers could not even be
+// killed. Needs /dev/fuse and the right to mount (root).
 class StallingFs {
 public:
     StallingFs();
@@ -62,9 +64,12 @@ private:
 
     QTemporaryDir m_dir;
     std::string m_failure;
-    mutable std::mutex m_mutex;            // guards m_files and m_held
+    mutable std::mutex m_mutex;            // guards m_files, m_held and m_closing
     std::map<std::uint64_t, File> m_files; // by inode, from 2
     std::vector<HeldRead> m_held;
+    bool m_closing = false;
+    std::condition_variable m_closingChanged;
     fuse_session* m_session = nullptr;
     std::thread m_loop;
+    std::thread m_lastResort; // answers the held reads after a minute
 };
