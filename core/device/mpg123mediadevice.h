@@ -20,10 +20,12 @@ class GuiThreadWakeup;
 // Threads: create, command and destroy the device on one thread with a Qt event loop (the
 // GUI thread). Commands wait only for the worker to take them in, never for audio to play,
 // except that an open of another format lets the tail of an ended play (at most a fifth of a
-// second) sound out first; completion notices arrive later as MciNotifyEvent posted to the
-// notify window on that thread. The end of a play is told while its last fifth of a second
-// still sounds, so that the next track can follow it without a gap. Destroying the device aborts
-// any play, lets the tail of an ended one sound out, and joins the worker.
+// second) sound out first, and never longer than DeviceWaits::command: a command not answered
+// by then fails with mcierror::kDeviceNotReady, and what it does late is undone. Completion notices
+// arrive later as MciNotifyEvent posted to the notify window on that thread. The end of a play is
+// told while its last fifth of a second still sounds, so that the next track can follow it without
+// a gap. Destroying the device aborts any play, lets the tail of an ended one sound out, and joins
+// the worker.
 class Mpg123MediaDevice : public MediaDevice {
 public:
     static constexpr std::chrono::milliseconds kDefaultOutputLinger{5000};
