@@ -129,6 +129,7 @@ StallingFs::StallingFs() {
     char* argv[] = {program, nullptr};
     fuse_args args = FUSE_ARGS_INIT(1, argv);
     fuse_session* session = fuse_session_new(&args, &ops, sizeof(ops), this);
+    fuse_opt_free_args(&args); // the session keeps what it needs
     if (!session) {
         m_failure = "fuse_session_new failed";
         return;
