@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace {
@@ -171,9 +172,12 @@ StallingFs::~StallingFs() {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    // Detached first: the kernel ends the connection, the loop's read returns and the loop
+    // ends; only then is the device closed, not under the loop's read.
     fuse_session_exit(m_session);
-    fuse_session_unmount(m_session);
+    ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
     m_loop.join();
+    fuse_session_unmount(m_session);
     fuse_session_destroy(m_session);
 }
 
