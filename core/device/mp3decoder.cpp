@@ -148,7 +148,7 @@ FileReader::Clock::duration Mp3Decoder::Stalled() const {
 bool Mp3Decoder::Seek(std::int64_t frame) {
     if (!m_handle)
         return false;
-    m_readDeadline = FileReader::Clock::now() + kReadWait;
+    m_readDeadline = FileReader::Clock::now() + kOpenWait;
     const off_t reached = mpg123_seek(m_handle, static_cast<off_t>(frame), SEEK_SET);
     if (reached < 0)
         return false;

@@ -16,8 +16,9 @@ struct mpg123_handle_struct;
 // rate and channel count. Not thread-safe: the device's worker thread owns it.
 //
 // The file is read by a FileReader, so that a file system that stalls holds up the decoder
-// only as long as it waits: the open for at most its wait, each later read of the library for
-// at most kReadWait. A caller that must not wait asks ReadyToRead before Read.
+// only as long as it waits: the open for at most its wait, each read of the library for at most
+// kReadWait, a seek (which may have to read from elsewhere in the file) for at most kOpenWait.
+// A caller that must not wait asks ReadyToRead before Read.
 class Mp3Decoder {
 public:
     static constexpr std::chrono::milliseconds kOpenWait = DeviceWaits{}.fileOpen;
