@@ -142,15 +142,19 @@ TEST_F(DeviceStall, StopCloseAndOpenAnswerWhileAPlayIsStalled) {
 }
 
 // The command gives up on the worker before the file system answers; the open then succeeds
-// on the worker, too late, and is closed again.
+// on the worker, too late, and is closed again. A play sent meanwhile fails as well, and is
+// not started later.
 TEST_F(DeviceStall, AnOpenThatAnswersLateIsClosedAgainAndItsAliasStaysFree) {
     const std::string late = m_fs.AddCopy("late.mp3", FixturePath("tone_long.mp3"));
     m_fs.StallFrom("late.mp3", 0);
     DeviceWaits waits;
     waits.fileOpen = std::chrono::minutes(10); // longer than any command waits
     StartDevice(waits);
+    ASSERT_EQ(Send("open \"" + FixturePath("tone_short.mp3") + "\" type MPEGVideo alias mp_other"),
+              0);
     EXPECT_EQ(Send(QuotedOpen(late)), mcierror::kDeviceNotReady);
     EXPECT_EQ(m_fs.OpenCount("late.mp3"), 1);
+    EXPECT_EQ(Send("play mp_other"), mcierror::kDeviceNotReady);
 
     m_fs.Release();
     ASSERT_TRUE(WaitUntil([&] { return m_fs.OpenCount("late.mp3") == 0; }));
@@ -163,6 +167,9 @@ TEST_F(DeviceStall, AnOpenThatAnswersLateIsClosedAgainAndItsAliasStaysFree) {
     EXPECT_EQ(Send("close mp_dev"), 0);
     EXPECT_TRUE(WaitUntil([&] { return m_fs.OpenCount("late.mp3") == 0; }));
 
+    EXPECT_FALSE(m_device->IsPlaying("mp_other"));
+
+    // Only the late file's own play sounded, not the other's play that failed.
     const HeardTone heard = HeardAfterTheDevice();
     EXPECT_NEAR(heard.frequency, 660, 10);
     EXPECT_NEAR(heard.seconds, 3.0, 0.1);
