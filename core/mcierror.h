@@ -16,6 +16,7 @@ inline constexpr int kBadInteger = 270;
 inline constexpr int kMissingParameter = 273; // e.g. an open without a file
 inline constexpr int kUnsupportedFunction = 274;
 inline constexpr int kFileNotFound = 275;
+inline constexpr int kDeviceNotReady = 276; // the file or the worker did not answer in time
 inline constexpr int kInternal = 277;
 inline constexpr int kDuplicateAlias = 289;
 inline constexpr int kMissingDeviceName = 292;

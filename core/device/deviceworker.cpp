@@ -27,8 +27,8 @@ std::int64_t FramesToNearestMs(std::int64_t frames, int rate) {
 } // namespace
 
 DeviceWorker::DeviceWorker(std::chrono::milliseconds outputLinger,
-                           std::function<void()> reportReady)
-    : m_reportReady(std::move(reportReady)), m_pool(m_audio, outputLinger) {
+                           std::function<void()> reportReady, DeviceWaits waits)
+    : m_reportReady(std::move(reportReady)), m_waits(waits), m_pool(m_audio, outputLinger) {
     m_thread = std::thread([this] {
         pthread_setname_np(pthread_self(), "lumbra-device"); // for tools that list threads
         Run();
@@ -83,13 +83,22 @@ std::vector<DeviceWorker::Report> DeviceWorker::TakeReports() {
     return std::exchange(m_reports, {});
 }
 
-// Caller's thread: the request lives on this stack until the worker marks it done.
+// Caller's thread: waits for the answer, but never longer than the bound, whatever holds the
+// worker up (a file system, the audio server).
 std::int64_t DeviceWorker::Call(Request request) {
+    const auto shared = std::make_shared<Request>(std::move(request));
     std::unique_lock lock(m_mutex);
-    m_requests.push_back(&request);
+    m_requests.push_back(shared);
     m_wake.notify_one();
-    m_answered.wait(lock, [&request] { return request.done; });
-    return request.result;
+    if (!m_answered.wait_for(lock, m_waits.command, [&shared] { return shared->done; })) {
+        shared->abandoned = true;
+        qCWarning(lcDevice, "the device did not answer a command in time");
+        const bool measure = shared->operation == Operation::Position ||
+                             shared->operation == Operation::PositionMs ||
+                             shared->operation == Operation::Length;
+        return measure ? -1 : mcierror::kDeviceNotReady;
+    }
+    return shared->result;
 }
 
 // Worker thread.
@@ -103,14 +112,25 @@ void DeviceWorker::Run() {
     std::unique_lock lock(m_mutex);
     while (true) {
         if (!m_requests.empty()) {
-            Request* request = m_requests.front();
+            const std::shared_ptr<Request> request = m_requests.front();
             m_requests.pop_front();
+            // Nobody waits for an open, a play or a position any more; a close or a stop
+            // still lets go of what the caller no longer counts on.
+            const bool close =
+                request->operation == Operation::Close || request->operation == Operation::Stop;
+            if (request->abandoned && !close)
+                continue;
             lock.unlock();
             const std::int64_t result = Handle(*request);
             lock.lock();
             request->result = result;
-            request->done = true; // the caller may return now; request is not touched again
+            request->done = true;
             m_answered.notify_all();
+            if (request->abandoned && result == 0) {
+                lock.unlock();
+                UndoLate(*request);
+                lock.lock();
+            }
             continue;
         }
         if (m_quit)
@@ -136,7 +156,7 @@ void DeviceWorker::Run() {
 std::int64_t DeviceWorker::Handle(const Request& request) {
     if (request.operation == Operation::Open) {
         auto session = std::make_unique<PlaybackSession>(m_pool);
-        const int error = session->Open(request.path);
+        const int error = session->Open(request.path, m_waits.fileOpen);
         if (error == 0)
             m_sessions[request.deviceId] = std::move(session);
         return error;
@@ -170,6 +190,19 @@ std::int64_t DeviceWorker::Handle(const Request& request) {
         break;
     }
     return mcierror::kInternal;
+}
+
+// Worker thread.
+void DeviceWorker::UndoLate(const Request& request) {
+    const auto found = m_sessions.find(request.deviceId);
+    if (found == m_sessions.end())
+        return;
+    if (request.operation == Operation::Open) {
+        qCInfo(lcDevice, "closing %s: its open answered too late", request.path.c_str());
+        m_sessions.erase(found); // no alias names it
+    } else if (request.operation == Operation::Play) {
+        found->second->Stop(); // nobody waits for its notice
+    }
 }
 
 // Worker thread.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audiooutput.h"
+#include "devicewaits.h"
 #include "outputpool.h"
 #include "playbacksession.h"
 
@@ -19,7 +20,9 @@
 // The device's worker thread: it owns every open file, decodes and feeds the audio output.
 //
 // Threads: the public methods are called from the device's own thread; each queues a request
-// and waits for the worker's answer. Ends of plays are kept as reports
+// and waits for the worker's answer, at most DeviceWaits::command. A request not answered by
+// then fails with mcierror::kDeviceNotReady, and what the worker does with it later is undone:
+// a late open is closed again and a late play stopped. Ends of plays are kept as reports
 // for TakeReports, and reportReady is called on the worker thread after each; it must only
 // wake the owner. m_mutex guards m_requests, m_quit and m_reports; everything else below
 // it belongs to the worker thread alone.
@@ -32,7 +35,8 @@ public:
     };
 
     // outputLinger: how long an output is kept after the last play (OutputPool).
-    DeviceWorker(std::chrono::milliseconds outputLinger, std::function<void()> reportReady);
+    DeviceWorker(std::chrono::milliseconds outputLinger, std::function<void()> reportReady,
+                 DeviceWaits waits = {});
     // Stops every play, closes every file and joins the thread.
     ~DeviceWorker();
     DeviceWorker(const DeviceWorker&) = delete;
@@ -56,6 +60,8 @@ public:
 private:
     enum class Operation { Open, Close, Stop, Play, Position, Seek, PositionMs, Length };
 
+    // Shared by the caller and the worker, as a caller that stops waiting leaves it behind.
+    // The first four never change once queued; the rest are guarded by m_mutex.
     struct Request {
         Operation operation;
         int deviceId;
@@ -64,11 +70,14 @@ private:
         std::int64_t result = 0;
         bool done = false;
         std::int64_t milliseconds = 0; // seek: where to
+        bool abandoned = false;        // the caller stopped waiting for the answer
     };
 
     std::int64_t Call(Request request);
     void Run();
     std::int64_t Handle(const Request& request);
+    // Undoes what an abandoned request did: the caller was told it failed.
+    void UndoLate(const Request& request);
     // Pumps every playing file and expires the kept output; returns how long the worker may
     // sleep (0: until woken).
     std::chrono::milliseconds PumpAll();
@@ -76,11 +85,12 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_answered;
-    std::deque<Request*> m_requests;
+    std::deque<std::shared_ptr<Request>> m_requests;
     std::vector<Report> m_reports;
     bool m_quit = false;
 
     std::function<void()> m_reportReady;
+    const DeviceWaits m_waits;
     AudioSystem m_audio;
     OutputPool m_pool;
     std::map<int, std::unique_ptr<PlaybackSession>> m_sessions;

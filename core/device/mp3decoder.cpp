@@ -4,12 +4,7 @@
 
 #include <mpg123.h>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <mutex>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -18,25 +13,9 @@ void InitLibraryOnce() {
     std::call_once(once, [] { mpg123_init(); });
 }
 
-// Opens without blocking (a FIFO has no writer) and keeps the descriptor only for a regular
-// file, so that no path can hang or reach a device node.
-int OpenRegularFile(const std::string& path, std::string* error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        *error = std::strerror(errno);
-        return -1;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        *error = "not a regular file";
-        ::close(fd);
-        return -1;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return fd;
-}
+// The most a Read of kReadyFrames frames takes from the file: a few frames of the largest size
+// that the formats allow, and what the library skips when it looks for the next frame.
+constexpr std::size_t kReadyBytes = 16 * 1024;
 
 } // namespace
 
@@ -50,18 +29,28 @@ void Mp3Decoder::Release() {
         mpg123_delete(m_handle);
         m_handle = nullptr;
     }
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    m_reader.reset(); // its thread ends by itself, even one still waiting for the file system
 }
 
-int Mp3Decoder::Open(const std::string& path, std::string* error) {
+ssize_t Mp3Decoder::ReadFile(void* decoder, void* buffer, std::size_t size) {
+    Mp3Decoder& self = *static_cast<Mp3Decoder*>(decoder);
+    return self.m_reader->Read(buffer, size, self.m_readDeadline);
+}
+
+off_t Mp3Decoder::SeekFile(void* decoder, off_t offset, int whence) {
+    return static_cast<Mp3Decoder*>(decoder)->m_reader->Seek(offset, whence);
+}
+
+int Mp3Decoder::Open(const std::string& path, std::string* error, std::chrono::milliseconds wait) {
     Release();
     InitLibraryOnce();
-    m_fd = OpenRegularFile(path, error);
-    if (m_fd < 0)
-        return mcierror::kFileNotFound;
+    m_readDeadline = FileReader::Clock::now() + wait; // for the open and every read it makes
+    m_reader = std::make_unique<FileReader>(path);
+    const int opened = m_reader->WaitOpen(m_readDeadline, error);
+    if (opened != 0) {
+        Release();
+        return opened;
+    }
 
     int status = MPG123_OK;
     m_handle = mpg123_new(nullptr, &status);
@@ -84,12 +73,17 @@ int Mp3Decoder::Open(const std::string& path, std::string* error) {
     long rate = 0;
     int channels = 0;
     int encoding = 0;
-    if (mpg123_open_fd(m_handle, m_fd) != MPG123_OK ||
+    if (mpg123_replace_reader_handle(m_handle, &Mp3Decoder::ReadFile, &Mp3Decoder::SeekFile,
+                                     nullptr) != MPG123_OK ||
+        mpg123_open_handle(m_handle, this) != MPG123_OK ||
         mpg123_getformat(m_handle, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 ||
         (channels != 1 && channels != 2) || encoding != MPG123_ENC_SIGNED_16) {
-        *error = "no MP3 stream found";
+        // A file system that did not answer in time is not a file without music.
+        const bool late = m_reader->Stalled() > FileReader::Clock::duration::zero() &&
+                          FileReader::Clock::now() >= m_readDeadline;
+        *error = late ? "the file system did not answer in time" : "no MP3 stream found";
         Release();
-        return mcierror::kInvalidFile;
+        return late ? mcierror::kDeviceNotReady : mcierror::kInvalidFile;
     }
     // From here on libmpg123 converts any frame of another rate or channel count to this
     // format, so the output never has to change.
@@ -99,8 +93,6 @@ int Mp3Decoder::Open(const std::string& path, std::string* error) {
     m_channels = channels;
     m_position = 0;
     m_length = -1;
-    struct stat info {};
-    m_openedSize = ::fstat(m_fd, &info) == 0 ? info.st_size : 0;
     return mcierror::kNone;
 }
 
@@ -110,6 +102,7 @@ Mp3Decoder::ReadResult Mp3Decoder::Read(std::int16_t* samples, std::size_t maxFr
         return result;
     const std::size_t frameBytes = static_cast<std::size_t>(m_channels) * sizeof(std::int16_t);
     std::size_t done = 0;
+    m_readDeadline = FileReader::Clock::now() + kReadWait;
     const int status = mpg123_read(m_handle, reinterpret_cast<unsigned char*>(samples),
                                    maxFrames * frameBytes, &done);
     result.frames = done / frameBytes;
@@ -144,13 +137,21 @@ Mp3Decoder::ReadResult Mp3Decoder::Read(std::int16_t* samples, std::size_t maxFr
 }
 
 bool Mp3Decoder::CutShort() const {
-    struct stat info {};
-    return ::fstat(m_fd, &info) == 0 && info.st_size < m_openedSize;
+    return m_reader->CutShort();
+}
+
+bool Mp3Decoder::ReadyToRead() const {
+    return m_reader && m_reader->Ready(kReadyBytes);
+}
+
+FileReader::Clock::duration Mp3Decoder::Stalled() const {
+    return m_reader ? m_reader->Stalled() : FileReader::Clock::duration::zero();
 }
 
 bool Mp3Decoder::Seek(std::int64_t frame) {
     if (!m_handle)
         return false;
+    m_readDeadline = FileReader::Clock::now() + kOpenWait;
     const off_t reached = mpg123_seek(m_handle, static_cast<off_t>(frame), SEEK_SET);
     if (reached < 0)
         return false;

@@ -23,10 +23,10 @@ int WriteReply(std::string_view text, std::string* reply, int replyLength) {
 
 } // namespace
 
-Mpg123MediaDevice::Mpg123MediaDevice(std::chrono::milliseconds outputLinger)
+Mpg123MediaDevice::Mpg123MediaDevice(std::chrono::milliseconds outputLinger, DeviceWaits waits)
     : m_wakeup(std::make_unique<GuiThreadWakeup>([this] { DeliverReports(); })),
-      m_worker(std::make_unique<DeviceWorker>(outputLinger,
-                                              [wakeup = m_wakeup.get()] { wakeup->Wake(); })) {}
+      m_worker(std::make_unique<DeviceWorker>(
+          outputLinger, [wakeup = m_wakeup.get()] { wakeup->Wake(); }, waits)) {}
 
 Mpg123MediaDevice::~Mpg123MediaDevice() {
     m_worker.reset(); // joins: no report or wake can come after this

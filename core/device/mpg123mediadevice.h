@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devicewaits.h"
 #include "mediadevice.h"
 #include "pendingnotices.h"
 
@@ -19,10 +20,12 @@ class GuiThreadWakeup;
 // Threads: create, command and destroy the device on one thread with a Qt event loop (the
 // GUI thread). Commands wait only for the worker to take them in, never for audio to play,
 // except that an open of another format lets the tail of an ended play (at most a fifth of a
-// second) sound out first; completion notices arrive later as MciNotifyEvent posted to the
-// notify window on that thread. The end of a play is told while its last fifth of a second
-// still sounds, so that the next track can follow it without a gap. Destroying the device aborts
-// any play, lets the tail of an ended one sound out, and joins the worker.
+// second) sound out first, and never longer than DeviceWaits::command: a command not answered
+// by then fails with mcierror::kDeviceNotReady, and what it does late is undone. Completion notices
+// arrive later as MciNotifyEvent posted to the notify window on that thread. The end of a play is
+// told while its last fifth of a second still sounds, so that the next track can follow it without
+// a gap. Destroying the device aborts any play, lets the tail of an ended one sound out, and joins
+// the worker.
 //
 // The first status length or seek of a file whose length no header tells reads all its frame
 // headers on the worker first.
@@ -30,8 +33,10 @@ class Mpg123MediaDevice : public MediaDevice {
 public:
     static constexpr std::chrono::milliseconds kDefaultOutputLinger{5000};
 
-    // outputLinger: how long the last audio output is kept for a quick restart after a play.
-    explicit Mpg123MediaDevice(std::chrono::milliseconds outputLinger = kDefaultOutputLinger);
+    // outputLinger: how long the last audio output is kept for a quick restart after a play;
+    // waits: how long a command waits for the worker, and an open for the file system.
+    explicit Mpg123MediaDevice(std::chrono::milliseconds outputLinger = kDefaultOutputLinger,
+                               DeviceWaits waits = {});
     ~Mpg123MediaDevice() override;
     Mpg123MediaDevice(const Mpg123MediaDevice&) = delete;
     Mpg123MediaDevice& operator=(const Mpg123MediaDevice&) = delete;

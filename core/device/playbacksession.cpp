@@ -12,6 +12,11 @@ constexpr int kAheadDivisor = 2;           // keep half a second queued
 constexpr std::chrono::milliseconds kMinimumPump{10};
 // Longer than the first pumps of a play take to find a kept output lost.
 constexpr std::chrono::milliseconds kReconnectWindow{600};
+// While the file system keeps the decoder waiting, pump this often to see whether it answered.
+constexpr std::chrono::milliseconds kStarvedPump{50};
+// A file system that has not answered a read for this long, when nothing is left to play, has
+// stalled: the play fails.
+constexpr std::chrono::seconds kStallLimit{1};
 
 std::chrono::milliseconds FramesToMs(std::int64_t frames, int rate) {
     return std::chrono::milliseconds(1000 * frames / rate);
@@ -26,9 +31,9 @@ PlaybackSession::~PlaybackSession() {
         Stop();
 }
 
-int PlaybackSession::Open(const std::string& path) {
+int PlaybackSession::Open(const std::string& path, std::chrono::milliseconds fileWait) {
     std::string reason;
-    const int error = m_decoder.Open(path, &reason);
+    const int error = m_decoder.Open(path, &reason, fileWait);
     if (error != 0) {
         qCInfo(lcDevice, "cannot open %s: %s", path.c_str(), reason.c_str());
         return error;
@@ -119,7 +124,12 @@ std::int64_t PlaybackSession::PositionFrames() const {
 }
 
 int PlaybackSession::FillOutput(std::int64_t ahead) {
+    m_starved = false;
     while (!m_decoderDone && m_output->QueuedFrames() < ahead) {
+        if (!m_decoder.ReadyToRead()) {
+            m_starved = true; // never wait for the file system here: commands would wait too
+            break;
+        }
         const Mp3Decoder::ReadResult read = m_decoder.Read(m_buffer.data(), kChunkFrames);
         if (read.status == Mp3Decoder::ReadStatus::Error) {
             qCWarning(lcDevice, "playing failed at frame %lld: %s",
@@ -192,6 +202,17 @@ PlaybackSession::PumpResult PlaybackSession::Pump() {
         return Fail(failure);
     const std::int64_t queued = m_output->QueuedFrames();
     const int rate = m_decoder.Rate();
+    if (m_starved) {
+        // What was queued plays on while the file's bytes are awaited.
+        if (queued == 0 && m_decoder.Stalled() >= kStallLimit) {
+            qCWarning(lcDevice, "playing failed at frame %lld: the file system stalled",
+                      static_cast<long long>(m_decoder.PositionFrames()));
+            return Fail(mcierror::kDeviceNotReady);
+        }
+        result.nextPump =
+            std::min(kStarvedPump, std::max(kMinimumPump, FramesToMs(queued / 2, rate)));
+        return result;
+    }
     const std::int64_t lead = rate * kEndLead.count() / 1000;
     if (m_decoderDone && queued <= lead) {
         // What is still queued, then SDL's device buffer, is heard after this.

@@ -17,6 +17,9 @@
 // Stop keeps the position: the output is held, and the decoder moved back to the frame last
 // handed to the output minus what SDL still had queued, which is the last frame heard.
 //
+// The file's bytes are read ahead on the decoder's reader thread; a pump never waits for them.
+// A play whose file system stalls plays what it has queued and then fails.
+//
 // The end of a play is reported once the decoder has reached the end of the file and no more
 // than kEndLead is still queued. That tail goes on sounding: a stop leaves it alone (the play
 // is over), and a close hands it to the pool, where the next file of the same format queues
@@ -46,8 +49,10 @@ public:
     PlaybackSession(const PlaybackSession&) = delete;
     PlaybackSession& operator=(const PlaybackSession&) = delete;
 
-    // Opens the file and checks that an output for its format can be had.
-    [[nodiscard]] int Open(const std::string& path);
+    // Opens the file and checks that an output for its format can be had. fileWait bounds the
+    // wait for the file system.
+    [[nodiscard]] int Open(const std::string& path,
+                           std::chrono::milliseconds fileWait = Mp3Decoder::kOpenWait);
 
     // Starts or continues playing from the position. The serial names this play in reports.
     [[nodiscard]] int Play(std::uint64_t serial);
@@ -91,7 +96,8 @@ private:
     std::uint64_t m_serial = 0;
     State m_state = State::Idle;
     bool m_decoderDone = false;
-    int m_failure = 0; // a failure found by Play, reported by the next pump
+    bool m_starved = false; // the last fill stopped to wait for the file's bytes
+    int m_failure = 0;      // a failure found by Play, reported by the next pump
     Clock::time_point m_tailEnd;
     // An output kept for a quick restart cannot notice that its audio server went away until it
     // plays again. Found lost this soon after the play began, it is replaced once and the play
