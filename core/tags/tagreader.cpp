@@ -25,7 +25,8 @@ using Handle = std::unique_ptr<mpg123_handle, HandleDeleter>;
 QString TextOf(const mpg123_string* text) {
     if (text == nullptr || text->p == nullptr || text->fill == 0)
         return {};
-    const QString decoded = QString::fromUtf8(text->p, static_cast<qsizetype>(strnlen(text->p, text->fill)));
+    const QString decoded =
+        QString::fromUtf8(text->p, static_cast<qsizetype>(strnlen(text->p, text->fill)));
     // The library reads a Latin-1 frame as Latin-1; it may be Shift-JIS.
     return RedecodeLatin1Text(decoded).trimmed();
 }

@@ -11,9 +11,9 @@ struct TrackTags {
     QString title;
     QString artist;
     QString album;
-    int trackNumber = 0;  // 0 when not given
-    QByteArray picture;   // the front cover, else the first picture; empty when none or too large
-    QString pictureMime;  // as the tag names the picture's type
+    int trackNumber = 0; // 0 when not given
+    QByteArray picture;  // the front cover, else the first picture; empty when none or too large
+    QString pictureMime; // as the tag names the picture's type
     bool pictureSkipped = false; // there was one, larger than the limit
 };
 

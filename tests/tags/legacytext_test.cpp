@@ -36,8 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"latin1_as_halfwidth_kana", QByteArray("M\xd6TLEY"), "MÖTLEY"},
         DecodeCase{"lead_at_the_end", QByteArray("ab\x82"), "ab\u0082"},
         DecodeCase{"unassigned_pair", QByteArray("\x85\x40"), "\u0085@"},
-        DecodeCase{"fullwidth_latin_only", QByteArray("\x82\x60\x82\x61"),
-                   "\u0082`\u0082a"}),
+        DecodeCase{"fullwidth_latin_only", QByteArray("\x82\x60\x82\x61"), "\u0082`\u0082a"}),
     [](const testing::TestParamInfo<DecodeCase>& param) { return std::string(param.param.name); });
 
 struct RedecodeCase {
@@ -58,12 +57,14 @@ TEST_P(RedecodeLatin1, DecodesAgainOnlyTextOfSingleBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, RedecodeLatin1,
-    testing::Values(
-        RedecodeCase{"shift_jis_read_as_latin1", QString::fromLatin1("\x82\xb3\x82\xad\x82\xe7"),
-                     "さくら"},
-        RedecodeCase{"latin1", QString::fromUtf8("Ärzte"), "Ärzte"},
-        RedecodeCase{"already_japanese", QString::fromUtf8("さくら \u00e9"), "さくら \u00e9"},
-        RedecodeCase{"ascii", QStringLiteral("Title"), "Title"}),
-    [](const testing::TestParamInfo<RedecodeCase>& param) { return std::string(param.param.name); });
+    testing::Values(RedecodeCase{"shift_jis_read_as_latin1",
+                                 QString::fromLatin1("\x82\xb3\x82\xad\x82\xe7"), "さくら"},
+                    RedecodeCase{"latin1", QString::fromUtf8("Ärzte"), "Ärzte"},
+                    RedecodeCase{"already_japanese", QString::fromUtf8("さくら \u00e9"),
+                                 "さくら \u00e9"},
+                    RedecodeCase{"ascii", QStringLiteral("Title"), "Title"}),
+    [](const testing::TestParamInfo<RedecodeCase>& param) {
+        return std::string(param.param.name);
+    });
 
 } // namespace

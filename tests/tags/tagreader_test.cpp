@@ -49,8 +49,8 @@ struct Frame {
 QByteArray Id3v2(int version, const std::vector<Frame>& frames) {
     QByteArray body;
     for (const Frame& frame : frames) {
-        const auto size = static_cast<quint32>(frame.claimedSize >= 0 ? frame.claimedSize
-                                                                      : frame.body.size());
+        const auto size =
+            static_cast<quint32>(frame.claimedSize >= 0 ? frame.claimedSize : frame.body.size());
         body += frame.id;
         if (version == 2)
             body += BigEndian(size, 3);
@@ -158,11 +158,23 @@ INSTANTIATE_TEST_SUITE_P(
         TagCase{"v1_only",
                 Lame({"--id3v1-only", "--tt", "Old Title", "--ta", "Old Artist", "--tl",
                       "Old Album", "--tn", "5"}),
-                "Old Title", "Old Artist", "Old Album", 5, {}, "", false},
+                "Old Title",
+                "Old Artist",
+                "Old Album",
+                5,
+                {},
+                "",
+                false},
         TagCase{"v23_utf16",
                 Lame({"--id3v2-only", "--id3v2-utf16", "--tt", "Été à Kyōto", "--ta",
                       "アーティスト", "--tl", "Album ü", "--tn", "7/12"}),
-                "Été à Kyōto", "アーティスト", "Album ü", 7, {}, "", false},
+                "Été à Kyōto",
+                "アーティスト",
+                "Album ü",
+                7,
+                {},
+                "",
+                false},
         TagCase{"v24_utf8_front_cover_after_another_picture", Bytes([] {
                     return Id3v2(4, {Text("TIT2", 3, "夏の日 — Été"), Text("TPE1", 3, "Ärzte"),
                                      Text("TALB", 3, "アルバム"), Text("TRCK", 3, "3/10"),
@@ -172,56 +184,110 @@ INSTANTIATE_TEST_SUITE_P(
                 }),
                 "夏の日 — Été", "Ärzte", "アルバム", 3, "JPEG-FRONT", "image/jpeg", false},
         TagCase{"v23_first_picture_without_a_front_cover", Bytes([] {
-                    return Id3v2(3, {Text("TIT2", 0, "Pictures"),
-                                     Picture(4, "image/png", "BACK"),
+                    return Id3v2(3, {Text("TIT2", 0, "Pictures"), Picture(4, "image/png", "BACK"),
                                      Picture(5, "image/png", "LEAFLET")}) +
                            Audio();
                 }),
                 "Pictures", "", "", 0, "BACK", "image/png", false},
-        TagCase{"shift_jis_in_latin1_frames", Bytes([] {
+        TagCase{"shift_jis_in_latin1_frames",
+                Bytes([] {
                     return Id3v2(3, {Text("TIT2", 0, "\x82\xb3\x82\xad\x82\xe7"),
                                      Text("TPE1", 0, "Am\xe9lie"),
                                      Text("TALB", 0, "\x93\x8c\x8b\x9e")}) +
                            Audio();
                 }),
-                "さくら", "Amélie", "東京", 0, {}, "", false},
-        TagCase{"shift_jis_in_v1", Bytes([] {
-                    return Audio() +
-                           Id3v1("\x83\x4a\x83\x5e\x83\x4a\x83\x69", "Caf\xe9", "", 12);
+                "さくら",
+                "Amélie",
+                "東京",
+                0,
+                {},
+                "",
+                false},
+        TagCase{"shift_jis_in_v1",
+                Bytes([] {
+                    return Audio() + Id3v1("\x83\x4a\x83\x5e\x83\x4a\x83\x69", "Caf\xe9", "", 12);
                 }),
-                "カタカナ", "Café", "", 12, {}, "", false},
-        TagCase{"v2_fields_before_v1", Bytes([] {
+                "カタカナ",
+                "Café",
+                "",
+                12,
+                {},
+                "",
+                false},
+        TagCase{"v2_fields_before_v1",
+                Bytes([] {
                     return Id3v2(3, {Text("TIT2", 0, "New Title")}) + Audio() +
                            Id3v1("Old Title", "Old Artist", "Old Album", 2);
                 }),
-                "New Title", "Old Artist", "Old Album", 2, {}, "", false},
-        TagCase{"v22", Bytes([] {
+                "New Title",
+                "Old Artist",
+                "Old Album",
+                2,
+                {},
+                "",
+                false},
+        TagCase{"v22",
+                Bytes([] {
                     return Id3v2(2, {Text("TT2", 0, "Old Format"), Text("TP1", 0, "Artist"),
                                      Text("TRK", 0, "9")}) +
                            Audio();
                 }),
-                "Old Format", "Artist", "", 9, {}, "", false},
-        TagCase{"frame_size_past_the_tag", Bytes([] {
-                    return Id3v2(3, {Frame{"TIT2", QByteArray("\0Broken", 7), 0x0fffffff}}) +
-                           Audio();
-                }),
-                "", "", "", 0, {}, "", false},
-        TagCase{"tag_size_past_the_file", Bytes([] {
+                "Old Format",
+                "Artist",
+                "",
+                9,
+                {},
+                "",
+                false},
+        TagCase{
+            "frame_size_past_the_tag",
+            Bytes([] {
+                return Id3v2(3, {Frame{"TIT2", QByteArray("\0Broken", 7), 0x0fffffff}}) + Audio();
+            }),
+            "",
+            "",
+            "",
+            0,
+            {},
+            "",
+            false},
+        TagCase{"tag_size_past_the_file",
+                Bytes([] {
                     QByteArray tag = Id3v2(4, {Text("TIT2", 3, "Cut")});
                     tag.replace(6, 4, SyncSafe(0x0fffffff));
                     return tag + Audio().left(400);
                 }),
-                "", "", "", 0, {}, "", false},
+                "",
+                "",
+                "",
+                0,
+                {},
+                "",
+                false},
         TagCase{"no_tags", Bytes([] { return Audio(); }), "", "", "", 0, {}, "", false},
-        TagCase{"not_mp3", Bytes([] { return QByteArray("plain text, not a sound\n"); }), "", "",
-                "", 0, {}, "", false},
+        TagCase{"not_mp3",
+                Bytes([] { return QByteArray("plain text, not a sound\n"); }),
+                "",
+                "",
+                "",
+                0,
+                {},
+                "",
+                false},
         TagCase{"empty", Bytes([] { return QByteArray(); }), "", "", "", 0, {}, "", false},
-        TagCase{"picture_of_twenty_megabytes", Bytes([] {
+        TagCase{"picture_of_twenty_megabytes",
+                Bytes([] {
                     return Id3v2(3, {Text("TIT2", 0, "Big"),
                                      Picture(3, "image/jpeg", kTwentyMegabytes)}) +
                            Audio();
                 }),
-                "Big", "", "", 0, {}, "", true}),
+                "Big",
+                "",
+                "",
+                0,
+                {},
+                "",
+                true}),
     [](const testing::TestParamInfo<TagCase>& param) { return std::string(param.param.name); });
 
 TEST(ReadTags, AMissingFileHasNoTags) {
