@@ -137,18 +137,18 @@ wait_player_ctl() {
 
 # Opens the bar's menu, prints its height in pixels and closes it.
 bar_menu_height() {
-    local menu height
+    local menu menu_height
     eval "$(xdotool getwindowgeometry --shell "$window")"
     xdotool mousemove --sync $((X + WIDTH - 4)) $((Y + HEIGHT / 2)) click 3
     wait_windows 2 || return 1
     menu=$(shown_windows | grep -vx "$window" | head -n 1)
-    height=$(xdotool getwindowgeometry --shell "$menu" | sed -n 's/^HEIGHT=//p')
+    menu_height=$(xdotool getwindowgeometry --shell "$menu" | sed -n 's/^HEIGHT=//p')
     xdotool key Escape
     for _ in $(seq 50); do
         [ "$(shown_windows | wc -l)" -eq 1 ] && break
         sleep 0.1
     done
-    echo "$height"
+    echo "$menu_height"
 }
 
 t_mpris_metadata_shows_the_tags_and_the_cover() {
@@ -180,7 +180,7 @@ t_mpris_metadata_shows_the_tags_and_the_cover() {
     dbus-send --session --print-reply --dest="$mpris_name" /org/mpris/MediaPlayer2 \
         org.mpris.MediaPlayer2.Quit >/dev/null || return 1
     wait_exit || return 1
-    [ ! -e "$art" ] && [ ! -e "$(dirname "$art")" ] || fail "the cover is left after the exit"
+    [ ! -e "$(dirname "$art")" ] || fail "the cover's folder is left after the exit"
 }
 
 t_mpris_loop_and_shuffle_change_the_play_mode() {
