@@ -1,41 +1,85 @@
 #include "tracktagloader.h"
 
 #include "coverart.h"
+#include "guithreadwakeup.h"
 
-#include <QThreadPool>
-
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
-
-// The way back to the loader: a reading that ends after the loader has gone finds no owner.
-struct TrackTagLoader::Mailbox {
-    std::mutex mutex;
-    TrackTagLoader* owner = nullptr;
-};
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
 // How long the end of the loader waits for a reading still going on (a file on a slow mount);
 // after that the reading is left to end on its own.
-constexpr int kEndWaitMs = 2000;
+constexpr std::chrono::milliseconds kEndWait{2000};
 
 } // namespace
 
+// What the GUI thread and the reading thread share; m_mutex guards all of it. The thread holds
+// it too, so a reading that ends after the loader has gone finds no wake-up and stops.
+struct TrackTagLoader::Shared {
+    struct Request {
+        QByteArray path;
+        quint64 serial = 0;
+    };
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable ended;
+    std::optional<Request> pending; // only the latest track is worth reading
+    std::vector<std::pair<quint64, Result>> results;
+    const GuiThreadWakeup* wakeup = nullptr; // null once the loader ends
+    bool quit = false;
+    bool done = false;
+    std::shared_ptr<CoverArtFiles> art;
+};
+
 TrackTagLoader::TrackTagLoader(const QByteArray& runtimeDir, QObject* parent)
     : QObject(parent), m_art(std::make_shared<CoverArtFiles>(runtimeDir)),
-      m_mailbox(std::make_shared<Mailbox>()), m_pool(std::make_unique<QThreadPool>()) {
-    m_mailbox->owner = this;
-    m_pool->setMaxThreadCount(1);
+      m_shared(std::make_shared<Shared>()),
+      m_wakeup(std::make_unique<GuiThreadWakeup>([this] { TakeResults(); })) {
+    m_shared->art = m_art;
+    m_shared->wakeup = m_wakeup.get();
+    std::thread([shared = m_shared] { Run(shared); }).detach();
 }
 
 TrackTagLoader::~TrackTagLoader() {
-    {
-        const std::lock_guard lock(m_mailbox->mutex);
-        m_mailbox->owner = nullptr;
-    }
+    std::unique_lock lock(m_shared->mutex);
+    m_shared->wakeup = nullptr;
+    m_shared->quit = true;
+    m_shared->pending.reset();
+    m_shared->wake.notify_all();
+    m_shared->ended.wait_for(lock, kEndWait, [this] { return m_shared->done; });
+    lock.unlock();
     m_art->Close();
-    m_pool->clear();
-    if (!m_pool->waitForDone(kEndWaitMs))
-        (void)m_pool.release(); // its thread still reads; it ends with the process
+}
+
+void TrackTagLoader::Run(const std::shared_ptr<Shared>& shared) {
+    std::unique_lock lock(shared->mutex);
+    for (;;) {
+        shared->wake.wait(lock, [&] { return shared->quit || shared->pending.has_value(); });
+        if (shared->quit)
+            break;
+        const Shared::Request request = *shared->pending;
+        shared->pending.reset();
+        lock.unlock();
+        Result result{request.path, tags::ReadTags(request.path, CoverArtFiles::kMaxBytes), {}};
+        result.artPath = shared->art->Write(result.tags.picture, result.tags.pictureMime);
+        result.tags.picture.clear();
+        lock.lock();
+        if (shared->wakeup == nullptr) {
+            shared->art->Remove(result.artPath);
+            continue;
+        }
+        shared->results.emplace_back(request.serial, std::move(result));
+        shared->wakeup->Wake();
+    }
+    shared->done = true;
+    shared->ended.notify_all();
 }
 
 void TrackTagLoader::Request(const QByteArray& path) {
@@ -44,23 +88,19 @@ void TrackTagLoader::Request(const QByteArray& path) {
     m_hasRequest = true;
     m_requested = path;
     DropCurrent();
-    const quint64 serial = ++m_serial;
-    // Only the latest track is worth reading.
-    m_pool->clear();
-    m_pool->start([path, serial, art = m_art, mailbox = m_mailbox] {
-        Result result{path, tags::ReadTags(path, CoverArtFiles::kMaxBytes), {}};
-        result.artPath = art->Write(result.tags.picture, result.tags.pictureMime);
-        result.tags.picture.clear();
-        const std::lock_guard lock(mailbox->mutex);
-        if (mailbox->owner == nullptr) {
-            art->Remove(result.artPath);
-            return;
-        }
-        TrackTagLoader* owner = mailbox->owner;
-        QMetaObject::invokeMethod(
-            owner, [owner, serial, result] { owner->Deliver(serial, result); },
-            Qt::QueuedConnection);
-    });
+    const std::lock_guard lock(m_shared->mutex);
+    m_shared->pending = Shared::Request{path, ++m_serial};
+    m_shared->wake.notify_one();
+}
+
+void TrackTagLoader::TakeResults() {
+    std::vector<std::pair<quint64, Result>> results;
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        results.swap(m_shared->results);
+    }
+    for (const auto& [serial, result] : results)
+        Deliver(serial, result);
 }
 
 void TrackTagLoader::Deliver(quint64 serial, const Result& result) {

@@ -9,10 +9,10 @@
 #include <memory>
 
 class CoverArtFiles;
-class QThreadPool;
+class GuiThreadWakeup;
 
-// Reads the current track's tags on a thread of its own and hands them to the GUI thread by a
-// queued call; a result for a track that is no longer the current one is dropped. The front
+// Reads the current track's tags on a thread of its own and hands them to the GUI thread through
+// a GuiThreadWakeup; a result for a track that is no longer the current one is dropped. The front
 // cover is written as a file (CoverArtFiles) for the desktop, and removed when the track
 // changes and when the loader ends.
 class TrackTagLoader : public QObject {
@@ -39,13 +39,15 @@ Q_SIGNALS:
     void Ready();
 
 private:
-    struct Mailbox;
+    struct Shared;
+    static void Run(const std::shared_ptr<Shared>& shared);
+    void TakeResults();
     void Deliver(quint64 serial, const Result& result);
     void DropCurrent();
 
     std::shared_ptr<CoverArtFiles> m_art;
-    std::shared_ptr<Mailbox> m_mailbox;
-    std::unique_ptr<QThreadPool> m_pool;
+    std::shared_ptr<Shared> m_shared;
+    std::unique_ptr<GuiThreadWakeup> m_wakeup;
     QByteArray m_requested;
     bool m_hasRequest = false;
     quint64 m_serial = 0;

@@ -1,10 +1,10 @@
 // The reading of the current track's tags off the GUI thread and the files of the front covers.
 #include "coverart.h"
+#include "id3writer.h"
 #include "tracktagloader.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -25,23 +25,19 @@ QByteArray ReadAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+const QByteArray kPng("\x89PNG\r\n\x1a\n", 8);
+
 class TrackTagLoaderTest : public testing::Test {
 protected:
-    // A tone titled title whose front cover holds the picture bytes, made with lame.
+    // A tone titled title whose front cover holds the picture bytes. Written here, not by lame:
+    // a process started from these threaded tests would blind the thread checker.
     QByteArray Tagged(const QString& title, const QByteArray& picture) {
-        const QString cover = m_music.filePath(title + QStringLiteral(".png"));
-        QFile file(cover);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + picture);
-        file.close();
         const QString path = m_music.filePath(title + QStringLiteral(".mp3"));
-        QProcess lame;
-        lame.start(QStringLiteral("lame"),
-                   {QStringLiteral("--quiet"), QStringLiteral("--mp3input"), QStringLiteral("--tt"),
-                    title, QStringLiteral("--ti"), cover,
-                    QStringLiteral(LUMBRA_FIXTURE_DIR "/tone_short.mp3"), path});
-        EXPECT_TRUE(lame.waitForFinished(60000));
-        EXPECT_EQ(lame.exitCode(), 0);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(id3writer::Id3v2(3, {id3writer::Text("TIT2", 0, title.toLatin1()),
+                                        id3writer::Picture(3, "image/png", kPng + picture)}) +
+                   ReadAll(QStringLiteral(LUMBRA_FIXTURE_DIR "/tone_short.mp3")));
         return QFile::encodeName(path);
     }
 
@@ -68,8 +64,7 @@ TEST_F(TrackTagLoaderTest, TheTagsAndTheCoverOfTheRequestedTrackArrive) {
     EXPECT_EQ(loader.Current()->path, path);
     EXPECT_EQ(loader.Current()->tags.title, QStringLiteral("First"));
     EXPECT_TRUE(loader.Current()->tags.picture.isEmpty()); // it is in the file
-    EXPECT_EQ(ReadAll(loader.Current()->artPath),
-              QByteArray("\x89PNG\r\n\x1a\n", 8) + "first cover");
+    EXPECT_EQ(ReadAll(loader.Current()->artPath), kPng + "first cover");
     EXPECT_TRUE(loader.Current()->artPath.endsWith(QStringLiteral(".png")));
 
     // The same track again is not read again: its tags stay.
@@ -99,8 +94,7 @@ TEST_F(TrackTagLoaderTest, AResultForATrackNoLongerWantedIsDroppedWithItsCover) 
     EXPECT_EQ(ready.count(), 1);
     // Only the second cover is left.
     EXPECT_EQ(EntriesOf(CoverFolder()).size(), 1);
-    EXPECT_EQ(ReadAll(loader.Current()->artPath),
-              QByteArray("\x89PNG\r\n\x1a\n", 8) + "second cover");
+    EXPECT_EQ(ReadAll(loader.Current()->artPath), kPng + "second cover");
 }
 
 TEST_F(TrackTagLoaderTest, TheCoversGoWhenTheTrackChangesAndWithTheLoader) {

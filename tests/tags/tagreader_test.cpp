@@ -1,5 +1,6 @@
 // The tags of files made here: with lame's own tag options, and with a writer of this test for
 // what lame does not write (ID3v2.2 and 2.4, Shift-JIS bytes, pictures, broken sizes).
+#include "id3writer.h"
 #include "tagreader.h"
 
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace id3writer;
+
 namespace {
 
 QByteArray ReadAll(const QString& path) {
@@ -23,65 +26,6 @@ QByteArray ReadAll(const QString& path) {
 // A short tone without tags, as the fixtures make it.
 QByteArray Audio() {
     return ReadAll(QStringLiteral(LUMBRA_FIXTURE_DIR "/tone_short.mp3"));
-}
-
-QByteArray BigEndian(quint32 value, int bytes) {
-    QByteArray out;
-    for (int i = bytes - 1; i >= 0; --i)
-        out += static_cast<char>((value >> (8 * i)) & 0xff);
-    return out;
-}
-
-QByteArray SyncSafe(quint32 value) {
-    QByteArray out;
-    for (int i = 3; i >= 0; --i)
-        out += static_cast<char>((value >> (7 * i)) & 0x7f);
-    return out;
-}
-
-struct Frame {
-    QByteArray id;
-    QByteArray body;
-    qint64 claimedSize = -1; // the size written, when not the body's
-};
-
-// An ID3v2 tag of the given minor version (2, 3 or 4) holding the frames.
-QByteArray Id3v2(int version, const std::vector<Frame>& frames) {
-    QByteArray body;
-    for (const Frame& frame : frames) {
-        const auto size =
-            static_cast<quint32>(frame.claimedSize >= 0 ? frame.claimedSize : frame.body.size());
-        body += frame.id;
-        if (version == 2)
-            body += BigEndian(size, 3);
-        else
-            body += version == 4 ? SyncSafe(size) : BigEndian(size, 4);
-        if (version != 2)
-            body += QByteArray(2, '\0'); // flags
-        body += frame.body;
-    }
-    return QByteArray("ID3") + static_cast<char>(version) + QByteArray(2, '\0') +
-           SyncSafe(static_cast<quint32>(body.size())) + body;
-}
-
-// A text frame: the encoding byte (0 Latin-1, 1 UTF-16 with BOM, 3 UTF-8), then the text.
-Frame Text(const char* id, char encoding, const QByteArray& text) {
-    return {id, QByteArray(1, encoding) + text};
-}
-
-Frame Picture(char type, const QByteArray& mime, const QByteArray& data) {
-    return {"APIC", QByteArray(1, '\0') + mime + '\0' + type + QByteArray("cover") + '\0' + data};
-}
-
-// A 128-byte ID3v1.1 tag.
-QByteArray Id3v1(const QByteArray& title, const QByteArray& artist, const QByteArray& album,
-                 int track) {
-    const auto field = [](const QByteArray& text, int size) {
-        return text.left(size) + QByteArray(size - std::min<int>(size, text.size()), '\0');
-    };
-    return QByteArray("TAG") + field(title, 30) + field(artist, 30) + field(album, 30) +
-           QByteArray("2001") + QByteArray(28, '\0') + '\0' + static_cast<char>(track) +
-           static_cast<char>(255);
 }
 
 struct TagCase {
