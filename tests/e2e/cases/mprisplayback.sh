@@ -5,7 +5,7 @@
 # The player's own Position property in seconds: playerctl itself adds the time gone by since it
 # last read it.
 position_now() {
-    mpris_get Position | awk '{ printf "%.6f\n", $2 / 1000000 }'
+    mpris_get Position | awk '{ printf "%.6f\n", $NF / 1000000 }'
 }
 
 # A file in $1 of $2 seconds of sound made with sox and lame: a linear sweep from 200 Hz up by
@@ -13,7 +13,7 @@ position_now() {
 long_track() {
     local dir=$1 seconds=$2 kind=$3 synth
     case $kind in
-    sweep) synth="sine 200-$((200 + 90 * seconds))" ;;
+    sweep) synth="sine 200:$((200 + 90 * seconds))" ;;
     *) synth="sine 440" ;;
     esac
     # shellcheck disable=SC2086
@@ -31,7 +31,7 @@ t_mpris_metadata_has_the_length() {
     length=$(player_ctl metadata mpris:length)
     # A tone of 3 s, in microseconds, give or take the encoder's padding.
     near "${length:-0}" 3000000 3 || fail "length ${length:-none}, expected 3000000" || return 1
-    [ "$(mpris_get CanSeek | awk '{print $2}')" = true ] || fail "CanSeek: $(mpris_get CanSeek)"
+    [[ "$(mpris_get CanSeek)" == *"boolean true"* ]] || fail "CanSeek: $(mpris_get CanSeek)"
 }
 
 t_mpris_position_advances_with_the_sound() {
