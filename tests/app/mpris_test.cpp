@@ -377,3 +377,8 @@ TEST_F(MprisTest, TheTagsOfTheCurrentTrackAreItsMetadataWithItsCover) {
     EXPECT_EQ(metadata.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("plain"));
     EXPECT_FALSE(metadata.contains(QStringLiteral("mpris:artUrl")));
 }
+
+TEST_F(MprisTest, ThePlayerPlaysAtItsOwnRateOnly) {
+    for (const char* name : {"Rate", "MinimumRate", "MaximumRate"})
+        EXPECT_EQ(Player().property(name), QVariant(1.0)) << name;
+}
