@@ -38,7 +38,21 @@ QIcon LoadIconGroup(int group) {
     return icon;
 }
 
-QIcon LoadButtonPicture(int group, const QColor& ink) {
+namespace {
+
+// The picture's shape (its alpha) in one colour.
+QPixmap Inked(const QPixmap& shape, const QColor& ink) {
+    QPixmap picture = shape;
+    QPainter painter(&picture);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(picture.rect(), ink);
+    painter.end();
+    return picture;
+}
+
+} // namespace
+
+QIcon LoadButtonPicture(int group, const QColor& ink, const QColor& disabledInk) {
     switch (group) {
     case kPause:
     case kPlay:
@@ -48,13 +62,12 @@ QIcon LoadButtonPicture(int group, const QColor& ink) {
     default:
         return LoadIconGroup(group);
     }
-    QPixmap picture = LoadIconGroup(group).pixmap(kButtonIconSize);
-    // Keeps the shape (its alpha) and replaces the colour.
-    QPainter painter(&picture);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(picture.rect(), ink);
-    painter.end();
-    return QIcon(picture);
+    const QPixmap shape = LoadIconGroup(group).pixmap(kButtonIconSize);
+    QIcon icon(Inked(shape, ink));
+    // The style's own disabled picture only dims the enabled one, which leaves a light picture
+    // on a dark scheme as bright as before; the scheme's disabled text colour marks it.
+    icon.addPixmap(Inked(shape, disabledInk), QIcon::Disabled);
+    return icon;
 }
 
 } // namespace appicons

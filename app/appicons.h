@@ -23,7 +23,8 @@ inline constexpr QSize kButtonIconSize{32, 32};
 QIcon LoadIconGroup(int group);
 
 // The picture for a button: the transport and exit pictures, drawn in one colour, are drawn in
-// ink instead of black; the others as LoadIconGroup gives them.
-QIcon LoadButtonPicture(int group, const QColor& ink);
+// ink instead of black, and in disabledInk on a disabled button; the others as LoadIconGroup
+// gives them.
+QIcon LoadButtonPicture(int group, const QColor& ink, const QColor& disabledInk);
 
 } // namespace appicons

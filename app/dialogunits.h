@@ -4,7 +4,7 @@
 #include <QRect>
 #include <QSize>
 
-// Dialog units of a font, converted the way the platform's dialog manager converts them: the
+// Dialog units of a font, which keep the layout's sizes in proportion to the bar's font: the
 // base width is the average width of the Latin letters, the base height the font's height;
 // x units are x * base width / 4 pixels, y units y * base height / 8, rounded to the nearest
 // pixel. A rectangle's edges are converted (so its size may differ by one pixel from Size's).

@@ -50,8 +50,8 @@ MediaRemote::State MediaRemote::Current() const {
         state.status = Status::Paused;
     if (const CTrackEntry* entry = m_bar.Tracks().Find(m_bar.CurrentIndex())) {
         state.trackIndex = m_bar.CurrentIndex();
-        state.title = entry->m_displayName;
-        state.path = entry->m_path;
+        state.title = entry->DisplayName().toString();
+        state.path = entry->Path().toByteArray();
     }
     // As the bar's menu offers the next and previous items.
     const TrackList& list = m_bar.Tracks();
@@ -159,7 +159,7 @@ void MediaRemote::Previous() {
 
 void MediaRemote::Open(const QList<QByteArray>& paths) {
     if (!paths.isEmpty())
-        m_bar.OnDropFiles(paths);
+        m_bar.OnOpenFiles(paths);
 }
 
 void MediaRemote::Raise() {

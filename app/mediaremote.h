@@ -54,7 +54,8 @@ public:
     void Stop();
     void Next();
     void Previous();
-    // Adds local files or folders as a drop of them adds them.
+    // Adds local files or folders as a drop of them adds them, then plays the first track they
+    // added, whatever the play-after-drop setting says: the desktop asked to hear them.
     void Open(const QList<QByteArray>& paths);
     // Shows the bar in front of other windows, also when it is minimised.
     void Raise();

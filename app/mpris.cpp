@@ -9,6 +9,7 @@
 #include <QDBusMessage>
 #include <QFile>
 #include <QGuiApplication>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -312,6 +313,10 @@ void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& track, qlonglong pos
 }
 
 void MprisPlayerAdaptor::OpenUri(const QString& uri) {
-    // Only a local file, and only as a drop of it: never a command.
-    m_service->Remote().Open(localpaths::LocalFilesOfUriList(uri.toUtf8()));
+    // Only a local file, and only as a drop of it: never a command. Opened from the event loop
+    // once the call has its answer, since a file that cannot be read shows a message box.
+    QTimer::singleShot(
+        0, m_service, [service = m_service, paths = localpaths::LocalFilesOfUriList(uri.toUtf8())] {
+            service->Remote().Open(paths);
+        });
 }

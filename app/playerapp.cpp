@@ -38,8 +38,7 @@ int CPlayerApp::Run(const QList<QByteArray>& paths) {
         break;
     }
 
-    // The device and the settings file; the socket layer and the three-dimensional look of the
-    // original desktop need nothing here.
+    // The device and the settings file.
     Mpg123MediaDevice device;
     Profile profile(Profile::DefaultPath());
     // The bar, which holds everything else.
@@ -73,13 +72,7 @@ int CPlayerApp::Run(const QList<QByteArray>& paths) {
     // An exit command during the initialisation (a signal while its message box was open)
     // has already ended the bar.
     if (bar.result() != IDOK) {
-        remote.Open(paths);
-        // A later start's paths, taken as a drop; the bar comes to the front even without any.
-        connect(&instance, &SingleInstance::PathsArrived, &bar,
-                [&remote](const QList<QByteArray>& handed) {
-                    remote.Open(handed);
-                    remote.Raise();
-                });
+        TakeOpenRequests(instance, remote, paths);
         instance.StartAccepting();
         mpris.Register();
         if (bar.result() != IDOK)
@@ -87,4 +80,16 @@ int CPlayerApp::Run(const QList<QByteArray>& paths) {
     }
     instance.StopAccepting();
     return 0;
+}
+
+void CPlayerApp::TakeOpenRequests(SingleInstance& instance, MediaRemote& remote,
+                                  const QList<QByteArray>& commandLine) {
+    remote.Open(commandLine);
+    // The bar comes to the front, also for a later start without paths, before a file message
+    // can open over it.
+    connect(&instance, &SingleInstance::PathsArrived, &remote,
+            [&remote](const QList<QByteArray>& handed) {
+                remote.Raise();
+                remote.Open(handed);
+            });
 }

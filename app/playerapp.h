@@ -5,7 +5,11 @@
 #include <QList>
 #include <QTranslator>
 
-// The application object: prepares the platform, runs the bar modally, then lets the program end.
+class MediaRemote;
+class SingleInstance;
+
+// The application object: chooses Qt's platform plugin and texts, runs the bar modally, then lets
+// the program end.
 class CPlayerApp : public QApplication {
     Q_OBJECT
 
@@ -16,6 +20,12 @@ public:
     // The start-up routine; returns the process exit code. paths (from the command line) are
     // added as a drop adds them, or handed to the player already running in this session.
     int Run(const QList<QByteArray>& paths);
+
+    // What the player is asked to open from outside the bar: the command line's paths now, and
+    // the paths of each later start as it hands them over, which also brings the bar to the
+    // front. Each list is added and its first track played, as MediaRemote::Open does.
+    static void TakeOpenRequests(SingleInstance& instance, MediaRemote& remote,
+                                 const QList<QByteArray>& commandLine);
 
 private:
     // Qt's own texts (the standard dialogs and buttons) in Japanese, like the bar's.

@@ -13,25 +13,43 @@
 #include "movebutton.h"
 #include "profile.h"
 #include "texts.h"
+#include "trackcombomodel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStringListModel>
+#include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace {
 
-// System command ids as the desktop's window menu sends them.
+// The window menu's command ids; the low four bits carry no meaning.
 constexpr int kSysCommandMask = 0xFFF0;
 constexpr int kSysAbout = 16;
 constexpr int kSysMinimize = 0xF020;
 constexpr int kSysClose = 0xF060;
 constexpr int kSysRestore = 0xF120;
+
+// The control that takes over the role of a focused control that becomes disabled, so that the
+// focus stays on the transport (and never falls to exit or add); 0: none.
+int FocusHeir(int id) {
+    switch (id) {
+    case IDC_PAUSE:
+    case IDC_STOP:
+        return IDC_PLAY;
+    case IDC_PLAY:
+        return IDC_PAUSE;
+    case IDCANCEL:
+        return IDC_TRACKS;
+    default:
+        return 0;
+    }
+}
 
 // A control of the bar of the kind the table gives, made as the bar's child.
 QWidget* CreateBarControl(const barlayout::Control& control, QWidget* bar) {
@@ -40,9 +58,9 @@ QWidget* CreateBarControl(const barlayout::Control& control, QWidget* bar) {
         auto* combo = new QComboBox(bar);
         combo->setEditable(false);
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        // A plain list of the names, which share the track list's storage; the default model
+        // A plain list of views of the names in the track list's storage; the default model
         // would spend a few hundred bytes on each item.
-        combo->setModel(new QStringListModel(combo));
+        combo->setModel(new TrackComboModel(combo));
         // The dropped list shows as many lines as the dropped height holds.
         combo->setMaxVisibleItems(
             std::max(1, (barlayout::kComboDroppedHeight - control.place.du.height()) / 8));
@@ -116,13 +134,14 @@ CPlayerDialog::CPlayerDialog(MediaDevice& device, Profile& profile, QWidget* par
 
     // The other start values are the members' initialisers.
     m_moveButton->m_bar = this;
+    ForwardMenuRequests();
     m_appIcon = appicons::LoadIconGroup(appicons::kProgram);
 }
 
 // Nothing is written and no device command is sent here; ExitBar has done both. The combo box's
-// names refer to the track list's storage, which goes before the widgets do, so they go first.
+// names are views of the track list's storage, which goes before the widgets do, so they go first.
 CPlayerDialog::~CPlayerDialog() {
-    m_trackCombo->clear();
+    ComboModel().Clear();
 }
 
 void CPlayerDialog::OnCommand(int id) {
@@ -172,7 +191,7 @@ void CPlayerDialog::OnSysCommand(int id) {
         showNormal();
         break;
     case kSysClose:
-        close(); // a close request: command 2
+        close(); // a close request, which plays the track shown
         break;
     default:
         break;
@@ -184,16 +203,20 @@ void CPlayerDialog::ShowAboutBox() {
     about.exec();
 }
 
-void CPlayerDialog::ComboAddString(const QString& text) {
-    // Adding an item selects nothing, as with the platform's drop-down list; Qt would select the
+TrackComboModel& CPlayerDialog::ComboModel() const {
+    return *static_cast<TrackComboModel*>(m_trackCombo->model());
+}
+
+void CPlayerDialog::ComboAddString(QStringView text) {
+    // Adding an item leaves the selection as it is (none in an empty box); Qt would select the
     // first item added to an empty box.
     const int selection = m_trackCombo->currentIndex();
-    m_trackCombo->addItem(text);
+    ComboModel().Append(text);
     m_trackCombo->setCurrentIndex(selection);
 }
 
 void CPlayerDialog::ComboResetContent() {
-    m_trackCombo->clear();
+    ComboModel().Clear();
 }
 
 int CPlayerDialog::ComboGetCount() const {
@@ -210,8 +233,24 @@ void CPlayerDialog::ComboSetCurSel(int index) {
 }
 
 void CPlayerDialog::EnableControl(int id, bool enable) {
-    if (QWidget* control = Control(id))
-        control->setEnabled(enable);
+    QWidget* control = Control(id);
+    if (control == nullptr)
+        return;
+    const bool losesFocus = !enable && control->isEnabled() && focusWidget() == control;
+    control->setEnabled(enable);
+    if (losesFocus && FocusHeir(id) != 0) {
+        // The heir is often enabled only by the next call of the same command (stop is disabled
+        // before play is enabled): it waits until the command is over.
+        if (m_focusHeir == 0)
+            QTimer::singleShot(0, this, [this] { m_focusHeir = 0; });
+        m_focusHeir = FocusHeir(id);
+    }
+    if (m_focusHeir != 0) {
+        if (QWidget* heir = Control(m_focusHeir); heir != nullptr && heir->isEnabled()) {
+            m_focusHeir = 0;
+            heir->setFocus(Qt::OtherFocusReason);
+        }
+    }
 }
 
 bool CPlayerDialog::IsControlEnabled(int id) const {
@@ -224,6 +263,14 @@ void CPlayerDialog::SetTitle(const QString& title) {
 }
 
 void CPlayerDialog::ShowMessage(const QString& text, const QString& caption) {
+    // One message at a time: what fails while one is open (a later start's file, a track that
+    // ends meanwhile) is written to standard error, one line each, so that boxes never stack.
+    if (findChild<QMessageBox*>(QStringLiteral("messageBox"), Qt::FindDirectChildrenOnly)) {
+        QString line = caption.isEmpty() ? text : caption + QStringLiteral(": ") + text;
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        std::fprintf(stderr, "lumbra: %s\n", line.toLocal8Bit().constData());
+        return;
+    }
     QMessageBox box(QMessageBox::NoIcon,
                     caption.isEmpty() ? QString::fromUtf8(texts::kAppName) : caption, text,
                     QMessageBox::Ok, this);

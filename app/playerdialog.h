@@ -15,6 +15,7 @@ class CMoveButton;
 class MediaDevice;
 class Profile;
 class QComboBox;
+class TrackComboModel;
 class QMenu;
 class QPushButton;
 class QTimer;
@@ -34,8 +35,8 @@ public:
     // Runs the command with the given id, as the buttons, menus, tray icon and tests send it.
     void OnCommand(int id);
 
-    // System commands: 16 (the four low bits ignored) runs the about box; minimise, restore and
-    // close act as the desktop's own.
+    // Window-menu commands: the about command (the four low bits ignored) runs the about box;
+    // minimise, restore and close act as the window manager's own.
     void OnSysCommand(int id);
     void ShowAboutBox();
 
@@ -55,8 +56,13 @@ public:
     void SaveWindowPosition();
 
     // Track sources. Paths and folders are the file system's bytes (names need not be UTF-8).
-    // sources/dropevents.cpp
+    // sources/dropevents.cpp: a drop follows the play-after-drop setting; an open (the command
+    // line, a later start, the desktop) plays the first track it added.
     void OnDropFiles(const QList<QByteArray>& paths);
+    void OnOpenFiles(const QList<QByteArray>& paths);
+    // Appends the dropped files and the MP3 files of the dropped folders; returns the index of
+    // the first track added, or -1.
+    int AddDropped(const QList<QByteArray>& paths);
     // sources/folderloading.cpp
     void LoadFolder(const QByteArray& folder);
     void ApplyAfterAdding();
@@ -75,18 +81,27 @@ public:
     void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
     // A notice of the tray icon: the mouse message that happened over it.
     void OnTrayIcon(int mouseMessage);
+    // The tray menu the icon exports to hosts that draw it themselves, made on first use; it is
+    // rebuilt each time it is about to show.
+    QMenu* ExportedTrayMenu();
+    // An item chosen in the exported menu; dropped while the properties sheet is open.
+    void OnTrayMenuItem(int id);
     // desktop/barmenu.cpp: the popup menus; the next and previous items name the tracks they
     // would start.
     void ShowTrayMenu();
+    // Loads the tray menu into menu as the bar's state offers it now.
+    void FillTrayMenu(QMenu& menu);
     void ShowBarMenu(const QPoint& point);
     void LabelTrackItems(QMenu& menu);
+    // Context-menu requests on the controls, and Shift+F10, reach contextMenuEvent.
+    void ForwardMenuRequests();
     // Moves the bar by offset. Where the window system does not let a window place itself, the
     // compositor's own move takes the drag over instead, and false is returned: the player's own
     // drag then ends.
     bool MoveBar(const QPoint& offset);
 
     // app/playerdialog.cpp: the PlayerView, on the real widgets.
-    void ComboAddString(const QString& text) override;
+    void ComboAddString(QStringView text) override;
     void ComboResetContent() override;
     int ComboGetCount() const override;
     int ComboGetCurSel() const override;
@@ -125,12 +140,13 @@ public:
     QIcon m_appIcon;
     QSystemTrayIcon* m_notifyIcon = nullptr; // while the bar's window exists and a tray host does
     QTimer* m_trayHostWait = nullptr;        // looks for a tray host while there is none
+    QMenu* m_trayMenu = nullptr;             // the exported tray menu, once made
 
 protected:
     // app/playerdialog.cpp
     bool event(QEvent* event) override;
-    void accept() override;                       // command 1
-    void reject() override;                       // Escape and close requests: command 2
+    void accept() override;                       // the exit command (IDOK)
+    void reject() override;                       // Escape and close: play-shown (IDCANCEL)
     void closeEvent(QCloseEvent* event) override; // never closes the bar
     // desktop/barmenu.cpp
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -144,7 +160,10 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    TrackComboModel& ComboModel() const;
     void WaitForTrayHost();
+    // The control that is to take the focus once it is enabled (EnableControl); 0: none.
+    int m_focusHeir = 0;
     // Shows a loaded menu at point and runs the chosen item's command.
     void TrackAndRun(QMenu& menu, const QPoint& point);
 };

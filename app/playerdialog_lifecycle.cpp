@@ -1,6 +1,6 @@
 // The bar's start-up and exit. The application object calls OnCreate and then InitializeBar
-// before it runs the bar modally, as the platform initialises a dialog before showing it: the
-// window exists (hidden) while InitializeBar runs, and the bar appears once it has finished.
+// before it runs the bar modally: the window exists (hidden) while InitializeBar runs, and the
+// bar appears once it has finished, fully built.
 #include "playerdialog.h"
 
 #include "appicons.h"
@@ -60,9 +60,10 @@ void CPlayerDialog::PutButtonPictures() {
     // The one-colour pictures take the colour of button texts, so that they stay visible under
     // a dark colour scheme.
     const QColor ink = palette().color(QPalette::ButtonText);
+    const QColor disabledInk = palette().color(QPalette::Disabled, QPalette::ButtonText);
     for (const ButtonIcon& picture : kButtonIcons) {
         if (auto* button = qobject_cast<QPushButton*>(Control(picture.id)))
-            button->setIcon(appicons::LoadButtonPicture(picture.group, ink));
+            button->setIcon(appicons::LoadButtonPicture(picture.group, ink, disabledInk));
     }
 }
 

@@ -1,6 +1,6 @@
 // The bar's settings: the seven settings and the window position, read at start and, at exit,
 // put in the profile, which ExitBar then saves once. Values are taken and written back as they
-// are; none is compared against its range.
+// are; none is compared against its range, except that the bar is kept on a screen.
 #include "playerdialog.h"
 
 #include <algorithm>
@@ -20,21 +20,44 @@ struct Span {
     qint64 start;
     qint64 end;
 
-    Span(int from, int length) : start(from), end(qint64{from} + length) {}
-    bool Meets(const Span& other) const { return start < other.end && other.start < end; }
+    Span(qint64 from, qint64 length) : start(from), end(from + length) {}
+    qint64 Overlap(const Span& other) const {
+        return std::max<qint64>(0, std::min(end, other.end) - std::max(start, other.start));
+    }
+    // The start that moves this span into area, or, when it is longer than area, puts its start
+    // at the area's.
+    qint64 ClampedInto(const Span& area) const {
+        return std::max(area.start, std::min(start, area.end - (end - start)));
+    }
 };
 
-// A saved rectangle that meets no screen (a screen since unplugged, a smaller desktop, a number
-// edited by hand) would put the bar where no one can reach it.
-bool MeetsAnyScreen(QPoint topLeft, QSize size) {
+// The screen that shows the most of the saved rectangle, or null. A rectangle that meets no
+// screen (a screen since unplugged, a smaller desktop, a number edited by hand) would put the
+// bar where no one can reach it.
+const QScreen* ScreenShowing(QPoint topLeft, QSize size) {
     const Span columns(topLeft.x(), size.width());
     const Span rows(topLeft.y(), size.height());
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    return std::any_of(screens.cbegin(), screens.cend(), [&](const QScreen* screen) {
+    const QScreen* best = nullptr;
+    qint64 bestArea = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
         const QRect area = screen->geometry();
-        return columns.Meets(Span(area.x(), area.width())) &&
-               rows.Meets(Span(area.y(), area.height()));
-    });
+        const qint64 shown = columns.Overlap(Span(area.x(), area.width())) *
+                             rows.Overlap(Span(area.y(), area.height()));
+        if (shown > bestArea) {
+            best = screen;
+            bestArea = shown;
+        }
+    }
+    return best;
+}
+
+// The saved place moved as little as needed for the whole bar to lie in the screen's available
+// area, so that a position saved at another scale or screen size keeps every button reachable.
+QPoint ClampedInto(const QScreen& screen, QPoint topLeft, QSize size) {
+    const QRect area = screen.availableGeometry();
+    const qint64 x = Span(topLeft.x(), size.width()).ClampedInto(Span(area.x(), area.width()));
+    const qint64 y = Span(topLeft.y(), size.height()).ClampedInto(Span(area.y(), area.height()));
+    return QPoint(static_cast<int>(x), static_cast<int>(y));
 }
 
 bool HasSavedValue(Profile& profile, QLatin1StringView key) {
@@ -75,11 +98,13 @@ void CPlayerDialog::RestoreWindowPosition() {
     const QRect frame = frameGeometry();
     const int x = m_profile.ReadInt(kPositionSection, kWinposX, frame.left());
     const int y = m_profile.ReadInt(kPositionSection, kWinposY, frame.top());
-    if (!MeetsAnyScreen(QPoint(x, y), frame.size()))
+    const QScreen* screen = ScreenShowing(QPoint(x, y), frame.size());
+    if (screen == nullptr)
         return; // off every screen: keep the place the platform gives the bar
     // Also when the bar is there already (a bar saved at the screen's corner (0, 0), where a
     // window that was never placed sits): the move is what asks the window manager for the place.
-    move(x, y); // a window's position is its frame's top-left corner; the size stays
+    // A window's position is its frame's top-left corner; the size stays.
+    move(ClampedInto(*screen, QPoint(x, y), frame.size()));
     update();
 }
 

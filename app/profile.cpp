@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QStringDecoder>
 
 #include "profilefile.h"
 #include "settingkeys.h"
@@ -18,6 +19,14 @@ namespace {
 
 std::string Utf8(const QString& text) {
     return text.toStdString();
+}
+
+// A value's text. QString::fromUtf8 drops a byte-order mark at the start, which in a value is
+// part of it (only the file's first line can begin with one that is not); the decoder keeps it.
+QString FromUtf8(const std::string& bytes) {
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
+                                                       QStringConverter::Flag::Stateless);
+    return decoder(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 // A line break would end the line early. A NUL is part of no text the player stores (no path
@@ -95,7 +104,7 @@ std::string& Profile::Text() {
 QString Profile::ReadString(const QString& section, const QString& key,
                             const QString& defaultValue) {
     const std::optional<std::string> value = ReadProfileValue(Text(), Utf8(section), Utf8(key));
-    return value ? QString::fromStdString(*value) : defaultValue;
+    return value ? FromUtf8(*value) : defaultValue;
 }
 
 QByteArray Profile::ReadBytes(const QString& section, const QString& key,

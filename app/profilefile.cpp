@@ -4,9 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -52,6 +54,29 @@ bool WriteAll(int fd, const std::string& bytes) {
         left -= static_cast<size_t>(written);
     }
     return true;
+}
+
+bool InGroup(gid_t group) {
+    if (group == ::getegid())
+        return true;
+    const int count = ::getgroups(0, nullptr);
+    if (count <= 0)
+        return false;
+    std::vector<gid_t> groups(static_cast<size_t>(count));
+    const int filled = ::getgroups(count, groups.data());
+    return filled > 0 && std::find(groups.begin(), groups.begin() + filled, group) != groups.end();
+}
+
+// Whether the permission bits let this process write, read as they apply to a process without
+// privileges: root passes every access() check, and would otherwise replace a file or write into
+// a folder that the user made read-only.
+bool BitsLetWrite(const struct stat& status) {
+    mode_t bit = S_IWOTH;
+    if (status.st_uid == ::geteuid())
+        bit = S_IWUSR;
+    else if (InGroup(status.st_gid))
+        bit = S_IWGRP;
+    return (status.st_mode & bit) != 0;
 }
 
 // Makes the rename itself lasting. The new file is in place already, so a failure here is not a
@@ -121,9 +146,18 @@ bool Replace(const QString& path, const std::string& bytes, QString& reason) {
 
     struct stat old {};
     const bool exists = ::stat(targetName.constData(), &old) == 0;
-    // A file the user made read-only stays as it is.
+    // A file or folder the user made read-only stays as it is, also for root.
+    if (exists && !BitsLetWrite(old)) {
+        reason = Describe("cannot write the file", EACCES);
+        return false;
+    }
     if (exists && ::access(targetName.constData(), W_OK) != 0) {
         reason = Describe("cannot write the file", errno);
+        return false;
+    }
+    struct stat folderStatus {};
+    if (::stat(targetFolder.constData(), &folderStatus) == 0 && !BitsLetWrite(folderStatus)) {
+        reason = Describe("cannot write in the folder", EACCES);
         return false;
     }
 

@@ -1,5 +1,7 @@
 #include "profiletext.h"
 
+#include "asciitext.h"
+
 #include <optional>
 #include <string_view>
 
@@ -38,19 +40,7 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-char AsciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i]))
-            return false;
-    }
-    return true;
-}
+using asciitext::EqualsNoCase;
 
 std::vector<Line> SplitLines(std::string_view text) {
     std::vector<Line> lines;

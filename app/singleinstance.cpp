@@ -1,6 +1,7 @@
 // The one-player check. The lock file decides which start runs the bar, so two starts at once
-// cannot both become it; the socket only carries paths. A crashed run leaves both files behind:
-// its lock is taken over once its process is gone, and its socket file is then replaced.
+// cannot both become it; the socket only carries paths. A crashed run leaves its files behind:
+// its lock is taken over once its process is gone, and its socket and socket folder are then
+// replaced.
 #include "singleinstance.h"
 
 #include "instancemessage.h"
@@ -10,11 +11,14 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include <sys/socket.h>
@@ -25,8 +29,8 @@ namespace {
 
 constexpr int kClaimTries = 50; // 5 s in all: the other start may be just starting or ending
 constexpr int kClaimWaitMs = 100;
-constexpr int kAnswerWaitMs = 30000; // the running player may be loading its startup folders
-constexpr int kReceiveLimitMs = 5000;
+constexpr int kAnswerWaitMs = 30000;  // the running player may be loading its startup folders
+constexpr int kReceiveLimitMs = 5000; // for each message of a hand-over
 constexpr char kAccepted = '\x01';
 
 void Warn(const QString& text) {
@@ -41,8 +45,12 @@ bool IsPrivateFolder(const QString& folder) {
     return S_ISDIR(info.st_mode) && info.st_uid == getuid() && (info.st_mode & 077) == 0;
 }
 
+QString SocketIn(const QString& folder) {
+    return folder + QStringLiteral("/lumbra.socket");
+}
+
 // The user id of the process at the other end of a connected local socket, or -1.
-long PeerUid(const QLocalSocket& socket) {
+long CredentialsUid(const QLocalSocket& socket) {
     ucred credentials{};
     socklen_t size = sizeof credentials;
     if (getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED,
@@ -59,62 +67,132 @@ void Drop(QLocalSocket* socket, const QString& why) {
 
 } // namespace
 
-SingleInstance::SingleInstance(QString folder, QObject* parent)
-    : QObject(parent), m_folder(std::move(folder)) {
+SingleInstance::SingleInstance(Place place, QObject* parent)
+    : QObject(parent), m_place(std::move(place)), m_peerUid(CredentialsUid) {
     // The socket file is closed to other users; TakeConnection checks the peer as well.
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
 }
 
-SingleInstance::~SingleInstance() = default;
-
-QString SingleInstance::PrivateFolder() {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (IsPrivateFolder(runtime))
-        return runtime;
-    const QString own = QDir::tempPath() + QStringLiteral("/lumbra-%1").arg(getuid());
-    // Made closed to others; an existing one is used only when it is still ours alone.
-    mkdir(QFile::encodeName(own).constData(), 0700);
-    return IsPrivateFolder(own) ? own : QString();
+SingleInstance::~SingleInstance() {
+    m_server.close();
+    if (!m_socketFolder.isEmpty()) {
+        QFile::remove(RecordPath());
+        RemoveOwnSocketFolder();
+    }
 }
 
-QString SingleInstance::SocketName() const {
-    return m_folder + QStringLiteral("/lumbra.socket");
+SingleInstance::Place SingleInstance::DefaultPlace() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (IsPrivateFolder(runtime))
+        return {runtime, true};
+    // Not under the temporary folder, where another user could make the folder first.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty() || !QDir().mkpath(cache))
+        return {};
+    const QString own = cache + QStringLiteral("/lumbra");
+    // Made closed to others; an existing one is used only when it is still ours alone.
+    mkdir(QFile::encodeName(own).constData(), 0700);
+    return {IsPrivateFolder(own) ? own : QString(), false};
+}
+
+QString SingleInstance::RecordPath() const {
+    return m_place.lockFolder + QStringLiteral("/lumbra.socketdir");
 }
 
 SingleInstance::Role SingleInstance::Claim(const QList<QByteArray>& paths) {
-    if (m_folder.isEmpty()) {
-        Warn(QStringLiteral("no private runtime folder; running without the one-player check"));
+    if (m_place.lockFolder.isEmpty()) {
+        Warn(QStringLiteral("no private folder for the lock; running without the one-player "
+                            "check"));
         return Role::Primary;
     }
     // No age makes the lock stale, only the end of the process that holds it.
-    m_lock = std::make_unique<QLockFile>(m_folder + QStringLiteral("/lumbra.lock"));
+    m_lock = std::make_unique<QLockFile>(m_place.lockFolder + QStringLiteral("/lumbra.lock"));
     m_lock->setStaleLockTime(0);
     for (int attempt = 0; attempt < kClaimTries; ++attempt) {
         if (m_lock->tryLock(0)) {
-            Listen();
+            if (!Listen()) {
+                // Later starts then run bars of their own rather than wait for this one.
+                Warn(QStringLiteral("no socket for later starts; running without the "
+                                    "one-player check"));
+                m_lock->unlock();
+            }
             return Role::Primary;
         }
         if (m_lock->error() != QLockFile::LockFailedError) {
             Warn(QStringLiteral("cannot make the lock file in %1; running without the "
                                 "one-player check")
-                     .arg(m_folder));
+                     .arg(m_place.lockFolder));
             return Role::Primary;
         }
         if (const std::optional<Role> role = HandOver(paths))
             return *role;
         QThread::msleep(kClaimWaitMs);
     }
-    Warn(QStringLiteral("a player is running but does not answer on %1").arg(SocketName()));
+    Warn(QStringLiteral("a player holds the lock in %1 but does not answer")
+             .arg(m_place.lockFolder));
     return Role::Failed;
 }
 
 bool SingleInstance::Listen() {
-    // Holding the lock, any socket file left there is a crashed run's.
-    QLocalServer::removeServer(SocketName());
-    if (m_server.listen(SocketName()))
+    // Holding the lock, a socket folder still recorded is a crashed run's.
+    QFile record(RecordPath());
+    if (record.open(QIODevice::ReadOnly)) {
+        m_socketFolder = QFile::decodeName(record.readAll());
+        record.close();
+        record.remove();
+        if (IsPrivateFolder(m_socketFolder))
+            RemoveOwnSocketFolder();
+        m_socketFolder.clear();
+    }
+    if (m_place.socketBesideLock && ListenIn(m_place.lockFolder))
         return true;
-    Warn(QStringLiteral("cannot listen on %1: %2").arg(SocketName(), m_server.errorString()));
+
+    // mkdtemp makes the folder closed to others under a name no one can take first.
+    QByteArray folder = QFile::encodeName(QDir::tempPath() + QStringLiteral("/lumbra-XXXXXX"));
+    if (mkdtemp(folder.data()) == nullptr) {
+        Warn(QStringLiteral("cannot make a socket folder under %1").arg(QDir::tempPath()));
+        return false;
+    }
+    m_socketFolder = QFile::decodeName(folder);
+    if (!IsPrivateFolder(m_socketFolder) || !ListenIn(m_socketFolder)) {
+        RemoveOwnSocketFolder();
+        return false;
+    }
+    QSaveFile save(RecordPath());
+    if (!save.open(QIODevice::WriteOnly) || save.write(folder) != folder.size() || !save.commit()) {
+        Warn(QStringLiteral("cannot record the socket folder in %1").arg(RecordPath()));
+        m_server.close();
+        RemoveOwnSocketFolder();
+        return false;
+    }
+    return true;
+}
+
+bool SingleInstance::ListenIn(const QString& folder) {
+    // Holding the lock, any socket file left there is a crashed run's.
+    QLocalServer::removeServer(SocketIn(folder));
+    if (m_server.listen(SocketIn(folder)))
+        return true;
+    Warn(QStringLiteral("cannot listen on %1: %2").arg(SocketIn(folder), m_server.errorString()));
     return false;
+}
+
+void SingleInstance::RemoveOwnSocketFolder() {
+    if (m_socketFolder.isEmpty())
+        return;
+    QFile::remove(SocketIn(m_socketFolder));
+    rmdir(QFile::encodeName(m_socketFolder).constData());
+    m_socketFolder.clear();
+}
+
+QString SingleInstance::SocketPath() const {
+    QFile record(RecordPath());
+    if (record.open(QIODevice::ReadOnly)) {
+        // Only a folder that is still ours alone: no one else can have put a socket there.
+        const QString folder = QFile::decodeName(record.readAll());
+        return IsPrivateFolder(folder) ? SocketIn(folder) : QString();
+    }
+    return m_place.socketBesideLock ? SocketIn(m_place.lockFolder) : QString();
 }
 
 void SingleInstance::StartAccepting() {
@@ -134,11 +212,15 @@ void SingleInstance::StopAccepting() {
 }
 
 std::optional<SingleInstance::Role> SingleInstance::HandOver(const QList<QByteArray>& paths) {
+    const QString path = SocketPath();
+    if (path.isEmpty())
+        return std::nullopt;
     QLocalSocket socket;
-    socket.connectToServer(SocketName());
+    socket.connectToServer(path);
     if (!socket.waitForConnected(kClaimWaitMs))
         return std::nullopt;
-    socket.write(instancemessage::Encode(paths));
+    for (const QByteArray& message : instancemessage::Encode(paths))
+        socket.write(message);
     QElapsedTimer waited;
     waited.start();
     const auto left = [&waited] {
@@ -158,11 +240,11 @@ std::optional<SingleInstance::Role> SingleInstance::HandOver(const QList<QByteAr
 void SingleInstance::TakeConnection(QLocalSocket* socket) {
     socket->setParent(this);
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    if (PeerUid(*socket) != static_cast<long>(getuid())) {
+    if (m_peerUid(*socket) != static_cast<long>(getuid())) {
         Drop(socket, QStringLiteral("dropped a hand-over from another user"));
         return;
     }
-    // A sender that never finishes its message is cut off.
+    // A sender that stops in the middle of a message is cut off.
     auto* limit = new QTimer(socket);
     limit->setSingleShot(true);
     connect(limit, &QTimer::timeout, socket,
@@ -170,20 +252,37 @@ void SingleInstance::TakeConnection(QLocalSocket* socket) {
     limit->start(kReceiveLimitMs);
 
     auto received = std::make_shared<QByteArray>();
-    const auto take = [this, socket, received, limit] {
+    auto paths = std::make_shared<QList<QByteArray>>();
+    const auto take = [this, socket, received, paths, limit] {
         *received += socket->readAll();
-        const instancemessage::Decoded decoded = instancemessage::Decode(*received);
-        if (decoded.state == instancemessage::State::Incomplete)
-            return;
+        for (;;) {
+            const instancemessage::Decoded decoded = instancemessage::Decode(*received);
+            if (decoded.state == instancemessage::State::Incomplete)
+                return;
+            if (decoded.state == instancemessage::State::Malformed) {
+                disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+                Drop(socket,
+                     QStringLiteral("dropped a malformed hand-over: %1").arg(decoded.problem));
+                return;
+            }
+            received->remove(0, decoded.size);
+            *paths += decoded.paths;
+            if (!decoded.more)
+                break;
+            limit->start(kReceiveLimitMs);
+        }
         limit->stop();
         disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-        if (decoded.state == instancemessage::State::Malformed) {
-            Drop(socket, QStringLiteral("dropped a malformed hand-over: %1").arg(decoded.problem));
+        if (!received->isEmpty()) {
+            Drop(socket, QStringLiteral("dropped a malformed hand-over: bytes after the end"));
             return;
         }
+        // The answer is on its way before anything is done with the paths: what they lead to
+        // may open a message box, whose event loop must not run inside this socket's notice.
         socket->write(QByteArray(1, kAccepted));
+        socket->flush();
         socket->disconnectFromServer();
-        Q_EMIT PathsArrived(decoded.paths);
+        QTimer::singleShot(0, this, [this, handed = *paths] { Q_EMIT PathsArrived(handed); });
     };
     connect(socket, &QLocalSocket::readyRead, this, take);
     if (socket->bytesAvailable() > 0)

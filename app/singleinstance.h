@@ -6,14 +6,15 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QLocalSocket;
 class QLockFile;
 
-// One player per user session. The first start holds a lock file and listens on a local socket
-// in the user's private runtime folder; a later start hands its paths to it through the socket
+// One player per user session. The first start holds a lock file in a folder only the user can
+// write and listens on a local socket; a later start hands its paths to it through the socket
 // and ends. What arrives is only ever taken as a list of paths, and only from the same user.
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -25,8 +26,16 @@ public:
         Failed,     // a player runs but did not take them (the reason is on standard error)
     };
 
-    // folder holds the lock and the socket; by default the private runtime folder.
-    explicit SingleInstance(QString folder = PrivateFolder(), QObject* parent = nullptr);
+    // Where the lock and the socket are.
+    struct Place {
+        QString lockFolder; // private to the user; empty: no one-player check
+        // The socket is tried beside the lock first. Otherwise, or when its path is too long to
+        // listen on, it goes into a folder of its own made under the temporary folder, whose
+        // name a file beside the lock records.
+        bool socketBesideLock = true;
+    };
+
+    explicit SingleInstance(Place place = DefaultPlace(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // Blocks for a few seconds at most while another start is just beginning or ending.
@@ -36,23 +45,36 @@ public:
     // Takes no more hand-overs (the bar is ending).
     void StopAccepting();
 
-    // The user's runtime folder when it is private to the user, otherwise a private folder of
-    // our own under the temporary folder; empty when neither can be had.
-    static QString PrivateFolder();
+    // The user's runtime folder when it is private to the user, with the socket beside the
+    // lock; otherwise a private folder of ours under the user's cache folder, where others
+    // cannot make it first, with the socket under the temporary folder.
+    static Place DefaultPlace();
+
+    // The user id of the process at the other end of a connection, or -1. Replaceable so that
+    // a test can hand over as another user.
+    using PeerUidSource = std::function<long(const QLocalSocket&)>;
+    void SetPeerUidSource(PeerUidSource source) { m_peerUid = std::move(source); }
 
 Q_SIGNALS:
-    // A later start handed these paths over (possibly none: it only asks to be shown).
+    // A later start handed these paths over (possibly none: it only asks to be shown). Sent from
+    // the event loop once the sender has its answer, never inside the socket's notice.
     void PathsArrived(const QList<QByteArray>& paths);
 
 private:
-    QString SocketName() const;
+    QString RecordPath() const;
+    // Where a later start finds the socket now, or empty while there is none to try.
+    QString SocketPath() const;
     bool Listen();
+    bool ListenIn(const QString& folder);
+    void RemoveOwnSocketFolder();
     // Some start holds the lock: tries to give it the paths. nullopt when it does not listen.
     std::optional<Role> HandOver(const QList<QByteArray>& paths);
     void TakeConnection(QLocalSocket* socket);
 
-    QString m_folder;
+    Place m_place;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer m_server;
+    QString m_socketFolder; // a folder of our own holding the socket, or empty
     bool m_accepting = false;
+    PeerUidSource m_peerUid;
 };

@@ -79,7 +79,12 @@ Figures Measure(const QString& folder, int runs, const QString& profilePath) {
     figures.find = MedianMs(
         runs, [] {}, [&] { RunFind(folder); });
     figures.scan = MedianMs(
-        runs, [] {}, [&] { (void)mp3names::ScanFolder(QFile::encodeName(folder)); });
+        runs, [] {},
+        [&] {
+            int found = 0;
+            mp3names::VisitFolder(QFile::encodeName(folder),
+                                  [&found](QByteArrayView, QByteArrayView) { ++found; });
+        });
     std::unique_ptr<CPlayerDialog> bar;
     figures.load = MedianMs(
         runs, [&] { bar = std::make_unique<CPlayerDialog>(device, profile); },

@@ -2,6 +2,7 @@
 #include "playercore.h"
 
 #include "devicecommands.h"
+#include "mcierror.h"
 #include "mediadevice.h"
 #include "playerview.h"
 #include "texts.h"
@@ -37,8 +38,14 @@ bool PlayerCore::OpenTrack(const QByteArray& path) {
     if (m_deviceOpened)
         PlainSend(devicecmd::kClose);
     m_deviceOpened = 1;
-    if (SendDeviceCommand(OpenCommand(path)) != 0) {
-        ShowCannotRead(path);
+    if (const int error = SendDeviceCommand(OpenCommand(path)); error != 0) {
+        // Without an audio output every file fails alike: that is said, and not the file
+        // blamed.
+        if (error == mcierror::kHardware || error == mcierror::kCannotLoadDriver)
+            m_view.ShowMessage(QString::fromUtf8(texts::kNoAudioOutput),
+                               QString::fromUtf8(texts::kNoAudioOutputCaption));
+        else
+            ShowCannotRead(path);
         return false;
     }
     if (SendDeviceCommand(devicecmd::kCapability) != 0) {

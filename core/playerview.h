@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 class QObject;
 
@@ -10,7 +11,9 @@ class PlayerView {
 public:
     virtual ~PlayerView() = default;
 
-    virtual void ComboAddString(const QString& text) = 0;
+    // The text is a track's name in the track list's storage: it stays valid until the next
+    // ComboResetContent or the list's end, so the combo box may keep the view.
+    virtual void ComboAddString(QStringView text) = 0;
     virtual void ComboResetContent() = 0;
     virtual int ComboGetCount() const = 0;
     virtual int ComboGetCurSel() const = 0; // -1 when nothing is selected

@@ -32,19 +32,19 @@ std::byte* TextArena::Allocate(std::size_t size, std::size_t align) {
     return start;
 }
 
-QString TextArena::CopyText(QStringView text) {
+QStringView TextArena::CopyText(QStringView text) {
     const auto length = static_cast<std::size_t>(text.size());
     auto* start = reinterpret_cast<QChar*>(Allocate((length + 1) * sizeof(QChar), alignof(QChar)));
     std::copy_n(text.data(), length, start);
     start[length] = QChar(u'\0');
-    return QString::fromRawData(start, text.size());
+    return {start, text.size()};
 }
 
-QByteArray TextArena::CopyBytes(QByteArrayView bytes) {
+QByteArrayView TextArena::CopyBytes(QByteArrayView bytes) {
     const auto length = static_cast<std::size_t>(bytes.size());
     auto* start = reinterpret_cast<char*>(Allocate(length + 1, 1));
     if (length != 0)
         std::memcpy(start, bytes.data(), length);
     start[length] = '\0';
-    return QByteArray::fromRawData(start, bytes.size());
+    return {start, bytes.size()};
 }

@@ -13,8 +13,8 @@ int PlayerCore::AddTrack(const QByteArray& fileName, const QByteArray& path) {
     const qsizetype dot = fileName.lastIndexOf('.');
     const CTrackEntry& entry =
         m_trackList.Append(QFile::decodeName(dot < 0 ? fileName : fileName.left(dot)), path);
-    // The combo box gets the entry's own name, which shares the list's storage.
-    m_view.ComboAddString(entry.m_displayName);
+    // The combo box gets a view of the entry's own name in the list's storage.
+    m_view.ComboAddString(entry.DisplayName());
     m_view.ComboSetCurSel(m_view.ComboGetCount() - 1);
     return 1;
 }
@@ -26,7 +26,7 @@ int PlayerCore::AddTrack(const QString& fileName, const QString& path) {
 void PlayerCore::RebuildTrackCombo() {
     m_view.ComboResetContent();
     for (const CTrackEntry& entry : m_trackList)
-        m_view.ComboAddString(entry.m_displayName);
+        m_view.ComboAddString(entry.DisplayName());
     m_view.EnableControl(IDC_STOP, false);
     m_view.EnableControl(IDC_PLAY, false);
     m_view.EnableControl(IDC_PAUSE, false);

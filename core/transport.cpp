@@ -10,9 +10,9 @@ void PlayerCore::PlayEntry(int index) {
     if (entry == nullptr)
         return;
     m_currentIndex = index;
-    m_currentName = entry->m_displayName;
+    m_currentName = entry->DisplayName().toString();
     // A failed open has shown its message already; the commands below then fail by themselves.
-    OpenTrack(entry->m_path);
+    OpenTrack(entry->Path().toByteArray());
     m_paused = 0;
     EnableTransport(1);
     if (SendDeviceCommand(devicecmd::kCapability) != 0)
@@ -44,11 +44,11 @@ void PlayerCore::OnPlay() {
         return;
     }
     const CTrackEntry* named = m_trackList.Find(m_currentIndex);
-    if (named != nullptr && named->m_path != m_openedPath) {
+    if (named != nullptr && named->Path() != m_openedPath) {
         // The track the title names could not be opened when it was started: play tries that
         // track again, and says so again if it still cannot be opened, rather than playing the
         // previous file under its name.
-        if (!OpenTrack(named->m_path))
+        if (!OpenTrack(named->Path().toByteArray()))
             return;
     } else {
         // Plays the last opened file from its start. A file that played to its end still holds

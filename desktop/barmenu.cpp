@@ -4,19 +4,58 @@
 
 #include "controlids.h"
 #include "menutemplates.h"
+#include "movebutton.h"
 #include "playmode.h"
 #include "popupmenu.h"
 #include "texts.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMenu>
 
 namespace {
 
 QString Joined(const char* prefix, const CTrackEntry& entry) {
-    return QString::fromUtf8(prefix) + entry.m_displayName;
+    return QString::fromUtf8(prefix) + entry.DisplayName().toString();
 }
+
+bool IsMenuKeyRequest(const QEvent& event) {
+    if (event.type() != QEvent::KeyPress)
+        return false;
+    const auto& key = static_cast<const QKeyEvent&>(event);
+    return key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier;
+}
+
+// Passes a context-menu request on one of the bar's controls to the bar: also from the combo box,
+// which keeps it for itself, and from a disabled control, which drops it. Shift+F10 is a request
+// from the keyboard, as the Menu key is. The drag handle keeps its own right press.
+class MenuRequestForwarder : public QObject {
+public:
+    explicit MenuRequestForwarder(CPlayerDialog& bar) : QObject(&bar), m_bar(bar) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (IsMenuKeyRequest(*event)) {
+            QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(), QCursor::pos());
+            QCoreApplication::sendEvent(&m_bar, &request);
+            return true;
+        }
+        if (event->type() == QEvent::ContextMenu && watched != &m_bar &&
+            watched != m_bar.m_moveButton) {
+            auto* request = static_cast<QContextMenuEvent*>(event);
+            const QPoint at = m_bar.mapFromGlobal(request->globalPos());
+            QContextMenuEvent passed(request->reason(), at, request->globalPos(),
+                                     request->modifiers());
+            QCoreApplication::sendEvent(&m_bar, &passed);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    CPlayerDialog& m_bar;
+};
 
 } // namespace
 
@@ -67,27 +106,43 @@ void CPlayerDialog::ShowBarMenu(const QPoint& point) {
     TrackAndRun(*menu, point);
 }
 
-void CPlayerDialog::ShowTrayMenu() {
-    // Where the cursor was at the right press, before anything else can take time.
-    const QPoint point = QCursor::pos();
-    const std::unique_ptr<QMenu> menu = LoadMenuTemplate(kTrayMenu, this);
+void CPlayerDialog::FillTrayMenu(QMenu& menu) {
+    FillMenuTemplate(menu, kTrayMenu);
     // Only what the bar's own buttons offer now.
     for (const int id : {IDC_STOP, IDC_PLAY, IDC_PAUSE}) {
         if (!IsControlEnabled(id))
-            DeleteMenuItem(*menu, id);
+            DeleteMenuItem(menu, id);
     }
-    LabelTrackItems(*menu);
+    LabelTrackItems(menu);
+}
+
+void CPlayerDialog::ShowTrayMenu() {
+    // Where the cursor was at the right press, before anything else can take time.
+    const QPoint point = QCursor::pos();
+    QMenu menu(this);
+    FillTrayMenu(menu);
     // The menu belongs to the bar: bring the bar to the front, so that the menu closes when the
     // user clicks elsewhere.
     raise();
     activateWindow();
-    TrackAndRun(*menu, point);
+    TrackAndRun(menu, point);
+}
+
+void CPlayerDialog::ForwardMenuRequests() {
+    auto* forwarder = new MenuRequestForwarder(*this);
+    installEventFilter(forwarder);
+    for (QWidget* control : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        control->installEventFilter(forwarder);
 }
 
 void CPlayerDialog::contextMenuEvent(QContextMenuEvent* event) {
-    // A request from the keyboard carries no mouse position.
-    const QPoint point =
-        event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : QPoint(-1, -1);
+    // A request from the keyboard carries no mouse position: the menu opens under the focused
+    // control, its top-left corner at the control's bottom-left one.
+    QPoint point = event->globalPos();
+    if (event->reason() != QContextMenuEvent::Mouse) {
+        const QWidget* focused = focusWidget() != nullptr ? focusWidget() : this;
+        point = focused->mapToGlobal(QPoint(0, focused->height()));
+    }
     ShowBarMenu(point);
     event->accept();
 }

@@ -17,17 +17,22 @@ QAction* FindItem(QMenu& menu, int id) {
 
 std::unique_ptr<QMenu> LoadMenuTemplate(std::span<const MenuItem> items, QWidget* owner) {
     auto menu = std::make_unique<QMenu>(owner);
+    FillMenuTemplate(*menu, items);
+    return menu;
+}
+
+void FillMenuTemplate(QMenu& menu, std::span<const MenuItem> items) {
+    menu.clear();
     for (const MenuItem& item : items) {
         if (item.id == 0) {
-            menu->addSeparator();
+            menu.addSeparator();
             continue;
         }
-        QAction* action = menu->addAction(QString::fromUtf8(item.text));
+        QAction* action = menu.addAction(QString::fromUtf8(item.text));
         action->setData(item.id);
     }
     // Separators are shown as they stand, also next to each other or at the end.
-    menu->setSeparatorsCollapsible(false);
-    return menu;
+    menu.setSeparatorsCollapsible(false);
 }
 
 void DeleteMenuItem(QMenu& menu, int id) {

@@ -18,6 +18,8 @@ struct MenuItem {
 // A popup menu built fresh from a template each time it is shown. Each action carries its
 // command id as data.
 std::unique_ptr<QMenu> LoadMenuTemplate(std::span<const MenuItem> items, QWidget* owner);
+// Replaces what the menu holds with the template's items, as LoadMenuTemplate loads them.
+void FillMenuTemplate(QMenu& menu, std::span<const MenuItem> items);
 
 // Removes the item with this id; an id that is not in the menu changes nothing.
 void DeleteMenuItem(QMenu& menu, int id);

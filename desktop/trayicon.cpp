@@ -1,11 +1,17 @@
 // The tray icon: one icon in the desktop's notification area while the bar's window exists, with
-// a fixed tooltip; its presses play, pause, open the properties sheet or show its menu.
+// a fixed tooltip; its presses play, pause, open the properties sheet or show its menu. Where the
+// desktop's tray host draws the icon's menu itself, the icon exports its menu.
 #include "trayicon.h"
 
 #include "controlids.h"
 #include "playerdialog.h"
 #include "texts.h"
 
+#include <QAction>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -28,6 +34,27 @@ constexpr qsizetype kToolTipBytes = 64;
 
 // How often the bar looks for a tray host while the desktop has none.
 constexpr int kTrayHostPollMs = 2000;
+
+constexpr char kWatcherService[] = "org.kde.StatusNotifierWatcher";
+constexpr char kWatcherPath[] = "/StatusNotifierWatcher";
+
+// Whether Qt shows the icon as a StatusNotifierItem, whose host calls the item's methods over
+// D-Bus and draws the menu the item exports, rather than as an XEmbed window that gets the mouse
+// presses and has no menu of its own. Qt takes the first when, at its first look, a watcher on the
+// session bus has a host registered, and keeps to that for the life of the process. This asks the
+// same, in the same way, once and just before Qt first looks, so that both agree.
+bool ShownThroughStatusNotifier() {
+    static const bool shown = [] {
+        const QDBusConnection bus = QDBusConnection::sessionBus();
+        const QString service = QString::fromLatin1(kWatcherService);
+        if (!bus.isConnected() || bus.interface() == nullptr ||
+            !bus.interface()->isServiceRegistered(service))
+            return false;
+        QDBusInterface watcher(service, QString::fromLatin1(kWatcherPath), service, bus);
+        return watcher.isValid() && watcher.property("IsStatusNotifierHostRegistered").toBool();
+    }();
+    return shown;
+}
 
 } // namespace
 
@@ -54,6 +81,7 @@ QString ToolTipText(QByteArrayView utf8) {
 void CPlayerDialog::AddTrayIcon() {
     if (m_notifyIcon != nullptr)
         return;
+    const bool throughStatusNotifier = trayicon::ShownThroughStatusNotifier();
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         // The bar runs on without the icon and says nothing; the icon comes once a tray host
         // does. The platform decides at the icon's creation which kind of tray it talks to, so
@@ -63,8 +91,41 @@ void CPlayerDialog::AddTrayIcon() {
     }
     m_notifyIcon = new QSystemTrayIcon(m_appIcon, this);
     m_notifyIcon->setToolTip(trayicon::ToolTipText(texts::kTrayTip));
-    connect(m_notifyIcon, &QSystemTrayIcon::activated, this, &CPlayerDialog::OnTrayActivated);
+    if (throughStatusNotifier) {
+        // The host's Activate and ContextMenu come as D-Bus calls, and what they start can open
+        // a box (a track that cannot be opened, the menu): it runs once the call has returned.
+        // Double clicks never come this way, so the sheet is reached through the menu.
+        connect(m_notifyIcon, &QSystemTrayIcon::activated, this, &CPlayerDialog::OnTrayActivated,
+                Qt::QueuedConnection);
+        // Made after the icon, so that it outlives the icon that exports it.
+        m_notifyIcon->setContextMenu(ExportedTrayMenu());
+    } else {
+        // An XEmbed icon shows a menu set on it by itself at a right press; its menu is the
+        // bar's own, shown at the notice.
+        connect(m_notifyIcon, &QSystemTrayIcon::activated, this, &CPlayerDialog::OnTrayActivated);
+    }
     m_notifyIcon->show();
+}
+
+QMenu* CPlayerDialog::ExportedTrayMenu() {
+    if (m_trayMenu != nullptr)
+        return m_trayMenu;
+    m_trayMenu = new QMenu(this);
+    // Loaded now too, for a host that reads the menu before it asks to show it.
+    FillTrayMenu(*m_trayMenu);
+    connect(m_trayMenu, &QMenu::aboutToShow, this, [this] { FillTrayMenu(*m_trayMenu); });
+    // Qt hands the host's click to the item once the host's D-Bus call has returned, so the
+    // command (the sheet among them) runs outside it.
+    connect(m_trayMenu, &QMenu::triggered, this,
+            [this](const QAction* item) { OnTrayMenuItem(item->data().toInt()); });
+    return m_trayMenu;
+}
+
+void CPlayerDialog::OnTrayMenuItem(int id) {
+    // The host can show the menu at any time; while the sheet is open, as the icon's notices.
+    if (m_propertySheetOpen != 0)
+        return;
+    OnCommand(id);
 }
 
 void CPlayerDialog::WaitForTrayHost() {

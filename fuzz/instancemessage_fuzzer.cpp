@@ -14,7 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case instancemessage::State::Complete:
         for (const QByteArray& path : decoded.paths)
             Check(path.startsWith('/') && !path.contains('\0'), "paths are absolute, without NUL");
-        Check(instancemessage::Encode(decoded.paths) == received, "a complete message re-encodes");
+        Check(decoded.size >= 4 && decoded.size <= received.size(), "a message lies in what came");
+        // The last message of a list re-encodes to its own bytes.
+        if (!decoded.more)
+            Check(instancemessage::Encode(decoded.paths) ==
+                      QList<QByteArray>{received.left(decoded.size)},
+                  "a complete message re-encodes");
         Check(decoded.problem.isEmpty(), "a complete message has no problem");
         break;
     case instancemessage::State::Incomplete:

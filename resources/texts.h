@@ -18,7 +18,6 @@ inline constexpr char kCannotReadSuffix[] = "が読み込めません";
 inline constexpr char kCannotReadCaption[] = "ファイルが読み込めません";
 inline constexpr char kWaitError[] = "wait de error";
 inline constexpr char kProbeAccepted[] = "MP3を再生する能力が与えられていません";
-inline constexpr char kSocketFailed[] = "Windows ｿｹｯﾄの初期化に失敗しました。";
 
 // Bar tooltips, in registration order.
 inline constexpr char kTipPlayShown[] = "左に表示されている曲を再生します";
@@ -95,5 +94,13 @@ inline constexpr char kVersionDisclaimer[] =
 
 // The tray icon's tooltip.
 inline constexpr char kTrayTip[] = "Lum-Bra♪";
+
+// The context-menu item of a folder field that empties it.
+inline constexpr char kClearFolder[] = "消去";
+
+// The message of an open that failed because no audio output could be opened, under its caption.
+inline constexpr char kNoAudioOutput[] =
+    "オーディオ出力を開けません。\nサウンドサーバーが動いているか確かめてください。";
+inline constexpr char kNoAudioOutputCaption[] = "オーディオ出力を開けません";
 
 } // namespace texts

@@ -21,7 +21,8 @@ check() { # description, command...
 for file in bin/lumbra share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
     share/icons/hicolor/scalable/apps/$id.svg share/icons/hicolor/16x16/apps/$id.png \
     share/icons/hicolor/32x32/apps/$id.png share/icons/hicolor/48x48/apps/$id.png \
-    share/icons/hicolor/256x256/apps/$id.png share/man/man1/lumbra.1; do
+    share/icons/hicolor/256x256/apps/$id.png share/man/man1/lumbra.1 \
+    share/doc/lumbra/copyright; do
     check "installed $file" test -s "$root/$file"
 done
 # The icon draws without a font: its lettering is outlines, not text.
@@ -31,6 +32,8 @@ check "desktop-file-validate" desktop-file-validate "$root/share/applications/$i
 check "the desktop entry passes files and declares MP3" \
     bash -c 'grep -qx "Exec=lumbra %F" "$1" && grep -qx "MimeType=audio/mpeg;" "$1"' _ \
     "$root/share/applications/$id.desktop"
+check "the metainfo names the licence" \
+    grep -q "<project_license>MIT</project_license>" "$root/share/metainfo/$id.metainfo.xml"
 check "appstreamcli validate" appstreamcli validate --no-net \
     "$root/share/metainfo/$id.metainfo.xml"
 check "the installed program prints its version" \
@@ -45,5 +48,7 @@ check "the package depends on the Japanese font" \
     bash -c 'dpkg-deb -f "$1" Depends | grep -q "fonts-ipafont-gothic"' _ "$deb"
 check "the package holds the desktop entry" \
     bash -c 'dpkg-deb -c "$1" | grep -q "usr/share/applications/$2.desktop"' _ "$deb" "$id"
+check "the package holds the copyright file" \
+    bash -c 'dpkg-deb -c "$1" | grep -q "usr/share/doc/lumbra/copyright"' _ "$deb"
 
 [ "$failed" -eq 0 ]

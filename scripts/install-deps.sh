@@ -19,7 +19,7 @@ runtime_packages=(
 test_packages=(
     libgtest-dev libgmock-dev libsimpleini-dev lame sox id3v2 clang-format shellcheck
     clang libclang-rt-14-dev
-    xvfb dbus pulseaudio pulseaudio-utils trayer xdotool x11-utils python3 python3-dbus
+    xvfb dbus pulseaudio pulseaudio-utils trayer xdotool x11-utils python3 python3-dbus python3-gi
     pipewire pipewire-pulse wireplumber playerctl fuse3 libfuse3-dev valgrind
     desktop-file-utils appstream
 )

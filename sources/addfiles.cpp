@@ -34,8 +34,8 @@ void CPlayerDialog::OnAddFiles() {
     for (const QString& shown : chosen)
         paths.push_back(localpaths::AbsoluteFromCurrent(localpaths::FromShownPath(shown)));
 
-    // Like the platform's dialog, an accepted dialog leaves the current directory at the folder
-    // of the chosen files; m_lastFolder is not changed.
+    // An accepted dialog leaves the current directory at the folder of the chosen files, where
+    // the next dialog opens; m_lastFolder is not changed.
     localpaths::SetCurrentDirectory(localpaths::FolderOf(paths.back()));
     for (const QByteArray& path : paths)
         AddTrack(mp3names::FileNameOf(path), path);

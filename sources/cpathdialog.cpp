@@ -1,5 +1,6 @@
 #include "cpathdialog.h"
 
+#include "folderfield.h"
 #include "folderpicker.h"
 #include "texts.h"
 
@@ -7,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <utility>
 
 namespace {
 
@@ -17,7 +20,7 @@ QString Text(const char* utf8) {
 } // namespace
 
 CPathDialog::CPathDialog(QWidget* parent)
-    : CPropertyPage(145, Text(texts::kPathsPageCaption), 182, 173, parent) {
+    : CPropertyPage(Text(texts::kPathsPageCaption), 182, 173, parent) {
     const QString intro = Text(texts::kPathsIntro1) + QLatin1Char('\n') +
                           Text(texts::kPathsIntro2) + QLatin1Char('\n') + Text(texts::kPathsIntro3);
     auto* introLabel = new QLabel(intro);
@@ -28,6 +31,15 @@ CPathDialog::CPathDialog(QWidget* parent)
     m_path3Edit = new QLineEdit;
     for (QLineEdit* edit : {m_path1Edit, m_path2Edit, m_path3Edit})
         edit->setReadOnly(true);
+    // A folder is set with its browse button and emptied in its field.
+    const std::pair<QLineEdit*, QByteArray*> folders[] = {
+        {m_path1Edit, &m_initPath1}, {m_path2Edit, &m_initPath2}, {m_path3Edit, &m_initPath3}};
+    for (const auto& [edit, folder] : folders) {
+        MakeFolderFieldClearable(*edit, [this, folder = folder] {
+            folder->clear();
+            UpdateControls();
+        });
+    }
     auto* browse1 = new QPushButton(Text(texts::kBrowse));
     auto* browse2 = new QPushButton(Text(texts::kBrowse));
     auto* browse3 = new QPushButton(Text(texts::kBrowse));

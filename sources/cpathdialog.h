@@ -7,9 +7,9 @@
 class QLineEdit;
 class QPushButton;
 
-// The startup-folders page: the three folders loaded at start-up, each set only through its
-// browse button. Works on its own copies, the file system's bytes; a name that is not UTF-8
-// shows with replacement characters and is kept as it was.
+// The startup-folders page: the three folders loaded at start-up, each set through its browse
+// button and emptied in its field. Works on its own copies, the file system's bytes; a name that
+// is not UTF-8 shows with replacement characters and is kept as it was.
 class CPathDialog : public CPropertyPage {
     Q_OBJECT
 

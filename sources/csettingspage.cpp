@@ -1,5 +1,6 @@
 #include "csettingspage.h"
 
+#include "folderfield.h"
 #include "folderpicker.h"
 #include "playmode.h"
 #include "texts.h"
@@ -20,12 +21,17 @@ QString Text(const char* utf8) {
 } // namespace
 
 CSettingsPage::CSettingsPage(QWidget* parent)
-    : CPropertyPage(141, Text(texts::kSettingsPageCaption), 155, 175, parent) {
+    : CPropertyPage(Text(texts::kSettingsPageCaption), 155, 175, parent) {
     m_topMostButton = new QPushButton(Text(texts::kTopMost));
     m_topMostButton->setCheckable(true); // a check box drawn as a toggle button
     m_playAfterDropBox = new QCheckBox(Text(texts::kPlayAfterDrop));
     m_folderEdit = new QLineEdit;
     m_folderEdit->setReadOnly(true);
+    // The folder is set with the browse button and emptied in its field.
+    MakeFolderFieldClearable(*m_folderEdit, [this] {
+        m_lastFolder.clear();
+        UpdateControls();
+    });
     m_browseButton = new QPushButton(Text(texts::kBrowse));
     m_repeatOneRadio = new QRadioButton(Text(texts::kModeRepeatOne));
     m_inOrderRadio = new QRadioButton(Text(texts::kModeInOrder));

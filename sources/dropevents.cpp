@@ -35,20 +35,30 @@ bool TakeAsCopy(QDropEvent* event) {
 
 } // namespace
 
-void CPlayerDialog::OnDropFiles(const QList<QByteArray>& paths) {
-    bool added = false;
+int CPlayerDialog::AddDropped(const QList<QByteArray>& paths) {
+    const int first = Tracks().Count();
     for (const QByteArray& dropped : paths) {
         const QByteArray path = localpaths::AbsoluteFromCurrent(dropped);
         // Only files become tracks: a folder whose own name ends in ".mp3" could never play.
-        if (mp3names::HasMp3Extension(path) && localpaths::IsFile(path)) {
+        if (mp3names::HasMp3Extension(path) && localpaths::IsFile(path))
             AddTrack(mp3names::FileNameOf(path), path);
-            added = true;
-        }
-        if (localpaths::IsDirectory(path) && sources::AppendFolderTracks(*this, path))
-            added = true;
+        if (localpaths::IsDirectory(path))
+            sources::AppendFolderTracks(*this, path);
     }
-    if (added)
+    return Tracks().Count() > first ? first : -1;
+}
+
+void CPlayerDialog::OnDropFiles(const QList<QByteArray>& paths) {
+    if (AddDropped(paths) >= 0)
         ApplyAfterAdding();
+}
+
+void CPlayerDialog::OnOpenFiles(const QList<QByteArray>& paths) {
+    const int first = AddDropped(paths);
+    if (first < 0)
+        return;
+    ComboSetCurSel(first);
+    OnPlayShown();
 }
 
 void CPlayerDialog::dragEnterEvent(QDragEnterEvent* event) {

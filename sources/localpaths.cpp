@@ -1,5 +1,7 @@
 #include "localpaths.h"
 
+#include "dirhandle.h"
+
 #include <QFile>
 #include <QStringList>
 #include <QUrl>
@@ -25,15 +27,11 @@ std::optional<struct stat> StatOf(const QByteArray& path) {
     return info;
 }
 
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
-
 // The entry of folder whose name Qt shows as shown, or nothing. An entry whose bytes are the
 // shown text itself (a name that really holds U+FFFD) comes first.
 std::optional<QByteArray> EntryShownAs(const QByteArray& folder, const QString& shown) {
     const QByteArray asText = QFile::encodeName(shown);
-    const std::unique_ptr<DIR, DirCloser> dir(opendir(folder.constData()));
+    const dirhandle::DirHandle dir = dirhandle::Open(folder);
     if (!dir)
         return std::nullopt;
     std::vector<QByteArray> matches;

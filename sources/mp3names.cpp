@@ -1,5 +1,8 @@
 #include "mp3names.h"
 
+#include "asciitext.h"
+#include "dirhandle.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -15,14 +18,6 @@
 namespace mp3names {
 
 namespace {
-
-// The listing pattern on the raw name: ends in ".mp3" in any letter case.
-bool BytesMatchMp3(std::string_view name) {
-    if (name.size() < 4)
-        return false;
-    const std::string_view tail = name.substr(name.size() - 4);
-    return tail[0] == '.' && (tail[1] | 0x20) == 'm' && (tail[2] | 0x20) == 'p' && tail[3] == '3';
-}
 
 // Directory entries that are files, or links to files; the entry's own type answers without a
 // stat where the file system gives one.
@@ -83,9 +78,6 @@ private:
 
     static uint32_t Offset(const std::string& arena) { return static_cast<uint32_t>(arena.size()); }
     static uint32_t Length(std::string_view text) { return static_cast<uint32_t>(text.size()); }
-    static char Lowered(char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-    }
 
     std::string_view Key(const Item& item) const {
         return item.key == kAsciiKey ? Raw(item)
@@ -100,8 +92,10 @@ private:
         const bool lowerB = b.key == kAsciiKey;
         const size_t common = std::min(keyA.size(), keyB.size());
         for (size_t i = 0; i < common; ++i) {
-            const auto ca = static_cast<unsigned char>(lowerA ? Lowered(keyA[i]) : keyA[i]);
-            const auto cb = static_cast<unsigned char>(lowerB ? Lowered(keyB[i]) : keyB[i]);
+            const auto ca =
+                static_cast<unsigned char>(lowerA ? asciitext::Lower(keyA[i]) : keyA[i]);
+            const auto cb =
+                static_cast<unsigned char>(lowerB ? asciitext::Lower(keyB[i]) : keyB[i]);
             if (ca != cb)
                 return ca < cb ? -1 : 1;
         }
@@ -113,18 +107,12 @@ private:
     std::vector<Item> m_items;
 };
 
-// Closes the listing on every way out.
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
-
 } // namespace
 
-bool HasMp3Extension(const QByteArray& path) {
-    const qsizetype dot = path.lastIndexOf('.');
-    if (dot < 0)
-        return false;
-    return path.sliced(dot + 1).compare("mp3", Qt::CaseInsensitive) == 0;
+bool HasMp3Extension(QByteArrayView path) {
+    // The text after the last "." is "mp3" exactly when the path ends in ".mp3".
+    return asciitext::EndsWithNoCase(
+        std::string_view(path.data(), static_cast<std::size_t>(path.size())), ".mp3");
 }
 
 QByteArray FileNameOf(const QByteArray& path) {
@@ -136,14 +124,15 @@ void VisitFolder(const QByteArray& folder,
                  const std::function<void(QByteArrayView name, QByteArrayView path)>& visit) {
     if (folder.isEmpty())
         return;
-    const std::unique_ptr<DIR, DirCloser> dir(opendir(folder.constData()));
+    const dirhandle::DirHandle dir = dirhandle::Open(folder);
     if (!dir)
         return;
     const int folderFd = dirfd(dir.get());
     NameArena names;
     while (const dirent* entry = readdir(dir.get())) {
         const std::string_view raw(entry->d_name);
-        if (BytesMatchMp3(raw) && IsFileEntry(folderFd, *entry))
+        if (HasMp3Extension(QByteArrayView(raw.data(), static_cast<qsizetype>(raw.size()))) &&
+            IsFileEntry(folderFd, *entry))
             names.Add(raw);
     }
     names.Sort();
@@ -156,14 +145,6 @@ void VisitFolder(const QByteArray& folder,
         path.append(raw.data(), static_cast<qsizetype>(raw.size()));
         visit(QByteArrayView(raw.data(), static_cast<qsizetype>(raw.size())), path);
     }
-}
-
-QList<FolderEntry> ScanFolder(const QByteArray& folder) {
-    QList<FolderEntry> entries;
-    VisitFolder(folder, [&entries](QByteArrayView name, QByteArrayView path) {
-        entries.push_back({name.toByteArray(), path.toByteArray()});
-    });
-    return entries;
 }
 
 } // namespace mp3names

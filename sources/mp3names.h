@@ -14,27 +14,17 @@ namespace mp3names {
 
 // True when the text after the last "." of path reads "mp3" in any letter case. A path
 // without any "." has no extension and is not an MP3 name.
-bool HasMp3Extension(const QByteArray& path);
+bool HasMp3Extension(QByteArrayView path);
 
 // The text after the last "/" of path, or the whole path when it has none.
 QByteArray FileNameOf(const QByteArray& path);
-
-// One entry of a scanned folder: the entry's name and folder + "/" + name.
-struct FolderEntry {
-    QByteArray name;
-    QByteArray path;
-};
 
 // Lists folder one level deep for files (a symbolic link to a file counts) whose names match
 // "*.mp3", in name order: case-insensitive first, then case-sensitive to break ties, so a
 // folder lists the same way every time. Subfolders, broken links and unreadable folders give
 // nothing. The folder text is used as given; the separator is always put between it and the
-// name.
-QList<FolderEntry> ScanFolder(const QByteArray& folder);
-
-// The same listing without building it: calls visit with each entry's name and path in that
-// order. The views are valid during the call only. A large folder costs no memory per entry
-// beyond the listing's own.
+// name. Calls visit with each entry's name and folder + "/" + name, in that order; the views are
+// valid during the call only, so a large folder costs no memory per entry beyond the listing's.
 void VisitFolder(const QByteArray& folder,
                  const std::function<void(QByteArrayView name, QByteArrayView path)>& visit);
 

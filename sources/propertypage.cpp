@@ -3,20 +3,14 @@
 #include "barlayout.h"
 #include "controllookup.h"
 
-CPropertyPage::CPropertyPage(int templateId, QString caption, int widthDu, int heightDu,
-                             QWidget* parent)
-    : QWidget(parent), m_templateId(templateId), m_caption(std::move(caption)),
-      m_units(barlayout::BarFont()) {
+CPropertyPage::CPropertyPage(QString caption, int widthDu, int heightDu, QWidget* parent)
+    : QWidget(parent), m_caption(std::move(caption)), m_units(barlayout::BarFont()) {
     // The pages use the bar's font, so their dialog units are the bar's.
     setFont(barlayout::BarFont());
     setFixedSize(m_units.Size(widthDu, heightDu));
 }
 
 CPropertyPage::~CPropertyPage() = default;
-
-QRect CPropertyPage::DialogRect(int x, int y, int width, int height) const {
-    return m_units.Rect(x, y, width, height);
-}
 
 QWidget* CPropertyPage::Control(int id) const {
     return ControlById(this, id);

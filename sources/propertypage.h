@@ -18,22 +18,16 @@ class CPropertyPage : public QWidget {
     Q_OBJECT
 
 public:
-    CPropertyPage(int templateId, QString caption, int widthDu, int heightDu,
-                  QWidget* parent = nullptr);
+    CPropertyPage(QString caption, int widthDu, int heightDu, QWidget* parent = nullptr);
     ~CPropertyPage() override;
 
-    int TemplateId() const { return m_templateId; }
     const QString& Caption() const { return m_caption; }
-    bool IsInitialised() const { return m_initialised; }
 
     // Puts the members' values into the controls bound to them.
     virtual void UpdateControls() {}
 
     // The child control with the given id, or null.
     QWidget* Control(int id) const;
-
-    // Dialog units of the page font, converted as the bar converts its own.
-    QRect DialogRect(int x, int y, int width, int height) const;
 
 protected:
     // Runs once, when the page is first shown. The default refreshes the controls.
@@ -44,7 +38,6 @@ protected:
     void PlaceControls(std::span<const LayoutRow> table);
 
 private:
-    int m_templateId;
     QString m_caption;
     DialogUnits m_units;
     bool m_initialised = false;

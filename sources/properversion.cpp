@@ -17,7 +17,7 @@ QString Lines(std::initializer_list<const char*> lines) {
 } // namespace
 
 Properversion::Properversion(const QIcon& icon, QWidget* parent)
-    : CPropertyPage(147, QString::fromUtf8(texts::kVersionPageCaption), 207, 153, parent) {
+    : CPropertyPage(QString::fromUtf8(texts::kVersionPageCaption), 207, 153, parent) {
     auto* iconLabel = new QLabel;
     if (!icon.isNull())
         iconLabel->setPixmap(icon.pixmap(32, 32));

@@ -1,5 +1,6 @@
 #include "mcicommand.h"
 
+#include "asciitext.h"
 #include "mcierror.h"
 
 #include <array>
@@ -27,19 +28,8 @@ constexpr std::array kVerbs = {
     VerbDefinition{"capability", MciVerb::Capability, "can play", false, true},
 };
 
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    }
-    return true;
-}
+using asciitext::EqualsNoCase;
+using asciitext::Lower;
 
 // Splits at every single blank; an empty word means a doubled, leading or trailing blank.
 std::vector<std::string_view> SplitWords(std::string_view text) {
@@ -72,7 +62,7 @@ std::optional<std::string> NormalizeAlias(std::string_view word) {
     for (char c : word) {
         if (c <= ' ' || c > '~' || c == '"')
             return std::nullopt;
-        alias.push_back(LowerAscii(c));
+        alias.push_back(Lower(c));
     }
     return alias;
 }
@@ -121,10 +111,9 @@ int ParseOpenTail(std::string_view tail, MciCommand& command) {
     const std::vector<std::string_view> words = SplitWords(tail);
     if (HasEmptyWord(words))
         return mcierror::kUnrecognizedKeyword;
-    if (words.size() < 4 || !EqualsIgnoreCase(words[0], "type") ||
-        !EqualsIgnoreCase(words[2], "alias"))
+    if (words.size() < 4 || !EqualsNoCase(words[0], "type") || !EqualsNoCase(words[2], "alias"))
         return mcierror::kUnrecognizedKeyword;
-    if (!EqualsIgnoreCase(words[1], kDeviceType))
+    if (!EqualsNoCase(words[1], kDeviceType))
         return mcierror::kInvalidDeviceName;
     if (words.size() > 4)
         return mcierror::kUnrecognizedKeyword;
@@ -185,7 +174,7 @@ MciParseResult ParseAliasCommand(const VerbDefinition& definition,
                 result.error = mcierror::kMissingParameter;
                 return result;
             }
-            if (!EqualsIgnoreCase(words[next], word)) {
+            if (!EqualsNoCase(words[next], word)) {
                 result.error = mcierror::kUnsupportedFunction;
                 return result;
             }
@@ -194,10 +183,10 @@ MciParseResult ParseAliasCommand(const VerbDefinition& definition,
     }
     for (; next < words.size(); ++next) {
         if (definition.allowNotify && !result.command.notify &&
-            EqualsIgnoreCase(words[next], "notify")) {
+            EqualsNoCase(words[next], "notify")) {
             result.command.notify = true;
         } else if (definition.allowWait && !result.command.wait &&
-                   EqualsIgnoreCase(words[next], "wait")) {
+                   EqualsNoCase(words[next], "wait")) {
             result.command.wait = true;
         } else {
             result.error = mcierror::kUnrecognizedKeyword;
@@ -221,7 +210,7 @@ MciParseResult ParseMciCommand(std::string_view text) {
     }
     const std::size_t verbEnd = std::min(text.find(' '), text.size());
     const std::string_view verb = text.substr(0, verbEnd);
-    if (EqualsIgnoreCase(verb, "open")) {
+    if (EqualsNoCase(verb, "open")) {
         if (verbEnd + 1 > text.size()) {
             result.error = mcierror::kMissingParameter;
             return result;
@@ -229,7 +218,7 @@ MciParseResult ParseMciCommand(std::string_view text) {
         return ParseOpen(text.substr(verbEnd + 1));
     }
     for (const VerbDefinition& definition : kVerbs) {
-        if (!EqualsIgnoreCase(verb, definition.name))
+        if (!EqualsNoCase(verb, definition.name))
             continue;
         const std::vector<std::string_view> words = SplitWords(text);
         if (HasEmptyWord(words)) {

@@ -36,7 +36,7 @@ void PendingNotices::Complete(std::uint64_t serial, int code, int error) {
 }
 
 // Posted, never sent: the receiver handles the notice from its own event loop, after the
-// command that caused it has returned, as with the platform's posted message.
+// command that caused it has returned.
 void PendingNotices::Post(const Pending& pending, int code, int deviceId, int error) {
     if (pending.window)
         QCoreApplication::postEvent(pending.window.data(),

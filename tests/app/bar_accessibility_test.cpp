@@ -3,7 +3,9 @@
 
 #include "appicons.h"
 
+#include <QIcon>
 #include <QImage>
+#include <QPainter>
 #include <QPalette>
 #include <QPushButton>
 
@@ -11,12 +13,16 @@
 
 namespace {
 
-// The colours of the opaque pixels of a button's picture.
-std::set<QRgb> PictureColours(const QPushButton& button) {
-    const QImage image = button.icon()
-                             .pixmap(appicons::kButtonIconSize, QIcon::Normal)
-                             .toImage()
-                             .convertToFormat(QImage::Format_ARGB32);
+QImage PictureIn(const QPushButton& button, QIcon::Mode mode) {
+    return button.icon()
+        .pixmap(appicons::kButtonIconSize, mode)
+        .toImage()
+        .convertToFormat(QImage::Format_ARGB32);
+}
+
+// The colours of the opaque pixels of a button's picture as the button draws it in that mode.
+std::set<QRgb> ColoursIn(const QPushButton& button, QIcon::Mode mode) {
+    const QImage image = PictureIn(button, mode);
     std::set<QRgb> colours;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -66,14 +72,86 @@ TEST_F(BarTest, OneColourPicturesTakeTheButtonTextColourOfADarkScheme) {
     for (QPushButton* button :
          {bar.m_stopButton, bar.m_playButton, bar.m_pauseButton, bar.m_exitButton}) {
         SCOPED_TRACE(button->objectName().toStdString());
-        EXPECT_EQ(PictureColours(*button), light);
+        EXPECT_EQ(ColoursIn(*button, QIcon::Normal), light);
     }
     // The add picture keeps its own colours.
-    EXPECT_EQ(PictureColours(*bar.m_addButton),
+    EXPECT_EQ(ColoursIn(*bar.m_addButton, QIcon::Normal),
               (std::set<QRgb>{0xFF000000, 0xFFFFFF00, 0xFFFFFFFF}));
 
     // A later change of scheme is followed.
     dark.setColor(QPalette::ButtonText, QColor(0x20, 0x80, 0xF0));
     bar.setPalette(dark);
-    EXPECT_EQ(PictureColours(*bar.m_stopButton), (std::set<QRgb>{0xFF2080F0}));
+    EXPECT_EQ(ColoursIn(*bar.m_stopButton, QIcon::Normal), (std::set<QRgb>{0xFF2080F0}));
+}
+
+// On a dark scheme a disabled one-colour picture takes the scheme's disabled text colour; the
+// style's own dimming would leave it nearly as bright as an enabled one.
+TEST_F(BarTest, DisabledPicturesTakeTheDisabledTextColourOfADarkScheme) {
+    QPalette dark = bar.palette();
+    dark.setColor(QPalette::ButtonText, QColor(0xEF, 0xEF, 0xEF));
+    dark.setColor(QPalette::Button, QColor(0x31, 0x31, 0x31));
+    dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x6E, 0x6E, 0x6E));
+    bar.setPalette(dark);
+    ModalCloser closer;
+    bar.InitializeBar();
+
+    struct Case {
+        QIcon::Mode mode;
+        QRgb colour;
+    };
+    const Case cases[] = {{QIcon::Normal, 0xFFEFEFEF}, {QIcon::Disabled, 0xFF6E6E6E}};
+    for (QPushButton* button :
+         {bar.m_stopButton, bar.m_playButton, bar.m_pauseButton, bar.m_exitButton}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(button->objectName().toStdString() +
+                         (c.mode == QIcon::Normal ? " enabled" : " disabled"));
+            EXPECT_EQ(ColoursIn(*button, c.mode), (std::set<QRgb>{c.colour}));
+            // The same shape in either colour.
+            const QImage normal = PictureIn(*button, QIcon::Normal);
+            const QImage disabled = PictureIn(*button, QIcon::Disabled);
+            for (int y = 0; y < normal.height(); ++y) {
+                for (int x = 0; x < normal.width(); ++x)
+                    ASSERT_EQ(qAlpha(normal.pixel(x, y)), qAlpha(disabled.pixel(x, y)));
+            }
+        }
+    }
+}
+
+// The program icon (window and tray) keeps its black lettering readable on a dark panel: each
+// dark pixel of the lettering has light pixels near it.
+TEST(ProgramIconTest, TheLetteringShowsOnADarkPanel) {
+    const QColor panel(0x20, 0x20, 0x20);
+    for (const int side : {16, 32}) {
+        SCOPED_TRACE(side);
+        QImage shown(side, side, QImage::Format_ARGB32);
+        shown.fill(panel);
+        {
+            QPainter painter(&shown);
+            painter.drawPixmap(0, 0, appicons::LoadIconGroup(appicons::kProgram).pixmap(side));
+        }
+        const auto lightness = [&shown](int x, int y) { return qGray(shown.pixel(x, y)); };
+        int lettering = 0;
+        int unseen = 0;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                if (lightness(x, y) >= 0x40)
+                    continue;
+                // Dark: panel or lettering. A light pixel within two of it makes it stand out.
+                bool nearLight = false;
+                for (int dy = -2; dy <= 2; ++dy) {
+                    for (int dx = -2; dx <= 2; ++dx) {
+                        const int nx = x + dx;
+                        const int ny = y + dy;
+                        if (nx >= 0 && ny >= 0 && nx < side && ny < side &&
+                            lightness(nx, ny) > 0xA0)
+                            nearLight = true;
+                    }
+                }
+                ++lettering;
+                unseen += nearLight ? 0 : 1;
+            }
+        }
+        EXPECT_GT(lettering, side); // the lettering is there, in black
+        EXPECT_EQ(unseen, 0) << "of " << lettering << " dark pixels";
+    }
 }

@@ -146,3 +146,87 @@ TEST_F(BarTest, ReturnOnTheComboBoxAfterTheFocusLeftAButtonStillPlaysTheShownTra
         EXPECT_EQ(other.result(), 0);
     }
 }
+
+namespace {
+
+enum class Start { Playing, Paused, Stopped };
+
+// A command by its id, or, with kDisablePlayShown, the play-shown button disabled on its own.
+constexpr int kDisablePlayShown = -1;
+
+struct FocusCase {
+    const char* name;
+    Start start;
+    int focused;
+    int command;
+    int focusedAfter;
+};
+
+// clang-format off
+const FocusCase kFocusCases[] = {
+    {"pause goes to play", Start::Playing, IDC_PAUSE, IDC_PAUSE, IDC_PLAY},
+    {"stop goes to play", Start::Playing, IDC_STOP, IDC_STOP, IDC_PLAY},
+    {"play after pause goes to pause", Start::Paused, IDC_PLAY, IDC_PLAY, IDC_PAUSE},
+    {"play after stop goes to pause", Start::Stopped, IDC_PLAY, IDC_PLAY, IDC_PAUSE},
+    {"play shown keeps it", Start::Playing, IDCANCEL, IDCANCEL, IDCANCEL},
+    {"play shown while paused keeps it", Start::Paused, IDCANCEL, IDCANCEL, IDCANCEL},
+    {"a disabled play shown goes to the combo box", Start::Stopped, IDCANCEL, kDisablePlayShown,
+     IDC_TRACKS},
+    {"the combo box keeps it over a stop", Start::Playing, IDC_TRACKS, IDC_STOP, IDC_TRACKS},
+    {"pause keeps it over the next track", Start::Playing, IDC_PAUSE, IDCANCEL, IDC_PAUSE},
+};
+// clang-format on
+
+// A bar of tracks a and b in the given state, shown and active.
+void Reach(CPlayerDialog& bar, Start start) {
+    bar.AddTrack(QStringLiteral("a.mp3"), QStringLiteral("/music/a.mp3"));
+    bar.AddTrack(QStringLiteral("b.mp3"), QStringLiteral("/music/b.mp3"));
+    bar.ApplyAfterAdding();
+    bar.show();
+    bar.activateWindow();
+    bar.OnCommand(IDCANCEL);
+    if (start == Start::Paused)
+        bar.OnCommand(IDC_PAUSE);
+    if (start == Start::Stopped)
+        bar.OnCommand(IDC_STOP);
+}
+
+QString FocusName(const CPlayerDialog& bar) {
+    return bar.focusWidget() != nullptr ? bar.focusWidget()->objectName() : QString();
+}
+
+} // namespace
+
+// A focused control that its own command disables hands the focus to the control that now takes
+// its role; the focus never falls to exit or add.
+TEST_F(BarTest, TheFocusGoesToTheControlThatTakesTheRoleOfADisabledOne) {
+    for (const FocusCase& test : kFocusCases) {
+        SCOPED_TRACE(test.name);
+        CPlayerDialog fresh(device, profile);
+        ASSERT_TRUE(fresh.InitializeBar());
+        Reach(fresh, test.start);
+        fresh.Control(test.focused)->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(FocusName(fresh), fresh.Control(test.focused)->objectName());
+        if (test.command == kDisablePlayShown)
+            fresh.EnableControl(IDCANCEL, false);
+        else
+            fresh.OnCommand(test.command);
+        EXPECT_EQ(FocusName(fresh), fresh.Control(test.focusedAfter)->objectName());
+    }
+}
+
+// Space on the focused button, again and again, goes between pause and play.
+TEST_F(BarTest, SpaceFiveTimesOnPauseGoesBetweenPauseAndPlay) {
+    ASSERT_TRUE(bar.InitializeBar());
+    Reach(bar, Start::Playing);
+    bar.m_pauseButton->setFocus(Qt::TabFocusReason);
+    QStringList titles;
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(bar.focusWidget(), Qt::Key_Space);
+        titles << bar.windowTitle();
+    }
+    EXPECT_EQ(titles, Utf8List({"Lum-Bra♪-b-PAUSE", "Lum-Bra♪-b-PLAY", "Lum-Bra♪-b-PAUSE",
+                                "Lum-Bra♪-b-PLAY", "Lum-Bra♪-b-PAUSE"}));
+    EXPECT_TRUE(bar.isVisible());
+    EXPECT_EQ(bar.result(), 0);
+}

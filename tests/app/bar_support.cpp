@@ -81,6 +81,7 @@ SeenMenu WatchMenu(const std::function<void()>& action, int chooseId) {
             return;
         seen.shown = true;
         seen.items = MenuTexts(*menu);
+        seen.topLeft = menu->pos();
         for (QAction* item : menu->actions()) {
             if (chooseId != 0 && !item->isSeparator() && item->data().toInt() == chooseId)
                 menu->setActiveAction(item);

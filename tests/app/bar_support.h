@@ -5,6 +5,7 @@
 #include "profile.h"
 #include "recordingdevice.h"
 
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -29,6 +30,7 @@ QStringList Utf8List(std::initializer_list<const char*> texts);
 struct SeenMenu {
     bool shown = false;
     QStringList items;
+    QPoint topLeft; // on the screen
 };
 
 // Runs action; a popup menu that opens meanwhile is recorded and then closed, or, with

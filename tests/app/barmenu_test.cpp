@@ -3,16 +3,22 @@
 #include "bar_support.h"
 
 #include "menutemplates.h"
+#include "movebutton.h"
 #include "popupmenu.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QCursor>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+
+#include <vector>
 
 namespace {
 
@@ -199,4 +205,114 @@ TEST_F(BarTest, AnItemOfTheTrayMenuRunsAsItsButtonDoes) {
     EXPECT_EQ(device.Commands(), (std::vector<std::string>{"stop mp_dev", "close mp_dev"}));
     EXPECT_EQ(bar.windowTitle(), QString::fromUtf8("Lum-Bra♪-a-STOP"));
     EXPECT_EQ(TransportState(), "01011");
+}
+
+namespace {
+
+enum class Request { RightClick, MenuKey, ShiftF10 };
+
+struct RequestCase {
+    int control;
+    bool enabled;
+    Request request;
+};
+
+// Every control of the bar, enabled and disabled, by the mouse; the enabled ones, which can hold
+// the focus, by both keys too.
+std::vector<RequestCase> RequestCases() {
+    std::vector<RequestCase> cases;
+    for (const int id :
+         {IDC_TRACKS, IDC_ADD_FILES, IDCANCEL, IDC_PLAY, IDC_STOP, IDC_PAUSE, IDOK}) {
+        for (const bool enabled : {true, false}) {
+            cases.push_back({id, enabled, Request::RightClick});
+            if (enabled) {
+                cases.push_back({id, enabled, Request::MenuKey});
+                cases.push_back({id, enabled, Request::ShiftF10});
+            }
+        }
+    }
+    return cases;
+}
+
+const char* RequestName(Request request) {
+    switch (request) {
+    case Request::RightClick:
+        return "right click";
+    case Request::MenuKey:
+        return "Menu key";
+    case Request::ShiftF10:
+        return "Shift+F10";
+    }
+    return "";
+}
+
+// The request as the window system delivers it to the bar's window.
+void Send(CPlayerDialog& bar, QWidget& control, Request request) {
+    QWindow* window = bar.windowHandle();
+    switch (request) {
+    case Request::RightClick:
+        QTest::mouseClick(window, Qt::RightButton, {}, control.geometry().center());
+        break;
+    case Request::MenuKey: {
+        // The X11 platform turns the Menu key into a request to the window, ahead of the key
+        // itself; the offscreen platform has no such key.
+        QContextMenuEvent fromKey(QContextMenuEvent::Keyboard, QPoint(), QCursor::pos());
+        QApplication::sendEvent(window, &fromKey);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Menu, Qt::NoModifier);
+        QApplication::sendEvent(window, &press);
+        break;
+    }
+    case Request::ShiftF10: {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F10, Qt::ShiftModifier);
+        QApplication::sendEvent(window, &press);
+        break;
+    }
+    }
+}
+
+} // namespace
+
+// A request for a context menu on any control shows the bar's menu: at the cursor for a click,
+// under the focused control's bottom-left corner for a key.
+TEST_F(BarTest, EveryControlPassesAContextMenuRequestToTheBar) {
+    for (const RequestCase& test : RequestCases()) {
+        CPlayerDialog fresh(device, profile);
+        ASSERT_TRUE(fresh.InitializeBar());
+        fresh.AddTrack(QStringLiteral("a.mp3"), TrackPath(QStringLiteral("a.mp3")));
+        fresh.ApplyAfterAdding();
+        fresh.OnCommand(IDCANCEL);
+        fresh.EnableControl(IDC_PLAY, true); // all three transport buttons on
+        fresh.move(100, 100);
+        fresh.show();
+        fresh.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&fresh));
+        QWidget* control = fresh.Control(test.control);
+        SCOPED_TRACE(control->objectName().toStdString() +
+                     (test.enabled ? " enabled, " : " disabled, ") + RequestName(test.request));
+        if (test.request != Request::RightClick)
+            control->setFocus(Qt::TabFocusReason);
+        control->setEnabled(test.enabled);
+
+        const SeenMenu seen = WatchMenu([&] { Send(fresh, *control, test.request); });
+
+        EXPECT_TRUE(seen.shown);
+        if (!seen.shown)
+            continue;
+        EXPECT_EQ(seen.items, Utf8List({"ファイルをくわえる", "プロパティ", "-"}));
+        const QPoint expected = test.request == Request::RightClick
+                                    ? control->mapToGlobal(control->rect().center())
+                                    : control->mapToGlobal(QPoint(0, control->height()));
+        EXPECT_EQ(seen.topLeft, expected);
+        EXPECT_FALSE(fresh.isMinimized());
+    }
+}
+
+// The drag handle keeps its own right press: it minimises the bar and shows no menu.
+TEST_F(BarTest, ARightClickOnTheDragHandleMinimisesWithoutAMenu) {
+    ASSERT_TRUE(bar.InitializeBar());
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    const SeenMenu seen = WatchMenu([this] { Send(bar, *bar.m_moveButton, Request::RightClick); });
+    EXPECT_FALSE(seen.shown);
+    EXPECT_TRUE(bar.isMinimized());
 }

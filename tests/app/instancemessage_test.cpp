@@ -17,11 +17,33 @@ QByteArray Bytes(const char* data, qsizetype size) {
 } // namespace
 
 TEST(InstanceMessageTest, PathsAreSentAsLengthThenNulEndedBytes) {
-    const QByteArray message = instancemessage::Encode({"/a.mp3", "/m\xff"});
-    EXPECT_EQ(message, Bytes("\0\0\0\x0b/a.mp3\0/m\xff\0", 15));
-    const instancemessage::Decoded decoded = instancemessage::Decode(message);
+    const QList<QByteArray> messages = instancemessage::Encode({"/a.mp3", "/m\xff"});
+    ASSERT_EQ(messages, QList<QByteArray>{Bytes("\0\0\0\x0b/a.mp3\0/m\xff\0", 15)});
+    const instancemessage::Decoded decoded = instancemessage::Decode(messages.at(0));
     EXPECT_EQ(decoded.state, State::Complete);
     EXPECT_EQ(decoded.paths, (QList<QByteArray>{"/a.mp3", "/m\xff"}));
+    EXPECT_FALSE(decoded.more);
+    EXPECT_EQ(decoded.size, 15);
+}
+
+TEST(InstanceMessageTest, AListLongerThanOneMessageGoesInSeveralThatSayMoreFollows) {
+    // Messages of at most 8 bytes of paths: "/a\0/bc\0" fills the first, "/def\0" the second.
+    const QList<QByteArray> messages = instancemessage::Encode({"/a", "/bc", "/def"}, 8);
+    ASSERT_EQ(messages, (QList<QByteArray>{Bytes("\x80\0\0\x07/a\0/bc\0", 11),
+                                           Bytes("\0\0\0\x05/def\0", 9)}));
+    const instancemessage::Decoded first = instancemessage::Decode(messages.join());
+    EXPECT_EQ(first.state, State::Complete);
+    EXPECT_EQ(first.paths, (QList<QByteArray>{"/a", "/bc"}));
+    EXPECT_TRUE(first.more);
+    EXPECT_EQ(first.size, 11);
+    const instancemessage::Decoded second = instancemessage::Decode(messages.at(1));
+    EXPECT_EQ(second.paths, QList<QByteArray>{"/def"});
+    EXPECT_FALSE(second.more);
+
+    // No paths: one empty message; a path longer than any message is left out.
+    EXPECT_EQ(instancemessage::Encode({}), QList<QByteArray>{Bytes("\0\0\0\0", 4)});
+    EXPECT_EQ(instancemessage::Encode({"/longer-than-eight", "/a"}, 8),
+              QList<QByteArray>{Bytes("\0\0\0\x03/a\0", 7)});
 }
 
 TEST(InstanceMessageTest, DecodesWhatHasArrived) {
@@ -39,7 +61,12 @@ TEST(InstanceMessageTest, DecodesWhatHasArrived) {
         {"two paths", Bytes("\0\0\0\x07/a\0/bc\0", 11), State::Complete, {"/a", "/bc"}},
         {"a length past the limit", Bytes("\0\x10\0\x01", 4), State::Malformed, {}},
         {"the largest length", Bytes("\xff\xff\xff\xff", 4), State::Malformed, {}},
-        {"bytes after the end", Bytes("\0\0\0\x03/a\0x", 8), State::Malformed, {}},
+        {"bytes after the end are the caller's",
+         Bytes("\0\0\0\x03/a\0x", 8),
+         State::Complete,
+         {"/a"}},
+        {"more follows", Bytes("\x80\0\0\x03/a\0", 7), State::Complete, {"/a"}},
+        {"more follows, too long", Bytes("\x80\x10\0\x01", 4), State::Malformed, {}},
         {"a last path without its end", Bytes("\0\0\0\x02/a", 6), State::Malformed, {}},
         {"a relative path",
          Bytes("\0\0\0\x06"

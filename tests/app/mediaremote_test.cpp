@@ -126,13 +126,14 @@ TEST_F(MediaRemoteTest, AChangeOfTheBarIsAnnouncedFromTheEventLoop) {
     EXPECT_FALSE(changed.isEmpty());
 }
 
-TEST_F(MediaRemoteTest, OpenAddsPathsAsADrop) {
+TEST_F(MediaRemoteTest, OpenAddsPathsAsADropAndPlaysWhatItAdded) {
     const QString folder = MakeFolder(QStringLiteral("music"), {QStringLiteral("x.mp3")});
     remote.Open({QFile::encodeName(folder + QStringLiteral("/x.mp3")), "/no/such/folder"});
     ASSERT_EQ(bar.Tracks().Count(), 1);
     EXPECT_EQ(bar.m_trackCombo->itemText(0), QStringLiteral("x"));
-    // Play after drop is off: only the list and the play-shown button are ready.
-    EXPECT_EQ(TransportState(), "00011");
+    // Play after drop is off, yet the track plays: stop, pause, the list and play-shown.
+    EXPECT_EQ(TransportState(), "10111");
+    EXPECT_EQ(bar.windowTitle(), QString::fromUtf8("LUM-BRA♪-x-PLAY"));
 }
 
 TEST_F(MediaRemoteTest, ThePlayModeIsTheBarsAndItsChangeIsAnnounced) {

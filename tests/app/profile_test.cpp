@@ -47,12 +47,6 @@ std::string ReadBytes(const QString& path) {
     return file.readAll().toStdString();
 }
 
-// True when the file can still be opened for writing: permission bits do not stop this process
-// (it runs as root, for instance).
-bool StillWritable(const QString& path) {
-    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
-}
-
 class ProfileTest : public testing::Test {
 protected:
     QString PathOf(const char* name) const { return m_dir.filePath(QString::fromUtf8(name)); }
@@ -331,6 +325,47 @@ TEST_F(ProfileTest, ReadsSeeWritesBeforeAndAfterSave) {
     EXPECT_EQ(profile.ReadInt(kSection, S("Play mode"), 0), 2);
 }
 
+TEST_F(ProfileTest, AByteOrderMarkInAValueIsPartOfIt) {
+    const QString feff = QString(QChar(0xFEFF));
+    struct Case {
+        const char* name;
+        QString value;
+        std::string line; // as the file holds it
+    };
+    const Case cases[] = {
+        {"only the mark", feff, "Path=\xEF\xBB\xBF"},
+        {"leading", feff + S("/music"), "Path=\xEF\xBB\xBF/music"},
+        {"trailing", S("/music") + feff, "Path=/music\xEF\xBB\xBF"},
+        {"two", feff + feff, "Path=\xEF\xBB\xBF\xEF\xBB\xBF"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QString path = PathOf("lumbra.ini");
+        QFile::remove(path);
+        {
+            Profile profile(path);
+            EXPECT_TRUE(profile.WriteString(kSection, S("Path"), test.value));
+            EXPECT_EQ(profile.ReadString(kSection, S("Path"), S("default")), test.value);
+            ASSERT_TRUE(profile.Save());
+        }
+        EXPECT_EQ(ReadBytes(path), "[Lumbra Section]\n" + test.line + "\n");
+        Profile reread(path);
+        EXPECT_EQ(reread.ReadString(kSection, S("Path"), S("default")), test.value);
+    }
+}
+
+TEST_F(ProfileTest, OnlyTheFirstLineLosesAByteOrderMark) {
+    const QString path = PathOf("lumbra.ini");
+    WriteBytes(path, "\xEF\xBB\xBF[Lumbra Section]\n"
+                     "Path=\xEF\xBB\xBF\n"
+                     "\xEF\xBB\xBFPlay mode=2\n");
+    Profile profile(path);
+    EXPECT_EQ(profile.ReadString(kSection, S("Path"), S("default")), QString(QChar(0xFEFF)));
+    // A mark before a later line's key is part of the key's name.
+    EXPECT_EQ(profile.ReadInt(kSection, S("Play mode"), 7), 7);
+    EXPECT_EQ(profile.ReadInt(kSection, QString(QChar(0xFEFF)) + S("Play mode"), 7), 2);
+}
+
 TEST_F(ProfileTest, ALineBreakOrNulInAValueIsRefused) {
     const QString path = PathOf("lumbra.ini");
     WriteBytes(path, "[Lumbra Section]\nPath=/old\n");
@@ -387,8 +422,8 @@ TEST_F(ProfileTest, SaveCreatesTheFolderAndKeepsPermissions) {
     EXPECT_EQ(status.st_mode & 07777, 0600u);
 }
 
-// What keeps the new file from being written.
-enum class Block { ReadOnlyFile, ReadOnlyFolder, ParentIsAFile };
+// What keeps the new file from being written. The permission bits hold for root as well.
+enum class Block { ReadOnlyFile, ReadOnlyFolder, ParentIsAFile, AnotherUsersFile };
 
 class ProfileWriteFailureTest : public testing::TestWithParam<Block> {};
 
@@ -400,27 +435,26 @@ TEST_P(ProfileWriteFailureTest, LeavesTheOldFileAndReturnsFalse) {
     const QString oldFile = folder + QStringLiteral("/lumbra.ini");
     WriteBytes(oldFile, original);
     QString path = oldFile;
-    QString locked; // what was made read-only
     switch (GetParam()) {
     case Block::ReadOnlyFile:
-        locked = oldFile;
         ASSERT_EQ(::chmod(QFile::encodeName(oldFile).constData(), 0444), 0);
         break;
     case Block::ReadOnlyFolder:
-        locked = folder;
         ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
         break;
     case Block::ParentIsAFile:
         path = oldFile + QStringLiteral("/nested.ini"); // its "folder" is the old file
+        break;
+    case Block::AnotherUsersFile:
+        // Writable by its owner only (nobody's), not by this process, root or not.
+        if (::chown(QFile::encodeName(oldFile).constData(), 65534, 65534) != 0)
+            GTEST_SKIP() << "only root can give the file to another user";
         break;
     }
     const auto unlock = qScopeGuard([&] {
         ::chmod(QFile::encodeName(folder).constData(), 0755);
         ::chmod(QFile::encodeName(oldFile).constData(), 0644);
     });
-    if (!locked.isEmpty() && StillWritable(locked))
-        GTEST_SKIP() << "permission bits do not stop this user (root?)";
-
     Profile profile(path);
     EXPECT_TRUE(profile.WriteInt(kSection, S("Play mode"), 3));
     EXPECT_FALSE(profile.Save());
@@ -432,7 +466,7 @@ TEST_P(ProfileWriteFailureTest, LeavesTheOldFileAndReturnsFalse) {
 
 INSTANTIATE_TEST_SUITE_P(Blocks, ProfileWriteFailureTest,
                          testing::Values(Block::ReadOnlyFile, Block::ReadOnlyFolder,
-                                         Block::ParentIsAFile));
+                                         Block::ParentIsAFile, Block::AnotherUsersFile));
 
 TEST_F(ProfileTest, WritesStayPendingUntilASaveSucceeds) {
     const QString blocker = PathOf("cfg");

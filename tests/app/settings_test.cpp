@@ -201,7 +201,7 @@ TEST_F(SettingsTest, SavedPositionIsRestoredWhereSomeScreenShowsIt) {
     const QPoint far(screen.right() + 5000, screen.bottom() + 5000);
     const Case cases[] = {
         {"on screen", "winposX=100\nwinposY=200\n", {100, 200}, true},
-        {"negative left edge", "winposX=-50\nwinposY=100\n", {-50, 100}, true},
+        {"negative left edge: moved onto the screen", "winposX=-50\nwinposY=100\n", {0, 100}, true},
         {"only X saved", "winposX=70\n", {70, 80}, true},
         {"right of every screen",
          "winposX=" + std::to_string(far.x()) + "\nwinposY=100\n",
@@ -242,7 +242,9 @@ TEST_F(SettingsTest, PositionsAtTheIntegerLimitsAreIgnoredAndTheEdgesOfTheScreen
         std::string x; // as the file holds them
         std::string y;
         bool restored;
+        QPoint at{}; // where a restored bar goes: wholly on the screen
     };
+    const int lastX = screen.width() - size.width(); // the bar's right edge on the screen's
     const Case cases[] = {
         {"largest X", "2147483647", "10", false},
         {"largest Y", "10", "2147483647", false},
@@ -254,11 +256,15 @@ TEST_F(SettingsTest, PositionsAtTheIntegerLimitsAreIgnoredAndTheEdgesOfTheScreen
         {"Y below the int range", "10", "-99999999999", false},
         {"X where the right edge passes the limit", "2147483600", "10", false},
         {"one column left of the screen", text(-size.width()), "10", false},
-        {"its last column on the screen", text(1 - size.width()), "10", true},
-        {"its first column on the screen's last", text(screen.width() - 1), "10", true},
+        {"its last column on the screen", text(1 - size.width()), "10", true, {0, 10}},
+        {"its first column on the screen's last",
+         text(screen.width() - 1),
+         "10",
+         true,
+         {lastX, 10}},
         {"just right of the screen", text(screen.width()), "10", false},
         {"one row above the screen", "10", text(-size.height()), false},
-        {"its last row on the screen", "10", text(1 - size.height()), true},
+        {"its last row on the screen", "10", text(1 - size.height()), true, {10, 0}},
         {"just below the screen", "10", text(screen.height()), false},
     };
     for (const Case& c : cases) {
@@ -269,7 +275,7 @@ TEST_F(SettingsTest, PositionsAtTheIntegerLimitsAreIgnoredAndTheEdgesOfTheScreen
         bar.show();
         const QPoint before = bar.frameGeometry().topLeft();
         bar.RestoreWindowPosition();
-        const QPoint expected = c.restored ? QPoint(std::stoi(c.x), std::stoi(c.y)) : before;
+        const QPoint expected = c.restored ? c.at : before;
         EXPECT_EQ(bar.frameGeometry().topLeft(), expected);
         // What the exit saves is where the bar is, never a number at the limits.
         bar.SaveWindowPosition();
@@ -279,6 +285,44 @@ TEST_F(SettingsTest, PositionsAtTheIntegerLimitsAreIgnoredAndTheEdgesOfTheScreen
                   expected.x());
         EXPECT_EQ(reread.ReadInt(QStringLiteral("Brovisca Section"), QStringLiteral("winposY"), 0),
                   expected.y());
+    }
+}
+
+// A position saved at another scale or screen size puts the bar partly off the screen: it is moved
+// as little as needed for the whole bar to lie on the screen.
+TEST_F(SettingsTest, ARestoredBarLiesWhollyOnTheScreen) {
+    ASSERT_EQ(QGuiApplication::screens().size(), 1);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    CPlayerDialog& sizer = NewBar();
+    sizer.show();
+    const QSize size = sizer.frameGeometry().size();
+    const int lastX = area.right() + 1 - size.width();
+    const int lastY = area.bottom() + 1 - size.height();
+    struct Case {
+        const char* name;
+        QPoint saved;
+        QPoint at;
+    };
+    const Case cases[] = {
+        {"inside stays", {30, 40}, {30, 40}},
+        {"at the far corner stays", {lastX, lastY}, {lastX, lastY}},
+        {"over the left edge", {-60, 40}, {0, 40}},
+        {"over the top edge", {30, -3}, {30, 0}},
+        {"over the right edge: the exit button comes back", {lastX + 100, 40}, {lastX, 40}},
+        {"over the bottom edge", {30, lastY + 7}, {30, lastY}},
+        {"over the top-left corner", {-10, -10}, {0, 0}},
+        {"over the bottom-right corner", {lastX + 1, lastY + 1}, {lastX, lastY}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(m_path, "[Brovisca Section]\nwinposX=" + std::to_string(c.saved.x()) +
+                               "\nwinposY=" + std::to_string(c.saved.y()) + "\n");
+        CPlayerDialog& bar = NewBar();
+        bar.move(120, 80);
+        bar.show();
+        bar.RestoreWindowPosition();
+        EXPECT_EQ(bar.frameGeometry().topLeft(), c.at);
+        EXPECT_TRUE(area.contains(bar.frameGeometry()));
     }
 }
 
@@ -317,15 +361,15 @@ TEST_F(SettingsTest, PositionSurvivesARun) {
     {
         CPlayerDialog& bar = NewBar();
         bar.show();
-        bar.move(-40, 333);
+        bar.move(40, 333);
         Exit(bar);
-        EXPECT_NE(ReadBytes(m_path).find("winposX=-40\nwinposY=333\n"), std::string::npos);
+        EXPECT_NE(ReadBytes(m_path).find("winposX=40\nwinposY=333\n"), std::string::npos);
     }
     CPlayerDialog& bar = NewBar();
     bar.show();
     bar.LoadSettings();
     bar.RestoreWindowPosition();
-    EXPECT_EQ(bar.frameGeometry().topLeft(), QPoint(-40, 333));
+    EXPECT_EQ(bar.frameGeometry().topLeft(), QPoint(40, 333));
 }
 
 } // namespace

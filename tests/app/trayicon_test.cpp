@@ -1,11 +1,13 @@
-// The tray icon: what each activation does, with the properties sheet closed and open, and the
-// tooltip it stores.
+// The tray icon: what each activation does, with the properties sheet closed and open, the menu
+// it exports to tray hosts that draw the menu themselves, and the tooltip it stores.
 #include "bar_support.h"
 
 #include "trayicon.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QMenu>
 #include <QSystemTrayIcon>
 
 #include <memory>
@@ -98,6 +100,101 @@ TEST_F(TrayNotices, WhileTheSheetIsOpenEveryActivationIsDropped) {
         EXPECT_EQ(fresh->windowTitle(), title);
         EXPECT_FALSE(seen.shown);
     }
+}
+
+namespace {
+
+// The exported menu's item with the given command id.
+QAction* ExportedItem(CPlayerDialog& bar, int id) {
+    for (QAction* action : bar.ExportedTrayMenu()->actions()) {
+        if (!action->isSeparator() && action->data().toInt() == id)
+            return action;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(TrayNotices, TheExportedMenuIsRebuiltEachTimeItIsAboutToShow) {
+    struct Step {
+        const char* name;
+        int command; // run before the host asks to show the menu; 0 for none
+        std::initializer_list<const char*> items;
+    };
+    // clang-format off
+    const Step steps[] = {
+        {"playing", 0,
+         {"停止", "一時停止", "-", "-", "プロパティ", "ファイルを加える", "-", "Lumbraの終了"}},
+        {"paused", IDC_PAUSE,
+         {"再生", "-", "-", "プロパティ", "ファイルを加える", "-", "Lumbraの終了"}},
+        {"playing again", IDC_PLAY,
+         {"停止", "一時停止", "-", "-", "プロパティ", "ファイルを加える", "-", "Lumbraの終了"}},
+        {"stopped", IDC_STOP,
+         {"再生", "-", "-", "プロパティ", "ファイルを加える", "-", "Lumbraの終了"}},
+    };
+    // clang-format on
+    const std::unique_ptr<CPlayerDialog> fresh = BarIn(Before::Playing);
+    QMenu* menu = fresh->ExportedTrayMenu();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.command != 0)
+            fresh->OnCommand(step.command);
+        Q_EMIT menu->aboutToShow();
+        EXPECT_EQ(MenuTexts(*menu), Utf8List(step.items));
+    }
+}
+
+TEST_F(TrayNotices, AnExportedItemRunsItsCommand) {
+    struct Case {
+        const char* name;
+        int item;
+        std::vector<std::string> commands;
+        const char* title;
+        bool sheet;
+    };
+    const Case cases[] = {
+        {"pause", IDC_PAUSE, {"stop mp_dev"}, "Lum-Bra♪-a-PAUSE", false},
+        {"stop", IDC_STOP, {"stop mp_dev", "close mp_dev"}, "Lum-Bra♪-a-STOP", false},
+        {"properties", IDC_PROPERTIES, {}, "LUM-BRA♪-a-PLAY", true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::unique_ptr<CPlayerDialog> fresh = BarIn(Before::Playing);
+        Q_EMIT fresh->ExportedTrayMenu()->aboutToShow();
+        QAction* item = ExportedItem(*fresh, test.item);
+        ASSERT_NE(item, nullptr);
+
+        ModalCloser closer;
+        item->trigger();
+
+        EXPECT_EQ(device.Commands(), test.commands);
+        EXPECT_EQ(fresh->windowTitle(), QString::fromUtf8(test.title));
+        ASSERT_EQ(closer.Seen().size(), test.sheet ? 1U : 0U);
+        if (test.sheet) {
+            EXPECT_EQ(closer.Seen()[0].caption, QString::fromUtf8("設定"));
+        }
+    }
+}
+
+TEST_F(TrayNotices, WhileTheSheetIsOpenTheExportedItemsAreDropped) {
+    const std::unique_ptr<CPlayerDialog> fresh = BarIn(Before::Playing);
+    Q_EMIT fresh->ExportedTrayMenu()->aboutToShow();
+    bool sheetWasOpen = false;
+    QTimer::singleShot(0, fresh.get(), [&] {
+        auto* sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        sheetWasOpen = sheet != nullptr;
+        for (const int id : {IDC_STOP, IDC_PAUSE, IDC_PROPERTIES, IDOK}) {
+            if (QAction* item = ExportedItem(*fresh, id))
+                item->trigger();
+        }
+        if (sheet != nullptr)
+            sheet->reject();
+    });
+    fresh->OnCommand(IDC_PROPERTIES);
+
+    EXPECT_TRUE(sheetWasOpen);
+    EXPECT_TRUE(device.Commands().empty());
+    EXPECT_EQ(fresh->windowTitle(), QString::fromUtf8("LUM-BRA♪-a-PLAY"));
 }
 
 TEST(TrayToolTipTest, IsCutToSixtyThreeBytesBetweenCharacters) {

@@ -124,3 +124,36 @@ TEST(OpenTrackTest, AFailedFirstOpenStillClosesBeforeTheNext) {
 }
 
 } // namespace
+
+namespace {
+
+struct OpenErrorCase {
+    int code;
+    const char* message; // text|caption
+};
+
+// clang-format off
+const OpenErrorCase kOpenErrorCases[] = {
+    {262, "オーディオ出力を開けません。\nサウンドサーバーが動いているか確かめてください。|"
+          "オーディオ出力を開けません"},
+    {266, "オーディオ出力を開けません。\nサウンドサーバーが動いているか確かめてください。|"
+          "オーディオ出力を開けません"},
+    {275, "/m/a.mp3が読み込めません|ファイルが読み込めません"},
+    {296, "/m/a.mp3が読み込めません|ファイルが読み込めません"},
+    {263, "/m/a.mp3が読み込めません|ファイルが読み込めません"},
+    {277, "/m/a.mp3が読み込めません|ファイルが読み込めません"},
+};
+// clang-format on
+
+} // namespace
+
+// An open refused for want of an audio output says so; any other refusal blames the file.
+TEST(OpenTrackTest, NoAudioOutputIsSaidInsteadOfBlamingTheFile) {
+    for (const OpenErrorCase& c : kOpenErrorCases) {
+        SCOPED_TRACE(c.code);
+        CoreTestbed bed;
+        bed.device.SetResult("open \"/m/a.mp3\" type MPEGVideo alias mp_dev", c.code);
+        EXPECT_FALSE(bed.core.OpenTrack(QByteArray("/m/a.mp3")));
+        EXPECT_EQ(bed.Messages(), std::vector<std::string>{c.message});
+    }
+}

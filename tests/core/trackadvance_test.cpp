@@ -301,6 +301,30 @@ TEST(RandomModeTest, NextMayRestartTheCurrentEntry) {
     EXPECT_EQ(bed.core.CurrentIndex(), 0);
 }
 
+// With several tracks the draw may also fall on the current entry, which then plays again from
+// its start: the draw is over the whole list, not over the other entries.
+TEST(RandomModeTest, ADrawOfTheCurrentEntryAmongSeveralPlaysItAgain) {
+    CoreTestbed bed;
+    bed.AddTracks({"a.mp3", "b.mp3", "c.mp3"});
+    bed.PlayShown({0});
+    bed.core.SetPlayMode(3);
+    bed.core.SeedRandom(20261225);
+    int repeats = 0;
+    for (int round = 0; round < 60; ++round) {
+        const int before = bed.core.CurrentIndex();
+        bed.Forget();
+        bed.core.OnNextTrack();
+        if (bed.core.CurrentIndex() != before)
+            continue;
+        ++repeats;
+        const std::string name(1, static_cast<char>('a' + before));
+        EXPECT_EQ(OpensIn(bed.Sent()), std::vector<std::string>{OpenOf((name + ".mp3").c_str())});
+        EXPECT_EQ(bed.Titles().back(), "LUM-BRA♪-" + name + "-PLAY");
+    }
+    // One in three draws repeats: 60 rounds without one would mean the current entry is excluded.
+    EXPECT_GT(repeats, 0);
+}
+
 TEST(RandomPickTest, CoversEveryIndexAndStaysInRange) {
     for (const int count : {1, 2, 7}) {
         CoreTestbed bed;

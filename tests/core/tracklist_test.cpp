@@ -1,6 +1,10 @@
+#include "coretestbed.h"
 #include "tracklist.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 TEST(TrackListTest, FindOutsideTheRangeYieldsNoEntry) {
     TrackList list;
@@ -10,7 +14,7 @@ TEST(TrackListTest, FindOutsideTheRangeYieldsNoEntry) {
     EXPECT_EQ(list.Find(-1), nullptr);
     EXPECT_EQ(list.Find(2), nullptr);
     ASSERT_NE(list.Find(1), nullptr);
-    EXPECT_EQ(list.Find(1)->m_path, QByteArray("/m/b.mp3"));
+    EXPECT_EQ(list.Find(1)->Path(), QByteArray("/m/b.mp3"));
     EXPECT_EQ(list.Count(), 2);
 }
 
@@ -32,11 +36,31 @@ TEST(TrackListTest, EntriesKeepTheirTextsAndPlacesAsTheListGrows) {
     for (int i : {0, 1, 2499, 2501, 4999}) {
         const CTrackEntry* entry = list.Find(i);
         ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(entry->m_displayName, QString::fromUtf8("曲 %1").arg(i));
-        EXPECT_EQ(entry->m_path, "/m/\x93\xfa " + QByteArray::number(i) + ".mp3");
-        EXPECT_EQ(entry->m_path.constData()[entry->m_path.size()], '\0');
-        EXPECT_EQ(entry->m_displayName.constData()[entry->m_displayName.size()], QChar(u'\0'));
+        EXPECT_EQ(entry->DisplayName(), QString::fromUtf8("曲 %1").arg(i));
+        EXPECT_EQ(entry->Path(), "/m/\x93\xfa " + QByteArray::number(i) + ".mp3");
+        EXPECT_EQ(entry->Path().data()[entry->Path().size()], '\0');
+        EXPECT_EQ(entry->DisplayName().data()[entry->DisplayName().size()], QChar(u'\0'));
     }
-    EXPECT_EQ(list.Find(2500)->m_path, longPath);
-    EXPECT_EQ(list.Find(2500)->m_path.constData()[longPath.size()], '\0');
+    EXPECT_EQ(list.Find(2500)->Path(), longPath);
+    EXPECT_EQ(list.Find(2500)->Path().data()[longPath.size()], '\0');
+}
+
+// The current name and the opened path are the core's own copies: kept past the core and its
+// list, they still read as the track's (under AddressSanitizer a shared view would be a read
+// after free here, in this loop).
+TEST(TrackListTest, TheCurrentNameAndPathOutliveTheList) {
+    auto bed = std::make_unique<CoreTestbed>();
+    bed->AddTracks({"曲名.mp3"});
+    bed->PlayShown({0});
+    const QString name = bed->core.CurrentName();
+    const QByteArray path = bed->core.OpenedPath();
+    bed.reset();
+    std::u16string nameRead;
+    for (const QChar c : name)
+        nameRead.push_back(c.unicode());
+    std::string pathRead;
+    for (const char c : path)
+        pathRead.push_back(c);
+    EXPECT_EQ(nameRead, u"曲名");
+    EXPECT_EQ(pathRead, "/music/曲名.mp3");
 }

@@ -303,16 +303,17 @@ void SoakRig::PlayShown() {
     const CTrackEntry* entry = m_bar.Tracks().Find(index);
     const int before = m_bar.CurrentIndex();
     m_bar.OnCommand(IDCANCEL);
-    if (entry == nullptr || !m_music.IsIntact(QFile::decodeName(entry->m_path)))
+    if (entry == nullptr || !m_music.IsIntact(QFile::decodeName(entry->Path().toByteArray())))
         return;
     // A whole file plays at once; nothing else ran in between, since no message box opened.
     m_checks.Expect(m_bar.CurrentIndex() == index && m_bar.PreviousIndex() == before,
                     "play-shown makes the shown track current");
-    m_checks.Expect(m_bar.windowTitle() == QString::fromUtf8("LUM-BRA♪-") + entry->m_displayName +
-                                               QStringLiteral("-PLAY"),
-                    "play-shown names the track it plays", entry->m_path.toStdString());
+    m_checks.Expect(
+        m_bar.windowTitle() == QString::fromUtf8("LUM-BRA♪-") + entry->DisplayName().toString() +
+                                   QStringLiteral("-PLAY"),
+        "play-shown names the track it plays", entry->Path().toByteArray().toStdString());
     m_checks.Expect(m_device.IsPlaying("mp_dev"), "play-shown plays a whole file",
-                    entry->m_path.toStdString());
+                    entry->Path().toByteArray().toStdString());
 }
 
 void SoakRig::Drop() {

@@ -16,6 +16,21 @@ using namespace sourcestest;
 
 namespace {
 
+// One entry of a listed folder: its name and folder + "/" + name.
+struct FolderEntry {
+    QByteArray name;
+    QByteArray path;
+};
+
+// The folder's listing as the scan hands it out, kept.
+QList<FolderEntry> ScanFolder(const QByteArray& folder) {
+    QList<FolderEntry> entries;
+    mp3names::VisitFolder(folder, [&entries](QByteArrayView name, QByteArrayView path) {
+        entries.push_back({name.toByteArray(), path.toByteArray()});
+    });
+    return entries;
+}
+
 struct ExtensionCase {
     const char* path;
     bool isMp3;
@@ -59,14 +74,14 @@ INSTANTIATE_TEST_SUITE_P(Paths, FileName,
                                          FileNameCase{"/music/", ""},
                                          FileNameCase{"/\x93\xfa/\x96\x7b.mp3", "\x96\x7b.mp3"}));
 
-QStringList Names(const QList<mp3names::FolderEntry>& entries) {
+QStringList Names(const QList<FolderEntry>& entries) {
     QStringList names;
     for (const auto& entry : entries)
         names.push_back(QFile::decodeName(entry.name));
     return names;
 }
 
-TEST(ScanFolder, ListsMatchingFilesOneLevelDeepInNameOrder) {
+TEST(FolderScan, ListsMatchingFilesOneLevelDeepInNameOrder) {
     QTemporaryDir dir;
     const QString root = dir.filePath(QStringLiteral("music"));
     for (const char* name :
@@ -79,7 +94,7 @@ TEST(ScanFolder, ListsMatchingFilesOneLevelDeepInNameOrder) {
     ASSERT_TRUE(QFile::link(root + QStringLiteral("/gone"), root + QStringLiteral("/broken.mp3")));
     ASSERT_TRUE(QFile::link(root + QStringLiteral("/sub"), root + QStringLiteral("/dirlink.mp3")));
 
-    const auto entries = mp3names::ScanFolder(QFile::encodeName(root));
+    const auto entries = ScanFolder(QFile::encodeName(root));
 
     const QStringList expected = {
         QStringLiteral(".hidden.mp3"),    QStringLiteral("A.mp3"),
@@ -92,31 +107,31 @@ TEST(ScanFolder, ListsMatchingFilesOneLevelDeepInNameOrder) {
         EXPECT_EQ(entry.path, QFile::encodeName(root) + '/' + entry.name);
 }
 
-TEST(ScanFolder, ListsTheSameWayEveryTime) {
+TEST(FolderScan, ListsTheSameWayEveryTime) {
     QTemporaryDir dir;
     for (int i = 0; i < 200; ++i)
         Touch(dir.filePath(QStringLiteral("t%1.mp3").arg((i * 37) % 200)));
     const QByteArray folder = QFile::encodeName(dir.path());
-    EXPECT_EQ(Names(mp3names::ScanFolder(folder)), Names(mp3names::ScanFolder(folder)));
+    EXPECT_EQ(Names(ScanFolder(folder)), Names(ScanFolder(folder)));
 }
 
-TEST(ScanFolder, PutsTheSeparatorAfterAFolderThatEndsInOne) {
+TEST(FolderScan, PutsTheSeparatorAfterAFolderThatEndsInOne) {
     QTemporaryDir dir;
     Touch(dir.filePath(QStringLiteral("a.mp3")));
-    const auto entries = mp3names::ScanFolder(QFile::encodeName(dir.path()) + '/');
+    const auto entries = ScanFolder(QFile::encodeName(dir.path()) + '/');
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries.front().path, QFile::encodeName(dir.path()) + "//a.mp3");
 }
 
 // 日本.mp3 and 音楽.mp3 in Shift-JIS, beside a UTF-8 name: each entry keeps its own bytes.
-TEST(ScanFolder, KeepsTheBytesOfNamesThatAreNotUtf8) {
+TEST(FolderScan, KeepsTheBytesOfNamesThatAreNotUtf8) {
     QTemporaryDir dir;
     const QByteArray folder = QFile::encodeName(dir.path());
     const QByteArray names[] = {"\x93\xfa\x96\x7b.mp3", "\x89\xb9\x8a\x79.mp3", "\xe6\x9b\xb2.mp3"};
     for (const QByteArray& name : names)
         TouchBytes(folder + '/' + name);
 
-    const auto entries = mp3names::ScanFolder(folder);
+    const auto entries = ScanFolder(folder);
 
     QList<QByteArray> paths;
     for (const auto& entry : entries) {
@@ -140,7 +155,7 @@ TEST_P(ScanGivesNothing, ForFolder) {
     if (std::string_view(GetParam().label) == "Unreadable" && geteuid() == 0)
         GTEST_SKIP() << "permissions do not bind the super-user";
     QTemporaryDir dir;
-    EXPECT_TRUE(mp3names::ScanFolder(QFile::encodeName(GetParam().make(dir))).isEmpty());
+    EXPECT_TRUE(ScanFolder(QFile::encodeName(GetParam().make(dir))).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -168,13 +183,13 @@ INSTANTIATE_TEST_SUITE_P(
                                   }}),
     [](const testing::TestParamInfo<EmptyScanCase>& param) { return param.param.label; });
 
-TEST(ScanFolder, TakesALongPathWhole) {
+TEST(FolderScan, TakesALongPathWhole) {
     QTemporaryDir dir;
     QString folder = dir.path();
     while (folder.size() < 1500)
         folder += QLatin1Char('/') + QString(200, QLatin1Char('d'));
     Touch(folder + QStringLiteral("/long.mp3"));
-    const auto entries = mp3names::ScanFolder(QFile::encodeName(folder));
+    const auto entries = ScanFolder(QFile::encodeName(folder));
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries.front().path, QFile::encodeName(folder) + "/long.mp3");
 }

@@ -7,8 +7,10 @@
 #include "sources_support.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -17,9 +19,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -431,3 +436,106 @@ TEST_F(Properties, ASecondCommandWhileOpenDoesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+enum class Clear { DeleteKey, BackspaceKey, MenuItem };
+
+struct ClearCase {
+    const char* name;
+    int page;
+    int field;
+    Clear by;
+};
+
+// clang-format off
+const ClearCase kClearCases[] = {
+    {"start folder by Delete", 0, 1011, Clear::DeleteKey},
+    {"start folder by Backspace", 0, 1011, Clear::BackspaceKey},
+    {"start folder by its menu", 0, 1011, Clear::MenuItem},
+    {"startup folder 1 by Delete", 1, 1011, Clear::DeleteKey},
+    {"startup folder 2 by Backspace", 1, 1014, Clear::BackspaceKey},
+    {"startup folder 3 by its menu", 1, 1016, Clear::MenuItem},
+    {"startup folder 1 by its menu", 1, 1011, Clear::MenuItem},
+};
+// clang-format on
+
+// Opens the field's context menu and chooses "消去" in it; gives the menu's items.
+QStringList ClearByMenu(QLineEdit& field) {
+    QStringList items;
+    QTimer::singleShot(0, &field, [&items] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr)
+            return;
+        for (QAction* action : menu->actions()) {
+            items << action->text();
+            if (action->text() == Utf8("消去"))
+                menu->setActiveAction(action);
+        }
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(4, 4),
+                              field.mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(&field, &request);
+    return items;
+}
+
+} // namespace
+
+// A folder once set can be emptied in its field, by a key or by the field's menu; OK stores the
+// empty folder and leaves the others as they were.
+TEST_F(Properties, AFolderFieldIsEmptiedByItsKeysOrItsMenu) {
+    for (const ClearCase& test : kClearCases) {
+        SCOPED_TRACE(test.name);
+        CPlayerDialog& bar = *m_rig.m_bar;
+        const QByteArray two =
+            QFile::encodeName(MakeDir(m_rig.m_dir.filePath(QStringLiteral("two"))));
+        bar.m_initPath2 = two;
+        const std::vector<QByteArray> before{bar.m_lastFolder, bar.m_initPath1, bar.m_initPath2,
+                                             bar.m_initPath3};
+        WithSheet([&](const Sheet& sheet) {
+            QLineEdit* field = sheet.Control<QLineEdit>(test.page, test.field);
+            ASSERT_NE(field, nullptr);
+            ASSERT_FALSE(field->text().isEmpty());
+            switch (test.by) {
+            case Clear::DeleteKey:
+            case Clear::BackspaceKey:
+                field->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(field,
+                                test.by == Clear::DeleteKey ? Qt::Key_Delete : Qt::Key_Backspace);
+                break;
+            case Clear::MenuItem:
+                EXPECT_TRUE(ClearByMenu(*field).contains(Utf8("消去")));
+                break;
+            }
+            EXPECT_EQ(field->text(), QString());
+            sheet.Ok();
+        });
+        std::vector<QByteArray> expected = before;
+        const int cleared = test.page == 0       ? 0
+                            : test.field == 1011 ? 1
+                            : test.field == 1014 ? 2
+                                                 : 3;
+        expected[cleared].clear();
+        EXPECT_EQ((std::vector<QByteArray>{bar.m_lastFolder, bar.m_initPath1, bar.m_initPath2,
+                                           bar.m_initPath3}),
+                  expected);
+        // For the next case, every folder set again.
+        bar.m_lastFolder = before[0];
+        bar.m_initPath1 = before[1];
+        bar.m_initPath3 = before[3];
+    }
+}
+
+// An emptied folder comes back with Cancel.
+TEST_F(Properties, AFolderEmptiedAndCancelledStays) {
+    const QByteArray one = m_rig.m_bar->m_initPath1;
+    WithSheet([&](const Sheet& sheet) {
+        QLineEdit* field = sheet.Control<QLineEdit>(1, 1011);
+        field->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(field, Qt::Key_Delete);
+        EXPECT_EQ(field->text(), QString());
+        sheet.Cancel();
+    });
+    EXPECT_EQ(m_rig.m_bar->m_initPath1, one);
+}

@@ -108,8 +108,8 @@ Transport BarRig::TransportState() const {
 std::vector<std::pair<QString, QString>> BarRig::Tracks() const {
     std::vector<std::pair<QString, QString>> tracks;
     for (const CTrackEntry& entry : m_bar->Tracks())
-        tracks.emplace_back(QString(entry.m_displayName.constData(), entry.m_displayName.size()),
-                            QFile::decodeName(entry.m_path));
+        tracks.emplace_back(entry.DisplayName().toString(),
+                            QFile::decodeName(entry.Path().toByteArray()));
     return tracks;
 }
 
@@ -117,7 +117,7 @@ QList<QByteArray> BarRig::TrackPaths() const {
     QList<QByteArray> paths;
     // Copies of their own: the entries' texts go with the bar.
     for (const CTrackEntry& entry : m_bar->Tracks())
-        paths.push_back(QByteArray(entry.m_path.constData(), entry.m_path.size()));
+        paths.push_back(entry.Path().toByteArray());
     return paths;
 }
 

@@ -21,7 +21,7 @@ public:
         QString caption;
     };
 
-    void ComboAddString(const QString& text) override { m_items.append(text); }
+    void ComboAddString(QStringView text) override { m_items.append(text.toString()); }
     void ComboResetContent() override;
     int ComboGetCount() const override { return static_cast<int>(m_items.size()); }
     int ComboGetCurSel() const override { return m_selection; }

@@ -119,6 +119,27 @@ t_escape_plays_the_shown_track_and_keeps_the_bar() {
     kill -0 "$player_pid" || fail "the bar closed"
 }
 
+t_space_goes_between_pause_and_play_and_never_exits() {
+    local music config
+    music=$(new_music tone_long)
+    config=$(new_config "[Lumbra Section]" "Init Path 1=$music")
+    start_player "$config" || return 1
+    wait_title "Lumbra β" || return 1
+    click_bar 1175 # play shown
+    wait_title "LUM-BRA♪-tone_long-PLAY" || return 1
+    click_bar 315 # pause
+    wait_title "Lum-Bra♪-tone_long-PAUSE" || return 1
+    # The click on play leaves the focus on pause, which takes play's place.
+    click_bar 125 # play
+    wait_title "Lum-Bra♪-tone_long-PLAY" || return 1
+    local state
+    for state in PAUSE PLAY PAUSE PLAY PAUSE; do
+        xdotool key --window "$window" space
+        wait_title "Lum-Bra♪-tone_long-$state" || return 1
+        kill -0 "$player_pid" 2>/dev/null || fail "the bar closed" || return 1
+    done
+}
+
 t_exit_button_saves_the_settings_and_ends() {
     local config
     config=$(new_config "; kept comment" "[Lumbra Section]" "Play mode=7" "windowpos mode=2" \
@@ -179,4 +200,66 @@ t_bar_menu_opens_the_properties_sheet() {
         sleep 0.1
     done
     [ -n "$sheet" ] || fail "the properties sheet did not open"
+}
+
+# The menu window other than the bar, its top-left corner as "X Y".
+menu_corner() {
+    local w
+    for w in $(shown_windows); do
+        [ "$w" = "$window" ] && continue
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        echo "$X $Y"
+        return 0
+    done
+}
+
+t_menu_keys_open_the_bar_menu_under_the_track_list() {
+    local music config key
+    music=$(new_music tone_long)
+    config=$(new_config "[Lumbra Section]" "Init Path 1=$music")
+    start_player "$config" || return 1
+    wait_title "Lumbra β" || return 1
+    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+    for key in Menu shift+F10; do
+        xdotool key --window "$window" "$key"
+        wait_windows 2 || fail "$key showed no menu" || return 1
+        eval "$(xdotool getwindowgeometry --shell "$window")"
+        local corner left top
+        corner=$(menu_corner)
+        read -r left top <<<"$corner"
+        # The track list, which has the focus at start, begins 38 of the bar's 159 units from
+        # its left edge and is as high as the bar.
+        near "$((left - X))" $((WIDTH * 38 / 159)) 5 ||
+            fail "$key: the menu is at $corner, the bar at $X $Y" || return 1
+        near "$top" $((Y + HEIGHT)) 2 || fail "$key: the menu is at $corner, the bar at $X $Y" || return 1
+        xdotool key Escape
+        local closed=
+        for _ in $(seq 100); do
+            [ "$(shown_windows | wc -l)" -eq 1 ] && closed=1 && break
+            sleep 0.1
+        done
+        [ -n "$closed" ] || fail "$key: the menu did not close" || return 1
+    done
+    [ "$(title)" = "Lumbra β" ] || fail "the title is '$(title)'"
+}
+
+t_without_an_audio_output_the_message_says_so() {
+    local music config box=
+    music=$(new_music tone_long)
+    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1")
+    # An audio server that is not there, and no other way to play.
+    PULSE_SERVER="unix:$rig_dir/no-such-server" SDL_AUDIODRIVER=pulseaudio \
+        start_player "$config" || return 1
+    for _ in $(seq 100); do
+        box=$(xdotool search --all --onlyvisible --pid "$player_pid" --name '^オーディオ出力を開けません$' \
+            2>/dev/null | head -n 1)
+        [ -n "$box" ] && break
+        sleep 0.1
+    done
+    [ -n "$box" ] || fail "no message about the audio output" || return 1
+    [ -z "$(xdotool search --all --onlyvisible --pid "$player_pid" --name '^ファイルが読み込めません$' \
+        2>/dev/null)" ] || fail "the file was blamed" || return 1
+    xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
+    xdotool key Return 2>/dev/null
+    kill -0 "$player_pid" || fail "the bar closed"
 }

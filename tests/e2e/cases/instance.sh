@@ -27,7 +27,7 @@ t_paths_on_the_command_line_are_added_as_a_drop() {
     music=$(new_music tone_medium tone_long)
     config=$(new_config "[Lumbra Section]" "DragAndDropPlay mode=1")
     start_player "$config" "$music/tone_medium.mp3" "$music" || return 1
-    # The file, then the folder's two entries: the last one added plays (a track of a second, so
+    # The file, then the folder's two entries: the first one added plays (a track of a second, so
     # that its title stays long enough to be read).
     wait_title "LUM-BRA♪-tone_medium-PLAY" || return 1
 }
@@ -81,4 +81,99 @@ PY
     fi
     grep -q 'dropped a malformed hand-over' "$config/player.log" || fail "no line on stderr" || return 1
     kill -0 "$player_pid" || fail "the bar ended"
+}
+
+# The file message boxes the bar shows.
+instance_message_boxes() {
+    xdotool search --all --onlyvisible --pid "$player_pid" --name '^ファイルが読み込めません$' \
+        2>/dev/null
+}
+
+# The one tone heard in the recording $1, as its median pitch in Hz; fails unless it is $2 (±3%).
+instance_expect_tone() {
+    local heard
+    heard=$(rig_stretches "$1" | awk '$1 == "sound" { print $6 }')
+    [ "$(echo "$heard" | grep -c .)" -eq 1 ] || fail "expected one tone, heard: ${heard:-nothing}" ||
+        return 1
+    near "$heard" "$2" 3 || fail "heard $heard Hz, expected $2 Hz"
+}
+
+t_a_second_start_plays_its_file_with_play_after_drop_off() {
+    local music config status
+    music=$(new_music tone_medium)
+    config=$(new_config "[Lumbra Section]" "DragAndDropPlay mode=0" "Play mode=0")
+    start_player "$config" || return 1
+    wait_title "Lumbra β" || return 1
+    rig_record_start "$rig_dir/rec.raw" || return 1
+    status=$(cd "$music" && later_start "$config" tone_medium.mp3)
+    [ "$status" -eq 0 ] || fail "the second start ended with $status: $(cat "$config/later.log")" || return 1
+    wait_title "LUM-BRA♪-tone_medium-end" || return 1
+    rig_record_stop
+    instance_expect_tone "$rig_dir/rec.raw" 550
+}
+
+# gio finds the player through its desktop entry, installed here in a data folder of the test's
+# own and made the default for MP3 files in the profile folder.
+t_gio_open_plays_the_file_in_the_running_bar() {
+    local music config data default type
+    command -v gio >/dev/null || { echo "    skipped: no gio"; return 0; }
+    music=$(new_music tone_medium)
+    config=$(new_config "[Lumbra Section]" "DragAndDropPlay mode=0" "Play mode=0")
+    data=$(mktemp -d "$rig_dir/data.XXXXXX")
+    mkdir -p "$data/applications"
+    sed -e "s|^Exec=.*|Exec=$player %F|" -e "s|^TryExec=.*|TryExec=$player|" \
+        "$here/../../resources/io.github.lumbra.Lumbra.desktop" \
+        >"$data/applications/io.github.lumbra.Lumbra.desktop"
+    printf '[Default Applications]\naudio/mpeg=io.github.lumbra.Lumbra.desktop\n' \
+        >"$config/mimeapps.list"
+    # Only when gio would start this player: never another program that opens MP3 files.
+    default=$(XDG_CONFIG_HOME="$config" XDG_DATA_HOME="$data" gio mime audio/mpeg 2>/dev/null)
+    case "$default" in
+    *": io.github.lumbra.Lumbra.desktop"*) ;;
+    *) echo "    skipped: gio does not take the test's desktop entry"; return 0 ;;
+    esac
+    type=$(XDG_CONFIG_HOME="$config" XDG_DATA_HOME="$data" gio info -a standard::content-type \
+        "$music/tone_medium.mp3" 2>/dev/null)
+    case "$type" in
+    *"standard::content-type: audio/mpeg"*) ;;
+    *) echo "    skipped: gio does not see the file as audio/mpeg"; return 0 ;;
+    esac
+    start_player "$config" || return 1
+    wait_title "Lumbra β" || return 1
+    rig_record_start "$rig_dir/rec.raw" || return 1
+    XDG_CONFIG_HOME="$config" XDG_DATA_HOME="$data" timeout 20 gio open "$music/tone_medium.mp3" \
+        >>"$config/later.log" 2>&1 || fail "gio open failed: $(cat "$config/later.log")" || return 1
+    wait_title "LUM-BRA♪-tone_medium-end" || return 1
+    rig_record_stop
+    instance_expect_tone "$rig_dir/rec.raw" 550
+    [ "$(bar_windows)" -eq 1 ] || fail "$(bar_windows) bars are shown"
+}
+
+t_a_flood_of_bad_hand_overs_shows_one_message_and_the_bar_answers() {
+    local music config i pids=() failed=0 box
+    music=$(new_music tone_medium)
+    for i in $(seq 40); do : >"$music/bad$i.mp3"; done
+    config=$(new_config "[Lumbra Section]" "DragAndDropPlay mode=1" "Play mode=0")
+    start_player "$config" || return 1
+    wait_title "Lumbra β" || return 1
+    for i in $(seq 40); do
+        later_start "$config" "$music/bad$i.mp3" >"$config/status.$i" &
+        pids+=($!)
+    done
+    wait "${pids[@]}"
+    for i in $(seq 40); do [ "$(cat "$config/status.$i")" -eq 0 ] || failed=$((failed + 1)); done
+    [ "$failed" -eq 0 ] || fail "$failed later starts failed: $(cat "$config/later.log")" || return 1
+    kill -0 "$player_pid" || fail "the bar ended" || return 1
+    [ "$(instance_message_boxes | wc -l)" -eq 1 ] ||
+        fail "$(instance_message_boxes | wc -l) file messages are shown" || return 1
+    # The others were written to standard error, one line each.
+    [ "$(grep -c '^lumbra: ファイルが読み込めません: .*/bad[0-9]*\.mp3が読み込めません$' "$config/player.log")" -eq 39 ] ||
+        fail "not 39 lines for the other files" || return 1
+    box=$(instance_message_boxes)
+    xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
+    xdotool key Return 2>/dev/null
+    # The bar still answers: a good file handed over plays.
+    [ "$(later_start "$config" "$music/tone_medium.mp3")" -eq 0 ] ||
+        fail "the last start failed: $(cat "$config/later.log")" || return 1
+    wait_title "LUM-BRA♪-tone_medium-PLAY"
 }
