@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -146,4 +150,25 @@ TEST(CoverArtFiles, WritesPicturesUpToTheLimitAndNothingOnceClosed) {
     EXPECT_THAT(EntriesOf(runtime.path()), IsEmpty());
     EXPECT_TRUE(files.Write("GIF89a", QStringLiteral("image/gif")).isEmpty());
     EXPECT_THAT(EntriesOf(runtime.path()), IsEmpty());
+}
+
+TEST_F(TrackTagLoaderTest, AReadingThatDoesNotEndDoesNotHoldTheLoadersEnd) {
+    // A pipe named as a track, whose writer writes nothing: its reading waits.
+    const QByteArray fifo = QFile::encodeName(m_music.filePath(QStringLiteral("pipe.mp3")));
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+    int writer = -1;
+    {
+        TrackTagLoader loader(QFile::encodeName(m_runtime.path()));
+        loader.Request(fifo);
+        // The writer can come once the reading has opened the pipe.
+        for (int i = 0; i < 6000 && writer < 0; ++i) {
+            writer = open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+            if (writer < 0)
+                QThread::msleep(10);
+        }
+        ASSERT_GE(writer, 0);
+    } // returns although the reading still waits
+    // The reading ends, for nobody, once the writer goes.
+    close(writer);
+    EXPECT_THAT(EntriesOf(m_runtime.path()), IsEmpty());
 }
