@@ -264,12 +264,19 @@ bool MprisPlayerAdaptor::CanPause() const {
     return m_service->Remote().Current().canPause;
 }
 
+void MprisPlayerAdaptor::AfterAnswer(void (MediaRemote::*request)()) {
+    // A track that cannot be read shows a message box, which must not open inside the bus's
+    // call: the request runs from the event loop once the call has its answer.
+    QTimer::singleShot(0, m_service,
+                       [service = m_service, request] { (service->Remote().*request)(); });
+}
+
 void MprisPlayerAdaptor::Next() {
-    m_service->Remote().Next();
+    AfterAnswer(&MediaRemote::Next);
 }
 
 void MprisPlayerAdaptor::Previous() {
-    m_service->Remote().Previous();
+    AfterAnswer(&MediaRemote::Previous);
 }
 
 void MprisPlayerAdaptor::Pause() {
@@ -277,7 +284,7 @@ void MprisPlayerAdaptor::Pause() {
 }
 
 void MprisPlayerAdaptor::PlayPause() {
-    m_service->Remote().PlayPause();
+    AfterAnswer(&MediaRemote::PlayPause);
 }
 
 void MprisPlayerAdaptor::Stop() {
@@ -285,7 +292,7 @@ void MprisPlayerAdaptor::Stop() {
 }
 
 void MprisPlayerAdaptor::Play() {
-    m_service->Remote().Play();
+    AfterAnswer(&MediaRemote::Play);
 }
 
 void MprisPlayerAdaptor::Seek(qlonglong offset) {

@@ -134,5 +134,9 @@ Q_SIGNALS:
     void Seeked(qlonglong position);
 
 private:
+    // Pause and stop open no message box and run at once; play, next and previous may open a
+    // track, so they run from the event loop.
+    void AfterAnswer(void (MediaRemote::*request)());
+
     MprisService* m_service;
 };

@@ -382,3 +382,22 @@ TEST_F(MprisTest, ThePlayerPlaysAtItsOwnRateOnly) {
     for (const char* name : {"Rate", "MinimumRate", "MaximumRate"})
         EXPECT_EQ(Player().property(name), QVariant(1.0)) << name;
 }
+
+TEST_F(MprisTest, ATrackThatCannotBeReadShowsItsMessageOnlyAfterTheCallHasReturned) {
+    AddTracks({QStringLiteral("a.mp3"), QStringLiteral("b.mp3")});
+    // As the device answers when nothing could be opened under the alias.
+    device.SetPrefixResult("open ", 275);
+    device.SetPrefixResult("capability ", 263);
+    device.SetPrefixResult("play ", 263);
+    bar.SetPlayMode(2);
+    for (const auto request : {&MprisPlayerAdaptor::PlayPause, &MprisPlayerAdaptor::Play,
+                               &MprisPlayerAdaptor::Previous}) {
+        ModalCloser closer;
+        (Player().*request)();
+        EXPECT_TRUE(closer.Seen().empty()) << "a message box inside the bus's call";
+        for (int i = 0; i < 100 && closer.Seen().empty(); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_EQ(closer.Seen().size(), 1u);
+        EXPECT_EQ(closer.Seen().front().caption, Utf8("ファイルが読み込めません"));
+    }
+}
