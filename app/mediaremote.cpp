@@ -1,6 +1,7 @@
 #include "mediaremote.h"
 
 #include "controlids.h"
+#include "mediadevice.h"
 #include "playerdialog.h"
 #include "playmode.h"
 
@@ -9,7 +10,11 @@
 #include <QEvent>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
+#include <string>
 
 namespace {
 
@@ -27,6 +32,14 @@ MediaRemote::MediaRemote(CPlayerDialog& bar, QObject* parent) : QObject(parent),
     QAbstractItemModel* tracks = bar.m_trackCombo->model();
     connect(tracks, &QAbstractItemModel::rowsInserted, this, &MediaRemote::Schedule);
     connect(tracks, &QAbstractItemModel::modelReset, this, &MediaRemote::Schedule);
+    // The mixer's changes reach the GUI thread whichever thread tells them.
+    bar.Device().SetVolumeListener([this](double /*volume*/) {
+        QMetaObject::invokeMethod(this, &MediaRemote::Schedule, Qt::QueuedConnection);
+    });
+}
+
+MediaRemote::~MediaRemote() {
+    m_bar.Device().SetVolumeListener({});
 }
 
 MediaRemote::State MediaRemote::Current() const {
@@ -57,7 +70,53 @@ MediaRemote::State MediaRemote::Current() const {
     }
     state.canPlay = Enabled(IDC_PLAY) || Enabled(IDCANCEL);
     state.canPause = Enabled(IDC_PAUSE);
+    state.playMode = m_bar.PlayMode();
     return state;
+}
+
+qint64 MediaRemote::AskMs(const char* command) const {
+    if (m_bar.DeviceOpened() == 0)
+        return -1;
+    std::string reply;
+    if (m_bar.Device().SendString(command, &reply, 64, nullptr) != 0)
+        return -1;
+    qint64 value = -1;
+    const char* end = reply.data() + reply.size();
+    const auto [last, error] = std::from_chars(reply.data(), end, value);
+    if (error != std::errc() || last != end || value < 0)
+        return -1;
+    return value;
+}
+
+qint64 MediaRemote::PositionMs() const {
+    return AskMs("status mp_dev position");
+}
+
+qint64 MediaRemote::LengthMs() const {
+    return AskMs("status mp_dev length");
+}
+
+bool MediaRemote::SeekTo(qint64 positionMs) {
+    if (m_bar.DeviceOpened() == 0)
+        return false;
+    const std::string command = "seek mp_dev to " + std::to_string(std::max<qint64>(0, positionMs));
+    return m_bar.PlainSend(command) == 0;
+}
+
+double MediaRemote::Volume() const {
+    return m_bar.Device().Volume();
+}
+
+void MediaRemote::SetVolume(double volume) {
+    if (std::isnan(volume))
+        return;
+    m_bar.Device().SetVolume(std::clamp(volume, 0.0, 1.0));
+    Schedule();
+}
+
+void MediaRemote::SetPlayMode(int playMode) {
+    m_bar.SetPlayMode(playMode);
+    Schedule();
 }
 
 void MediaRemote::PlayPause() {
@@ -123,6 +182,7 @@ bool MediaRemote::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::WindowTitleChange:
     case QEvent::EnabledChange:
     case QEvent::WindowActivate: // after the properties sheet, the play mode may differ
+    case QEvent::ChildRemoved:   // the properties sheet has ended
         Schedule();
         break;
     default:

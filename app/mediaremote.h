@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QtGlobal>
 
 class CPlayerDialog;
 
@@ -25,12 +26,27 @@ public:
         bool canGoPrevious = false;
         bool canPlay = false;
         bool canPause = false;
+        int playMode = 0; // as the bar's play mode
         bool operator==(const State&) const = default;
     };
 
     explicit MediaRemote(CPlayerDialog& bar, QObject* parent = nullptr);
+    ~MediaRemote() override;
 
     State Current() const;
+
+    // The open track's play position and length in milliseconds, asked of the device; -1 when
+    // no track is open or the device does not tell.
+    qint64 PositionMs() const;
+    qint64 LengthMs() const;
+    // Moves the open track's play position; false when none is open or the device refuses.
+    bool SeekTo(qint64 positionMs);
+    // The output volume, 0.0 to 1.0; a value outside is taken as the nearer end.
+    double Volume() const;
+    void SetVolume(double volume);
+    // Changes the play mode as the properties sheet's OK does: the bar's menus follow and the
+    // mode is saved at exit.
+    void SetPlayMode(int playMode);
 
     void PlayPause();
     void Play();
@@ -45,7 +61,8 @@ public:
     void Raise();
 
 Q_SIGNALS:
-    // The bar's title, its transport buttons or its list changed, so Current() may differ.
+    // The bar's title, its transport buttons, its list or play mode, or the volume changed, so
+    // Current() or Volume() may differ.
     // Sent once the change is complete, from the event loop.
     void MayHaveChanged();
 
@@ -54,6 +71,7 @@ protected:
 
 private:
     bool Enabled(int id) const;
+    qint64 AskMs(const char* command) const;
     void Send(int id);
     void Schedule();
 

@@ -3,11 +3,15 @@
 #include "mpris.h"
 
 #include "localpaths.h"
+#include "playmode.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -34,30 +38,38 @@ QString FileUrl(const QByteArray& path) {
     return QStringLiteral("file://") + QString::fromLatin1(path.toPercentEncoding("/"));
 }
 
-QVariantMap MetadataOf(const MediaRemote::State& state) {
-    QVariantMap metadata;
-    if (state.trackIndex < 0) {
-        metadata.insert(QStringLiteral("mpris:trackid"),
-                        QVariant::fromValue(QDBusObjectPath(
-                            QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"))));
-        return metadata;
+QString TrackIdOf(const MediaRemote::State& state) {
+    if (state.trackIndex < 0)
+        return QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack");
+    return QStringLiteral("/io/github/lumbra/Lumbra/track/%1").arg(state.trackIndex);
+}
+
+// The play modes as MPRIS's loop and shuffle: random plays on through the list.
+QString LoopStatusOf(int playMode) {
+    switch (playMode) {
+    case RepeatOne:
+        return QStringLiteral("Track");
+    case InOrder:
+    case Random:
+        return QStringLiteral("Playlist");
+    default:
+        break;
     }
-    metadata.insert(
-        QStringLiteral("mpris:trackid"),
-        QVariant::fromValue(QDBusObjectPath(
-            QStringLiteral("/io/github/lumbra/Lumbra/track/%1").arg(state.trackIndex))));
-    metadata.insert(QStringLiteral("xesam:title"), state.title);
-    metadata.insert(QStringLiteral("xesam:url"), FileUrl(state.path));
-    return metadata;
+    return QStringLiteral("None");
 }
 
 } // namespace
 
 MprisService::MprisService(MediaRemote& remote, QObject* parent)
-    : QObject(parent), m_remote(remote) {
+    : MprisService(remote, qgetenv("XDG_RUNTIME_DIR"), parent) {}
+
+MprisService::MprisService(MediaRemote& remote, const QByteArray& runtimeDir, QObject* parent)
+    : QObject(parent), m_remote(remote), m_tags(runtimeDir) {
     new MprisRootAdaptor(this);
     new MprisPlayerAdaptor(this);
-    connect(&m_remote, &MediaRemote::MayHaveChanged, this, &MprisService::AnnounceChanges);
+    connect(&m_remote, &MediaRemote::MayHaveChanged, this, &MprisService::OnBarChanged);
+    connect(&m_tags, &TrackTagLoader::Ready, this, &MprisService::AnnounceChanges);
+    m_announced = PlayerProperties();
 }
 
 bool MprisService::Register() {
@@ -79,17 +91,60 @@ QVariantMap MprisService::PlayerProperties() const {
     const MediaRemote::State state = m_remote.Current();
     return {
         {QStringLiteral("PlaybackStatus"), StatusText(state.status)},
-        {QStringLiteral("Metadata"), MetadataOf(state)},
+        {QStringLiteral("Metadata"), Metadata()},
         {QStringLiteral("CanGoNext"), state.canGoNext},
         {QStringLiteral("CanGoPrevious"), state.canGoPrevious},
         {QStringLiteral("CanPlay"), state.canPlay},
         {QStringLiteral("CanPause"), state.canPause},
+        {QStringLiteral("CanSeek"), m_remote.LengthMs() > 0},
+        {QStringLiteral("LoopStatus"), LoopStatusOf(state.playMode)},
+        {QStringLiteral("Shuffle"), state.playMode == Random},
+        {QStringLiteral("Volume"), m_remote.Volume()},
     };
 }
 
+QString MprisService::TrackId() const {
+    return TrackIdOf(m_remote.Current());
+}
+
+QVariantMap MprisService::Metadata() const {
+    const MediaRemote::State state = m_remote.Current();
+    QVariantMap metadata{
+        {QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(TrackIdOf(state)))}};
+    if (state.trackIndex < 0)
+        return metadata;
+    metadata.insert(QStringLiteral("xesam:url"), FileUrl(state.path));
+    QString title = state.title;
+    const TrackTagLoader::Result* read = m_tags.Current();
+    if (read != nullptr && read->path == state.path) {
+        const tags::TrackTags& tags = read->tags;
+        if (!tags.title.isEmpty())
+            title = tags.title;
+        if (!tags.artist.isEmpty())
+            metadata.insert(QStringLiteral("xesam:artist"), QStringList{tags.artist});
+        if (!tags.album.isEmpty())
+            metadata.insert(QStringLiteral("xesam:album"), tags.album);
+        if (tags.trackNumber > 0)
+            metadata.insert(QStringLiteral("xesam:trackNumber"), tags.trackNumber);
+        if (!read->artPath.isEmpty())
+            metadata.insert(QStringLiteral("mpris:artUrl"),
+                            FileUrl(QFile::encodeName(read->artPath)));
+    }
+    metadata.insert(QStringLiteral("xesam:title"), title);
+    if (const qint64 length = m_remote.LengthMs(); length > 0)
+        metadata.insert(QStringLiteral("mpris:length"), length * 1000);
+    return metadata;
+}
+
+void MprisService::OnBarChanged() {
+    // The tags are read once the track is the current one.
+    const MediaRemote::State state = m_remote.Current();
+    if (state.trackIndex >= 0)
+        m_tags.Request(state.path);
+    AnnounceChanges();
+}
+
 void MprisService::AnnounceChanges() {
-    if (!m_registered)
-        return;
     const QVariantMap now = PlayerProperties();
     QVariantMap changed;
     for (auto it = now.cbegin(); it != now.cend(); ++it) {
@@ -98,6 +153,9 @@ void MprisService::AnnounceChanges() {
     }
     m_announced = now;
     if (changed.isEmpty())
+        return;
+    Q_EMIT PropertiesChanged(changed);
+    if (!m_registered)
         return;
     QDBusMessage signal =
         QDBusMessage::createSignal(kObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
@@ -144,7 +202,50 @@ QString MprisPlayerAdaptor::PlaybackStatus() const {
 }
 
 QVariantMap MprisPlayerAdaptor::Metadata() const {
-    return MetadataOf(m_service->Remote().Current());
+    return m_service->Metadata();
+}
+
+double MprisPlayerAdaptor::Volume() const {
+    return m_service->Remote().Volume();
+}
+
+void MprisPlayerAdaptor::SetVolume(double volume) {
+    m_service->Remote().SetVolume(volume);
+}
+
+QString MprisPlayerAdaptor::LoopStatus() const {
+    return LoopStatusOf(m_service->Remote().Current().playMode);
+}
+
+void MprisPlayerAdaptor::SetLoopStatus(const QString& status) {
+    MediaRemote& remote = m_service->Remote();
+    if (status == QLatin1String("None"))
+        remote.SetPlayMode(PlayOnce);
+    else if (status == QLatin1String("Track"))
+        remote.SetPlayMode(RepeatOne);
+    else if (status == QLatin1String("Playlist") && remote.Current().playMode != Random)
+        remote.SetPlayMode(InOrder); // random already plays through the list
+}
+
+bool MprisPlayerAdaptor::Shuffle() const {
+    return m_service->Remote().Current().playMode == Random;
+}
+
+void MprisPlayerAdaptor::SetShuffle(bool shuffle) {
+    MediaRemote& remote = m_service->Remote();
+    if (shuffle)
+        remote.SetPlayMode(Random);
+    else if (remote.Current().playMode == Random)
+        remote.SetPlayMode(InOrder);
+}
+
+qlonglong MprisPlayerAdaptor::Position() const {
+    const qint64 position = m_service->Remote().PositionMs();
+    return position < 0 ? 0 : position * 1000;
+}
+
+bool MprisPlayerAdaptor::CanSeek() const {
+    return m_service->Remote().LengthMs() > 0;
 }
 
 bool MprisPlayerAdaptor::CanGoNext() const {
@@ -163,12 +264,19 @@ bool MprisPlayerAdaptor::CanPause() const {
     return m_service->Remote().Current().canPause;
 }
 
+void MprisPlayerAdaptor::AfterAnswer(void (MediaRemote::*request)()) {
+    // A track that cannot be read shows a message box, which must not open inside the bus's
+    // call: the request runs from the event loop once the call has its answer.
+    QTimer::singleShot(0, m_service,
+                       [service = m_service, request] { (service->Remote().*request)(); });
+}
+
 void MprisPlayerAdaptor::Next() {
-    m_service->Remote().Next();
+    AfterAnswer(&MediaRemote::Next);
 }
 
 void MprisPlayerAdaptor::Previous() {
-    m_service->Remote().Previous();
+    AfterAnswer(&MediaRemote::Previous);
 }
 
 void MprisPlayerAdaptor::Pause() {
@@ -176,7 +284,7 @@ void MprisPlayerAdaptor::Pause() {
 }
 
 void MprisPlayerAdaptor::PlayPause() {
-    m_service->Remote().PlayPause();
+    AfterAnswer(&MediaRemote::PlayPause);
 }
 
 void MprisPlayerAdaptor::Stop() {
@@ -184,15 +292,31 @@ void MprisPlayerAdaptor::Stop() {
 }
 
 void MprisPlayerAdaptor::Play() {
-    m_service->Remote().Play();
+    AfterAnswer(&MediaRemote::Play);
 }
 
-void MprisPlayerAdaptor::Seek(qlonglong /*offset*/) {
-    // CanSeek is false: nothing to do.
+void MprisPlayerAdaptor::Seek(qlonglong offset) {
+    // A seek past the end ends the track as its end does; the play mode decides what follows.
+    MediaRemote& remote = m_service->Remote();
+    const qint64 length = remote.LengthMs();
+    const qint64 position = remote.PositionMs();
+    if (length <= 0 || position < 0)
+        return;
+    const qint64 target = std::max<qint64>(0, position + offset / 1000);
+    if (remote.SeekTo(target))
+        Q_EMIT Seeked(std::min(target, length) * 1000);
 }
 
-void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& /*track*/, qlonglong /*position*/) {
-    // CanSeek is false: nothing to do.
+void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& track, qlonglong position) {
+    // Only for the current track, and only within it.
+    if (track.path() != m_service->TrackId())
+        return;
+    MediaRemote& remote = m_service->Remote();
+    const qint64 length = remote.LengthMs();
+    if (length <= 0 || position < 0 || position > length * 1000)
+        return;
+    if (remote.SeekTo(position / 1000))
+        Q_EMIT Seeked(position / 1000 * 1000);
 }
 
 void MprisPlayerAdaptor::OpenUri(const QString& uri) {

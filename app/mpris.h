@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mediaremote.h"
+#include "tracktagloader.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusObjectPath>
@@ -14,7 +15,9 @@ class MprisService : public QObject {
     Q_OBJECT
 
 public:
+    // runtimeDir: where the front covers' folder goes; by default $XDG_RUNTIME_DIR.
     explicit MprisService(MediaRemote& remote, QObject* parent = nullptr);
+    MprisService(MediaRemote& remote, const QByteArray& runtimeDir, QObject* parent = nullptr);
 
     // Takes a name on the session bus; false when there is no session bus (the player then
     // runs without it) or the bus refuses.
@@ -22,15 +25,25 @@ public:
 
     MediaRemote& Remote() { return m_remote; }
     QVariantMap PlayerProperties() const;
+    // The current track's metadata: its id, url, title (the tag's, else the shown name),
+    // artist, album, number, length and front cover.
+    QVariantMap Metadata() const;
+    // The id of the current track in the metadata.
+    QString TrackId() const;
 
 Q_SIGNALS:
     // Quit was called: the player leaves as through its exit command.
     void QuitRequested();
+    // The player's properties that changed since the last notice, as PropertiesChanged sends
+    // them on the bus.
+    void PropertiesChanged(const QVariantMap& changed);
 
 private:
+    void OnBarChanged();
     void AnnounceChanges();
 
     MediaRemote& m_remote;
+    TrackTagLoader m_tags;
     QVariantMap m_announced;
     bool m_registered = false;
 };
@@ -66,7 +79,7 @@ private:
     MprisService* m_service;
 };
 
-// org.mpris.MediaPlayer2.Player. The device reports no position, so seeking is not offered.
+// org.mpris.MediaPlayer2.Player. Times are in microseconds, the device's in milliseconds.
 class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
@@ -74,7 +87,9 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(double Rate READ Rate)
     Q_PROPERTY(double MinimumRate READ Rate)
     Q_PROPERTY(double MaximumRate READ Rate)
-    Q_PROPERTY(double Volume READ Volume)
+    Q_PROPERTY(double Volume READ Volume WRITE SetVolume)
+    Q_PROPERTY(QString LoopStatus READ LoopStatus WRITE SetLoopStatus)
+    Q_PROPERTY(bool Shuffle READ Shuffle WRITE SetShuffle)
     Q_PROPERTY(qlonglong Position READ Position)
     Q_PROPERTY(QVariantMap Metadata READ Metadata)
     Q_PROPERTY(bool CanGoNext READ CanGoNext)
@@ -89,14 +104,19 @@ public:
 
     QString PlaybackStatus() const;
     double Rate() const { return 1.0; }
-    double Volume() const { return 1.0; }
-    qlonglong Position() const { return 0; }
+    double Volume() const;
+    void SetVolume(double volume);
+    QString LoopStatus() const;
+    void SetLoopStatus(const QString& status);
+    bool Shuffle() const;
+    void SetShuffle(bool shuffle);
+    qlonglong Position() const;
     QVariantMap Metadata() const;
     bool CanGoNext() const;
     bool CanGoPrevious() const;
     bool CanPlay() const;
     bool CanPause() const;
-    bool CanSeek() const { return false; }
+    bool CanSeek() const;
     bool CanControl() const { return true; }
 
 public Q_SLOTS:
@@ -114,5 +134,9 @@ Q_SIGNALS:
     void Seeked(qlonglong position);
 
 private:
+    // Pause and stop open no message box and run at once; play, next and previous may open a
+    // track, so they run from the event loop.
+    void AfterAnswer(void (MediaRemote::*request)());
+
     MprisService* m_service;
 };

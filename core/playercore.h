@@ -66,10 +66,12 @@ public:
     int PlayMode() const { return m_playMode; }
     void SetPlayMode(int playMode) { m_playMode = playMode; }
     const TrackList& Tracks() const { return m_trackList; }
+    // The device, for what the bar's own commands do not ask of it: the remote control's
+    // position, seek and volume.
+    MediaDevice& Device() const { return m_device; }
 
 protected:
     PlayerView& View() { return m_view; }
-    MediaDevice& Device() { return m_device; }
 
 private:
     // Title prefix + m_currentName + suffix (suffix may be empty).

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include <cmath>
+
 using testing::IsEmpty;
 
 namespace {
@@ -132,4 +134,59 @@ TEST_F(MediaRemoteTest, OpenAddsPathsAsADropAndPlaysWhatItAdded) {
     // Play after drop is off, yet the track plays: stop, pause, the list and play-shown.
     EXPECT_EQ(TransportState(), "10111");
     EXPECT_EQ(bar.windowTitle(), QString::fromUtf8("LUM-BRA♪-x-PLAY"));
+}
+
+TEST_F(MediaRemoteTest, ThePlayModeIsTheBarsAndItsChangeIsAnnounced) {
+    QSignalSpy changed(&remote, &MediaRemote::MayHaveChanged);
+    remote.SetPlayMode(3);
+    EXPECT_EQ(bar.PlayMode(), 3);
+    EXPECT_EQ(remote.Current().playMode, 3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(MediaRemoteTest, TheMixersVolumeIsReadAndItsChangeAnnounced) {
+    QSignalSpy changed(&remote, &MediaRemote::MayHaveChanged);
+    device.MixerSets(0.3);
+    EXPECT_DOUBLE_EQ(remote.Volume(), 0.3);
+    EXPECT_TRUE(changed.isEmpty()); // from the event loop, whichever thread told it
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_THAT(device.VolumeCalls(), IsEmpty()); // nothing is set back
+}
+
+TEST_F(MediaRemoteTest, AVolumeOutsideTheRangeIsTakenAsTheNearerEnd) {
+    for (const double volume : {0.75, 2.0, -1.0, std::nan("")})
+        remote.SetVolume(volume);
+    EXPECT_EQ(device.VolumeCalls(), (std::vector<double>{0.75, 1.0, 0.0}));
+}
+
+TEST_F(MediaRemoteTest, TheVolumeListenerEndsWithTheRemote) {
+    {
+        MediaRemote another(bar);
+        EXPECT_TRUE(device.HasVolumeListener());
+    }
+    EXPECT_FALSE(device.HasVolumeListener());
+}
+
+TEST_F(MediaRemoteTest, PositionAndLengthAreAskedOnlyOfAnOpenTrack) {
+    device.SetPositionMs(1200);
+    device.SetLengthMs(3000);
+    EXPECT_EQ(remote.PositionMs(), -1);
+    EXPECT_FALSE(remote.SeekTo(500));
+    EXPECT_THAT(device.Commands(), IsEmpty());
+
+    AddTracks({QStringLiteral("a.mp3")});
+    remote.PlayPause();
+    device.Clear();
+    EXPECT_EQ(remote.PositionMs(), 1200);
+    EXPECT_EQ(remote.LengthMs(), 3000);
+    EXPECT_TRUE(remote.SeekTo(2500));
+    EXPECT_EQ(remote.PositionMs(), 2500);
+    EXPECT_EQ(device.Commands(),
+              (std::vector<std::string>{"status mp_dev position", "status mp_dev length",
+                                        "seek mp_dev to 2500", "status mp_dev position"}));
+    // A device that refuses the query tells nothing.
+    device.SetResult("status mp_dev length", 263);
+    EXPECT_EQ(remote.LengthMs(), -1);
 }

@@ -118,3 +118,95 @@ t_without_a_session_bus_the_bar_runs_alone() {
     DBUS_SESSION_BUS_ADDRESS="unix:path=$rig_dir/no-bus.sock" start_player "$config" || return 1
     wait_title "LUM-BRA♪-tone_long-PLAY"
 }
+
+# Prints a value playerctl reads from the player (its arguments: a playerctl command).
+player_ctl() {
+    playerctl --player=lumbra "$@" 2>/dev/null
+}
+
+# Waits until playerctl prints $1 for the command in the other arguments.
+wait_player_ctl() {
+    local expected=$1
+    shift
+    for _ in $(seq 100); do
+        [ "$(player_ctl "$@")" = "$expected" ] && return 0
+        sleep 0.1
+    done
+    fail "playerctl $* printed '$(player_ctl "$@")', expected '$expected'"
+}
+
+# Opens the bar's menu, prints its height in pixels and closes it.
+bar_menu_height() {
+    local menu menu_height
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove --sync $((X + WIDTH - 4)) $((Y + HEIGHT / 2)) click 3
+    wait_windows 2 || return 1
+    menu=$(shown_windows | grep -vx "$window" | head -n 1)
+    menu_height=$(xdotool getwindowgeometry --shell "$menu" | sed -n 's/^HEIGHT=//p')
+    xdotool key Escape
+    for _ in $(seq 50); do
+        [ "$(shown_windows | wc -l)" -eq 1 ] && break
+        sleep 0.1
+    done
+    echo "$menu_height"
+}
+
+t_mpris_metadata_shows_the_tags_and_the_cover() {
+    local music config art
+    music=$(mktemp -d "$rig_dir/music.XXXXXX")
+    printf '\x89PNG\r\n\x1a\ncover of the e2e test' >"$music/cover.png"
+    LC_ALL=C.UTF-8 lame --quiet --mp3input --tt "Tagged Title" --ta "The Artist" \
+        --tl "アルバム" --tn 3/9 --ti "$music/cover.png" "$fixtures/tone_long.mp3" \
+        "$music/tagged.mp3" || fail "lame could not tag the file" || return 1
+    rm "$music/cover.png"
+    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1")
+    start_player "$config" || return 1
+    # The bar keeps the file's name; the desktop gets the tags.
+    wait_title "LUM-BRA♪-tagged-PLAY" || return 1
+    wait_mpris || return 1
+    wait_player_ctl "The Artist" metadata xesam:artist || return 1
+    [ "$(player_ctl metadata xesam:title)" = "Tagged Title" ] ||
+        fail "title: $(player_ctl metadata xesam:title)" || return 1
+    [ "$(player_ctl metadata xesam:album)" = "アルバム" ] ||
+        fail "album: $(player_ctl metadata xesam:album)" || return 1
+    [ "$(player_ctl metadata xesam:trackNumber)" = 3 ] ||
+        fail "track number: $(player_ctl metadata xesam:trackNumber)" || return 1
+    art=$(player_ctl metadata mpris:artUrl)
+    art=${art#file://}
+    [ "$(cat "$art" 2>/dev/null)" = "$(printf '\x89PNG\r\n\x1a\ncover of the e2e test')" ] ||
+        fail "the cover at '$art' is not the tag's picture" || return 1
+    [ "$(stat -c %a "$(dirname "$art")")" = 700 ] || fail "the cover's folder is not the user's only" || return 1
+    mpris_call Stop || return 1
+    dbus-send --session --print-reply --dest="$mpris_name" /org/mpris/MediaPlayer2 \
+        org.mpris.MediaPlayer2.Quit >/dev/null || return 1
+    wait_exit || return 1
+    [ ! -e "$(dirname "$art")" ] || fail "the cover's folder is left after the exit"
+}
+
+t_mpris_loop_and_shuffle_change_the_play_mode() {
+    local music config repeating random
+    music=$(new_music tone_long tone_medium)
+    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "Play mode=0")
+    start_player "$config" || return 1
+    wait_title "Lumbra β" || return 1
+    wait_mpris || return 1
+    [ "$(player_ctl loop)" = None ] || fail "loop before: $(player_ctl loop)" || return 1
+    player_ctl loop Track
+    wait_player_ctl Track loop || return 1
+    [ "$(player_ctl shuffle)" = Off ] || fail "shuffle: $(player_ctl shuffle)" || return 1
+    # Repeating one track the menu offers no next track; playing at random it does.
+    repeating=$(bar_menu_height) || return 1
+    player_ctl shuffle On
+    wait_player_ctl On shuffle || return 1
+    [ "$(player_ctl loop)" = Playlist ] || fail "loop while random: $(player_ctl loop)" || return 1
+    random=$(bar_menu_height) || return 1
+    [ "$random" -gt "$repeating" ] ||
+        fail "the menu is $random px high at random, $repeating px repeating one" || return 1
+    # The mode is saved at exit as the properties sheet's is.
+    player_ctl loop Track
+    wait_player_ctl Track loop || return 1
+    dbus-send --session --print-reply --dest="$mpris_name" /org/mpris/MediaPlayer2 \
+        org.mpris.MediaPlayer2.Quit >/dev/null || return 1
+    wait_exit || return 1
+    grep -qx 'Play mode=1' "$config/lumbra.ini" || fail "saved: $(cat "$config/lumbra.ini")"
+}

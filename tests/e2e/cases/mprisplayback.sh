@@ -1,0 +1,134 @@
+# shellcheck shell=bash
+# The desktop's media controls on what is heard: position, length, seeking and volume through
+# playerctl (the helpers of mpris.sh).
+
+# The player's own Position property in seconds: playerctl itself adds the time gone by since it
+# last read it.
+position_now() {
+    mpris_get Position | awk '{ printf "%.6f\n", $NF / 1000000 }'
+}
+
+# A file in $1 of $2 seconds of sound made with sox and lame: a linear sweep from 200 Hz up by
+# 90 Hz a second ("sweep"), or a steady tone of 440 Hz ("tone").
+long_track() {
+    local dir=$1 seconds=$2 kind=$3 synth
+    case $kind in
+    sweep) synth="sine 200:$((200 + 90 * seconds))" ;;
+    *) synth="sine 440" ;;
+    esac
+    # shellcheck disable=SC2086
+    sox -q -n -r 44100 -c 2 -b 16 "$dir/$kind.wav" synth "$seconds" $synth vol 0.5 &&
+        lame --quiet -b 128 "$dir/$kind.wav" "$dir/$kind.mp3" && rm "$dir/$kind.wav"
+}
+
+# Records into $1 while the function $2 runs; the recorder stops whatever the function returns,
+# so that a failing case leaves no recorder writing into another case's recording.
+with_recording() {
+    rig_record_start "$1" || return 1
+    local status=0
+    "$2" || status=1
+    rig_record_stop
+    return "$status"
+}
+
+# Waits until the recording $1 holds sound.
+wait_sound_in() {
+    for _ in $(seq 100); do
+        [ -n "$(sounds_in "$1")" ] && return 0
+        sleep 0.1
+    done
+    fail "nothing is heard"
+}
+
+t_mpris_metadata_has_the_length() {
+    local music config length
+    music=$(new_music tone_long)
+    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1")
+    start_player "$config" || return 1
+    wait_title "LUM-BRA♪-tone_long-PLAY" || return 1
+    wait_mpris || return 1
+    length=$(player_ctl metadata mpris:length)
+    # A tone of 3 s, in microseconds, give or take the encoder's padding.
+    near "${length:-0}" 3000000 3 || fail "length ${length:-none}, expected 3000000" || return 1
+    [[ "$(mpris_get CanSeek)" == *"boolean true"* ]] || fail "CanSeek: $(mpris_get CanSeek)"
+}
+
+# Plays an 8 s tone; reads the position once it is heard and a second later.
+play_and_read_positions() {
+    start_player "$config" || return 1
+    wait_title "LUM-BRA♪-tone-PLAY" || return 1
+    wait_mpris || return 1
+    wait_sound_in "$recording" || return 1
+    first=$(position_now)
+    sleep 1
+    later=$(position_now)
+}
+
+t_mpris_position_advances_with_the_sound() {
+    local music config recording first later heard
+    music=$(mktemp -d "$rig_dir/music.XXXXXX")
+    long_track "$music" 8 tone || fail "sox or lame failed" || return 1
+    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1")
+    recording=$rig_dir/position.raw
+    with_recording "$recording" play_and_read_positions || return 1
+    # Once the tone is heard the position is past its start, and it goes on.
+    awk -v a="${first:-0}" -v b="${later:-0}" 'BEGIN { exit !(a > 0 && b > a && b < 8) }' ||
+        fail "position ${first:-none} then ${later:-none} s" || return 1
+    # What has been heard by then: at least as long as the position told.
+    heard=$(sounds_in "$recording" | awk '{ total += $2 - $1 } END { print total + 0 }')
+    awk -v p="$later" -v h="$heard" 'BEGIN { exit !(h + 0.3 >= p) }' ||
+        fail "position $later s, but $heard s heard"
+}
+
+# Plays a 20 s sweep and asks for second 10 once it is heard.
+play_and_go_to_second_10() {
+    start_player "$config" || return 1
+    wait_title "LUM-BRA♪-sweep-PLAY" || return 1
+    wait_mpris || return 1
+    wait_sound_in "$recording" || return 1
+    sleep 0.5
+    player_ctl position 10 || fail "playerctl position 10 failed" || return 1
+    sleep 1.5
+}
+
+t_mpris_position_10_goes_on_from_second_10() {
+    local music config recording heard first_hz last_hz
+    music=$(mktemp -d "$rig_dir/music.XXXXXX")
+    long_track "$music" 20 sweep || fail "sox or lame failed" || return 1
+    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1")
+    recording=$rig_dir/seek.raw
+    with_recording "$recording" play_and_go_to_second_10 || return 1
+    heard=$(sounds_in "$recording")
+    # The sweep from its start, then a jump to where second 10 of the file stands: 1100 Hz,
+    # rising from there.
+    read -r _ _ first_hz last_hz _ <<<"$(echo "$heard" | sed -n 2p)"
+    near "${first_hz:-0}" 1100 3 ||
+        fail "after the seek heard from ${first_hz:-nothing} Hz, expected 1100 Hz: $heard" || return 1
+    awk -v a="$first_hz" -v b="$last_hz" 'BEGIN { exit !(b > a) }' ||
+        fail "after the seek the sweep does not rise: $heard"
+}
+
+# A second of what plays.
+one_second() {
+    sleep 1
+}
+
+t_mpris_volume_half_halves_the_amplitude() {
+    local music config full half
+    music=$(mktemp -d "$rig_dir/music.XXXXXX")
+    long_track "$music" 12 tone || fail "sox or lame failed" || return 1
+    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1")
+    start_player "$config" || return 1
+    wait_title "LUM-BRA♪-tone-PLAY" || return 1
+    wait_mpris || return 1
+    sleep 0.5
+    with_recording "$rig_dir/full.raw" one_second || return 1
+    player_ctl volume 0.5 || fail "playerctl volume 0.5 failed" || return 1
+    [ "$(player_ctl volume)" = 0.500000 ] || fail "volume reads $(player_ctl volume)" || return 1
+    sleep 0.5
+    with_recording "$rig_dir/half.raw" one_second || return 1
+    full=$(rig_peak "$rig_dir/full.raw")
+    half=$(rig_peak "$rig_dir/half.raw")
+    near "$half" "$(awk -v f="$full" 'BEGIN { print f / 2 }')" 2 ||
+        fail "peak $full at full volume, $half at half"
+}
