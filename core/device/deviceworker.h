@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,10 +20,10 @@
 // The device's worker thread: it owns every open file, decodes and feeds the audio output.
 //
 // Threads: the public methods are called from the device's own thread; each queues a request
-// and waits for the worker's answer. Ends of plays are kept as reports
-// for TakeReports, and reportReady is called on the worker thread after each; it must only
-// wake the owner. m_mutex guards m_requests, m_quit and m_reports; everything else below
-// it belongs to the worker thread alone.
+// and waits for the worker's answer (SetVolume does not wait). Ends of plays are handed to
+// reportsReady on the worker thread, and volumes the mixer set to volumeChanged on a thread of
+// the audio system; both must only pass them on to the owner's thread. m_mutex guards
+// m_requests, m_quit and m_volume; everything else below it belongs to the worker thread alone.
 class DeviceWorker {
 public:
     struct Report {
@@ -31,8 +32,11 @@ public:
         int error = 0; // a failure's cause, as MciNotifyEvent carries it
     };
 
-    // outputLinger: how long an output is kept after the last play (OutputPool).
-    DeviceWorker(std::chrono::milliseconds outputLinger, std::function<void()> reportReady);
+    // outputLinger: how long an output is kept after the last play, when a held one costs
+    // something (OutputPool).
+    DeviceWorker(std::chrono::milliseconds outputLinger,
+                 std::function<void(std::vector<Report>)> reportsReady,
+                 std::function<void(double)> volumeChanged);
     // Stops every play, closes every file and joins the thread.
     ~DeviceWorker();
     DeviceWorker(const DeviceWorker&) = delete;
@@ -45,7 +49,8 @@ public:
     // The play position in frames, or -1 when deviceId is not open.
     std::int64_t PositionFrames(int deviceId);
 
-    std::vector<Report> TakeReports();
+    // The volume of every output from now on; applied by the worker without waiting for it.
+    void SetVolume(double volume);
 
 private:
     enum class Operation { Open, Close, Stop, Play, Position };
@@ -70,12 +75,14 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_answered;
     std::deque<Request*> m_requests;
-    std::vector<Report> m_reports;
     bool m_quit = false;
+    std::optional<double> m_volume; // set and not yet applied
 
-    std::function<void()> m_reportReady;
-    AudioSystem m_audio;
-    OutputPool m_pool;
+    const std::chrono::milliseconds m_outputLinger;
+    std::function<void(std::vector<Report>)> m_reportsReady;
+    std::function<void(double)> m_volumeChanged;
+    std::unique_ptr<AudioBackend> m_backend;
+    std::unique_ptr<OutputPool> m_pool;
     std::map<int, std::unique_ptr<PlaybackSession>> m_sessions;
 
     std::thread m_thread; // last: started once everything above exists

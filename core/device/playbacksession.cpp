@@ -4,14 +4,13 @@
 #include "mcierror.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
 constexpr std::size_t kChunkFrames = 4608; // four MPEG-1 layer III frames
 constexpr int kAheadDivisor = 2;           // keep half a second queued
 constexpr std::chrono::milliseconds kMinimumPump{10};
-// Longer than the first pumps of a play take to find a kept output lost.
-constexpr std::chrono::milliseconds kReconnectWindow{600};
 
 std::chrono::milliseconds FramesToMs(std::int64_t frames, int rate) {
     return std::chrono::milliseconds(1000 * frames / rate);
@@ -22,8 +21,10 @@ std::chrono::milliseconds FramesToMs(std::int64_t frames, int rate) {
 PlaybackSession::~PlaybackSession() {
     if (m_state == State::Tail && m_output)
         m_pool.GiveTail(std::move(m_output), m_tailEnd);
-    else
+    else {
         Stop();
+        m_pool.Give(std::move(m_output)); // emptied at once
+    }
 }
 
 int PlaybackSession::Open(const std::string& path) {
@@ -38,6 +39,7 @@ int PlaybackSession::Open(const std::string& path) {
         return mcierror::kCannotLoadDriver;
     }
     m_buffer.resize(kChunkFrames * static_cast<std::size_t>(m_decoder.Channels()));
+    m_title = std::filesystem::path(path).filename().string();
     return mcierror::kNone;
 }
 
@@ -47,15 +49,21 @@ int PlaybackSession::Play(std::uint64_t serial) {
         m_state = State::Playing; // at the end already: the next pump reports the end at once
         return mcierror::kNone;
     }
-    std::string reason;
-    m_output = m_pool.Take(m_decoder.Rate(), m_decoder.Channels(), &reason);
-    if (!m_output) {
-        qCWarning(lcDevice, "no audio output: %s", reason.c_str());
-        return mcierror::kHardware;
+    if (m_output && m_output->Lost()) {
+        m_state = State::Playing;
+        m_failure = mcierror::kHardware; // lost while stopped: this play fails, the next one works
+        return mcierror::kNone;
     }
+    if (!m_output) {
+        std::string reason;
+        m_output = m_pool.Take(m_decoder.Rate(), m_decoder.Channels(), &reason);
+        if (!m_output) {
+            qCWarning(lcDevice, "no audio output: %s", reason.c_str());
+            return mcierror::kHardware;
+        }
+    }
+    m_output->SetTitle(m_title);
     m_state = State::Playing;
-    m_playStartFrames = m_decoder.PositionFrames();
-    m_reconnectUntil = Clock::now() + kReconnectWindow;
     // The first block starts the sound; the pump that follows at once queues the rest.
     m_failure = FillOutput(1); // reported by the next pump, as a failure part-way would be
     if (m_failure != 0)
@@ -72,6 +80,8 @@ void PlaybackSession::Stop() {
     if (!m_output)
         return;
     m_output->Hold(); // from here on the queue does not move
+    if (m_output->KeepsQueueWhenHeld())
+        return; // the next play goes on with what is queued
     const std::int64_t position = PositionFrames();
     m_output->Clear();
     if (position != m_decoder.PositionFrames()) {
@@ -110,27 +120,16 @@ int PlaybackSession::FillOutput(std::int64_t ahead) {
     return mcierror::kNone;
 }
 
-bool PlaybackSession::Reconnect() {
-    m_reconnectUntil = Clock::time_point(); // once per play
-    m_pool.Give(std::move(m_output));       // lost: closed, and the audio system let go
-    if (!m_decoder.Seek(m_playStartFrames))
-        return false;
-    m_decoderDone = false;
-    std::string reason;
-    m_output = m_pool.Take(m_decoder.Rate(), m_decoder.Channels(), &reason);
-    if (!m_output) {
-        qCWarning(lcDevice, "no audio output: %s", reason.c_str());
-        return false;
-    }
-    if (FillOutput(1) != 0)
-        return false;
-    m_output->Resume();
-    return true;
-}
-
 PlaybackSession::PumpResult PlaybackSession::Fail(int error) {
     m_failure = 0;
     m_state = State::Idle;
+    if (m_output && m_output->Lost()) {
+        // What was written and not heard is gone with the output: the next play starts from
+        // the last frame heard.
+        const std::int64_t position = PositionFrames();
+        if (position != m_decoder.PositionFrames() && m_decoder.Seek(position))
+            m_decoderDone = false;
+    }
     m_pool.Give(std::move(m_output)); // a lost output is closed there
     PumpResult result;
     result.status = PumpStatus::Failed;
@@ -147,7 +146,7 @@ PlaybackSession::PumpResult PlaybackSession::Pump() {
             return result;
         }
         m_state = State::Idle;
-        m_pool.Give(std::move(m_output));
+        m_pool.GiveTail(std::move(m_output), m_tailEnd); // played: the pool holds it
         result.status = PumpStatus::Quiet;
         return result;
     }
@@ -156,7 +155,7 @@ PlaybackSession::PumpResult PlaybackSession::Pump() {
         result.status = PumpStatus::Ended;
         return result;
     }
-    if (m_output->Lost() && (now >= m_reconnectUntil || !Reconnect()))
+    if (m_output->Lost())
         return Fail(mcierror::kHardware);
     const int failure = m_failure != 0 ? m_failure : FillOutput(m_decoder.Rate() / kAheadDivisor);
     if (failure != 0)
@@ -165,7 +164,8 @@ PlaybackSession::PumpResult PlaybackSession::Pump() {
     const int rate = m_decoder.Rate();
     const std::int64_t lead = rate * kEndLead.count() / 1000;
     if (m_decoderDone && queued <= lead) {
-        // What is still queued, then SDL's device buffer, is heard after this.
+        // What is still queued, then a device buffer the output does not count, is heard after
+        // this.
         m_state = State::Tail;
         m_tailEnd = now + FramesToMs(queued + m_output->BufferFrames(), rate);
         result.status = PumpStatus::Ended;
