@@ -309,7 +309,12 @@ bool PulseOutput::Queue(const std::int16_t* samples, std::size_t frames) {
     if (m_stalled || !StreamReady(m_stream))
         return false;
     const std::size_t bytes = frames * static_cast<std::size_t>(m_channels) * sizeof(std::int16_t);
-    return pa_stream_write(m_stream, samples, bytes, nullptr, 0, PA_SEEK_RELATIVE) == 0;
+    // Behind the tail of another stream, the first samples are written as far into this one
+    // as that tail still has to be read by the sink: the gap reads as silence, and both are
+    // read at the same pace, so this stream's sound begins as the tail ends.
+    const std::int64_t offset = m_predecessor && !m_written ? TailBytesAhead() : 0;
+    m_written = true;
+    return pa_stream_write(m_stream, samples, bytes, nullptr, offset, PA_SEEK_RELATIVE) == 0;
 }
 
 std::int64_t PulseOutput::QueuedFrames() const {
@@ -348,14 +353,11 @@ void PulseOutput::Uncork() {
 
 void PulseOutput::Resume() {
     LoopLock lock(m_backend.m_loop);
-    m_startWanted = true;
-    if (!m_predecessor)
-        Uncork();
+    Uncork();
 }
 
 void PulseOutput::Hold() {
     LoopLock lock(m_backend.m_loop);
-    m_startWanted = false;
     if (!m_corked && StreamReady(m_stream))
         Unref(pa_stream_cork(m_stream, 1, nullptr, nullptr));
     m_corked = true;
@@ -407,11 +409,28 @@ void PulseOutput::EndPredecessor() {
     Unref(std::exchange(m_drain, nullptr));
     if (m_predecessor)
         CloseStream(std::exchange(m_predecessor, nullptr));
-    if (m_startWanted)
-        Uncork();
 }
 
-// Loop thread: the tail before has been played; this stream starts now if it was resumed.
+std::int64_t PulseOutput::TailBytesAhead() {
+    Answer answer{m_backend.m_loop};
+    pa_operation* update = pa_stream_update_timing_info(m_predecessor, OnStreamAnswer, &answer);
+    if (!update)
+        return 0;
+    const bool answered =
+        m_backend.Wait([&] { return answer.done || !StreamReady(m_predecessor); }, kAnswerLimit);
+    if (!answered)
+        pa_operation_cancel(update);
+    pa_operation_unref(update);
+    const pa_timing_info* timing = answered ? pa_stream_get_timing_info(m_predecessor) : nullptr;
+    if (!timing || timing->write_index <= timing->read_index)
+        return 0;
+    const pa_usec_t ahead =
+        pa_bytes_to_usec(static_cast<std::uint64_t>(timing->write_index - timing->read_index),
+                         pa_stream_get_sample_spec(m_predecessor));
+    return static_cast<std::int64_t>(pa_usec_to_bytes(ahead, pa_stream_get_sample_spec(m_stream)));
+}
+
+// Loop thread: the tail before has been played; its stream goes.
 void PulseOutput::OnPredecessorDrained(pa_stream* /*stream*/, int /*success*/, void* self) {
     static_cast<PulseOutput*>(self)->EndPredecessor();
 }

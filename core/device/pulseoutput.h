@@ -93,6 +93,8 @@ private:
     // With the lock held.
     void Uncork();
     void EndPredecessor();
+    // How far the tail before is still ahead of the sink's reading, in bytes of this stream.
+    std::int64_t TailBytesAhead();
     static void OnPredecessorDrained(pa_stream* stream, int success, void* self);
 
     PulseBackend& m_backend;
@@ -102,7 +104,7 @@ private:
     bool m_corked = true;
     mutable bool m_stalled = false;        // the server did not answer in time
     mutable std::int64_t m_lastQueued = 0; // what QueuedFrames() found last
-    bool m_startWanted = false;            // resumed while the tail before still plays
-    pa_stream* m_predecessor = nullptr;    // that tail's stream, draining
+    bool m_written = false;                // anything was queued
+    pa_stream* m_predecessor = nullptr;    // the tail before, of another format, draining
     pa_operation* m_drain = nullptr;
 };

@@ -187,7 +187,7 @@ TEST_F(DevicePulse, TheNextTrackAtAnotherRateFollowsWithinTenMilliseconds) {
     Recording recording;
     recording.samples = m_server.Recorded();
     const auto [from, to] = recording.AudibleSpan();
-    EXPECT_LE(recording.LongestSilence(from, to), kRate / 100);
+    EXPECT_LE(recording.LongestSilence(from, to), kRate / 100) << "frames of silence at the join";
     EXPECT_NEAR(static_cast<double>(to - from), 1.5 * kRate, kRate / 50.0);
     EXPECT_NEAR(recording.FrequencyAt(from, kRate / 10), 550, 15);
     EXPECT_NEAR(recording.FrequencyAt(to - kRate / 10, kRate / 10), 440, 15);
