@@ -319,6 +319,26 @@ INSTANTIATE_TEST_SUITE_P(States, DevicePulseLost,
                                          LostCase{"Stopped", false, true}),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
+// A sink removed while it plays the stream (no other sink is there to take it): the play fails
+// as the output's failure, and once there is a sink again the next track sounds.
+TEST_F(DevicePulse, ASinkRemovedWhilePlayingFailsThePlay) {
+    const QStringList list = {QStringLiteral("list"), QStringLiteral("sink-inputs")};
+    Mpg123MediaDevice device;
+    Open(device, "tone_long.mp3");
+    NoticeRecorder first;
+    Send(device, "play mp_dev notify", &first);
+    ASSERT_TRUE(WaitUntil([&] { return SinkInputIndex(m_server.Pactl(list)) >= 0; }));
+    m_server.Pactl({QStringLiteral("unload-module"), QStringLiteral("module-pipe-sink")});
+    ASSERT_TRUE(first.WaitForNotices(1));
+    EXPECT_EQ(first.Codes(), std::vector<int>{mcinotify::kFailure});
+    EXPECT_EQ(first.Notices().front().error, mcierror::kHardware);
+    ASSERT_TRUE(m_server.LoadPipeSink());
+    NoticeRecorder again;
+    SendTheNextTrack(device, "tone_short.mp3", &again);
+    ASSERT_TRUE(again.WaitForNotices(1));
+    EXPECT_EQ(again.Codes(), std::vector<int>{mcinotify::kSuccessful});
+}
+
 // A server that stops answering: the play fails within the bounded waits, every command
 // returns, and once the server answers again the next play sounds.
 TEST_F(DevicePulse, AServerThatStopsAnsweringFailsThePlayAndNothingHangs) {

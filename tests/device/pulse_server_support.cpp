@@ -21,6 +21,12 @@ void Restore(const char* name, bool had, const QByteArray& old) {
         qunsetenv(name);
 }
 
+QString PipeSinkArguments(const QString& fifo) {
+    return QStringLiteral("module-pipe-sink sink_name=pipesink file=%1 format=s16le rate=44100 "
+                          "channels=2 use_system_clock_for_timing=yes")
+        .arg(fifo);
+}
+
 } // namespace
 
 PulseServer::PulseServer()
@@ -78,11 +84,7 @@ bool PulseServer::Start(std::string* error) {
          QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--system=no"),
          QStringLiteral("--disallow-exit=yes"), QStringLiteral("--use-pid-file=no"),
          QStringLiteral("--realtime=no"), QStringLiteral("--high-priority=no"),
-         QStringLiteral("-L"),
-         QStringLiteral("module-pipe-sink sink_name=pipesink file=%1 format=s16le rate=44100 "
-                        "channels=2 use_system_clock_for_timing=yes")
-             .arg(fifo),
-         QStringLiteral("-L"),
+         QStringLiteral("-L"), PipeSinkArguments(fifo), QStringLiteral("-L"),
          QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=%1").arg(socket)});
     if (!m_process->waitForStarted(10000)) {
         *error = "pulseaudio does not start";
@@ -95,6 +97,13 @@ bool PulseServer::Start(std::string* error) {
         return false;
     }
     return true;
+}
+
+bool PulseServer::LoadPipeSink() {
+    QStringList arguments =
+        PipeSinkArguments(m_dir.filePath(QStringLiteral("sink.fifo"))).split(QLatin1Char(' '));
+    arguments.prepend(QStringLiteral("load-module"));
+    return !Pactl(arguments).isEmpty();
 }
 
 void PulseServer::Kill() {

@@ -26,6 +26,8 @@ public:
 
     // Starts the server and waits until it answers; false (with the reason) when it cannot.
     bool Start(std::string* error);
+    // Loads the pipe sink again after it was unloaded; false when the server refuses.
+    bool LoadPipeSink();
     // SIGKILL, and waits for the process to end.
     void Kill();
     // SIGSTOP and SIGCONT: a server that stops answering, and answers again.
