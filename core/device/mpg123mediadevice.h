@@ -23,11 +23,12 @@ class WorkerEventReceiver;
 //
 // Threads: create, command and destroy the device on one thread with a Qt event loop (the
 // GUI thread). Commands wait only for the worker to take them in, never for audio to play,
-// except that an open of another format lets the tail of an ended play (at most a fifth of a
-// second) sound out first; completion notices arrive later as MciNotifyEvent posted to the
-// notify window on that thread. The end of a play is told while its last fifth of a second
-// still sounds, so that the next track can follow it without a gap. Destroying the device aborts
-// any play, lets the tail of an ended one sound out, and joins the worker.
+// except that, on SDL's output, an open of another format lets the tail of an ended play (at most
+// a fifth of a second) sound out first; every wait for the audio server is bounded; completion
+// notices arrive later as MciNotifyEvent posted to the notify window on that thread. The end of a
+// play is told while its last fifth of a second still sounds, so that the next track can follow it
+// without a gap. Destroying the device aborts any play, lets the tail of an ended one sound out,
+// and joins the worker.
 class Mpg123MediaDevice : public MediaDevice {
 public:
     static constexpr std::chrono::milliseconds kDefaultOutputLinger{5000};
