@@ -14,15 +14,25 @@ WorkerEventReceiver::WorkerEventReceiver(std::function<void(const Reports&)> onR
                                          std::function<void(double)> onVolume)
     : m_onReports(std::move(onReports)), m_onVolume(std::move(onVolume)) {}
 
+WorkerEventReceiver::~WorkerEventReceiver() {
+    Received(); // Qt deletes what is still posted
+}
+
+void WorkerEventReceiver::Post(Event* event) {
+    m_posts.fetch_add(1, std::memory_order_release);
+    QCoreApplication::postEvent(this, event);
+}
+
 void WorkerEventReceiver::PostReports(Reports reports) {
-    QCoreApplication::postEvent(this, new Event(std::move(reports)));
+    Post(new Event(std::move(reports)));
 }
 
 void WorkerEventReceiver::PostVolume(double volume) {
-    QCoreApplication::postEvent(this, new Event(volume));
+    Post(new Event(volume));
 }
 
 bool WorkerEventReceiver::event(QEvent* event) {
+    Received();
     if (event->type() != Event::EventType())
         return QObject::event(event);
     const auto& payload = static_cast<const Event*>(event)->Payload();

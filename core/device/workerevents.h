@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QObject>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <variant>
 #include <vector>
@@ -21,6 +23,7 @@ public:
 
     WorkerEventReceiver(std::function<void(const Reports&)> onReports,
                         std::function<void(double)> onVolume);
+    ~WorkerEventReceiver() override;
 
     void PostReports(Reports reports);
     void PostVolume(double volume);
@@ -38,6 +41,13 @@ private:
         std::variant<Reports, double> m_payload;
     };
 
+    void Post(Event* event);
+    // Qt's hand-off of a posted event is invisible to thread checkers (Qt is not built for
+    // them): a release here before each post and an acquire before the events are touched say
+    // what it does, that all written before the post is seen after it.
+    void Received() const { (void)m_posts.load(std::memory_order_acquire); }
+
     std::function<void(const Reports&)> m_onReports;
     std::function<void(double)> m_onVolume;
+    std::atomic<std::uint64_t> m_posts{0};
 };

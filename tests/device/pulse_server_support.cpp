@@ -12,6 +12,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_THREAD__)
+// The server and pactl are started from a process that already has threads; the child only
+// calls exec, which ThreadSanitizer otherwise refuses.
+extern "C" const char* __tsan_default_options() {
+    return "die_after_fork=0";
+}
+#endif
+
 namespace {
 
 void Restore(const char* name, bool had, const QByteArray& old) {
