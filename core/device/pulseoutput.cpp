@@ -308,19 +308,21 @@ bool PulseOutput::Queue(const std::int16_t* samples, std::size_t frames) {
     LoopLock lock(m_backend.m_loop);
     if (m_stalled || !StreamReady(m_stream))
         return false;
-    const std::size_t bytes = frames * static_cast<std::size_t>(m_channels) * sizeof(std::int16_t);
-    // Behind the tail of another stream, the first samples are written as far into this one
-    // as that tail still has to be read by the sink: the gap reads as silence, and both are
-    // read at the same pace, so this stream's sound begins as the tail ends.
-    const std::int64_t offset = m_predecessor && !m_written ? TailBytesAhead() : 0;
-    m_written = true;
-    return pa_stream_write(m_stream, samples, bytes, nullptr, offset, PA_SEEK_RELATIVE) == 0;
+    const std::size_t count = frames * static_cast<std::size_t>(m_channels);
+    if (m_predecessor && !m_started) { // written when resumed, behind the tail before
+        m_heldBack.insert(m_heldBack.end(), samples, samples + count);
+        return true;
+    }
+    return pa_stream_write(m_stream, samples, count * sizeof(std::int16_t), nullptr, 0,
+                           PA_SEEK_RELATIVE) == 0;
 }
 
 std::int64_t PulseOutput::QueuedFrames() const {
     LoopLock lock(m_backend.m_loop);
     if (m_stalled || !StreamReady(m_stream))
         return m_lastQueued;
+    if (!m_heldBack.empty())
+        return static_cast<std::int64_t>(m_heldBack.size()) / m_channels;
     Answer answer{m_backend.m_loop};
     pa_operation* update = pa_stream_update_timing_info(m_stream, OnStreamAnswer, &answer);
     if (!update)
@@ -353,6 +355,18 @@ void PulseOutput::Uncork() {
 
 void PulseOutput::Resume() {
     LoopLock lock(m_backend.m_loop);
+    if (m_predecessor && !m_started && StreamReady(m_stream)) {
+        // Behind the tail of another stream, the first samples are written as far into this
+        // one as that tail still has to be read by the sink, just before both go on: the gap
+        // reads as silence, and both are read at the same pace, so this stream's sound begins
+        // as the tail ends.
+        const std::int64_t offset = TailBytesAhead();
+        if (!m_heldBack.empty())
+            pa_stream_write(m_stream, m_heldBack.data(), m_heldBack.size() * sizeof(std::int16_t),
+                            nullptr, offset, PA_SEEK_RELATIVE);
+        m_heldBack.clear();
+    }
+    m_started = true;
     Uncork();
 }
 
@@ -367,6 +381,7 @@ void PulseOutput::Clear() {
     LoopLock lock(m_backend.m_loop);
     if (StreamReady(m_stream))
         Unref(pa_stream_flush(m_stream, nullptr, nullptr));
+    m_heldBack.clear();
     m_lastQueued = 0;
 }
 

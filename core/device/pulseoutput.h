@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <pulse/pulseaudio.h>
 
@@ -104,7 +105,8 @@ private:
     bool m_corked = true;
     mutable bool m_stalled = false;        // the server did not answer in time
     mutable std::int64_t m_lastQueued = 0; // what QueuedFrames() found last
-    bool m_written = false;                // anything was queued
+    bool m_started = false;                // resumed once
+    std::vector<std::int16_t> m_heldBack;  // queued before the first resume behind a tail
     pa_stream* m_predecessor = nullptr;    // the tail before, of another format, draining
     pa_operation* m_drain = nullptr;
 };

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -95,10 +97,19 @@ TEST_F(DevicePulse, APauseAndAResumeSkipAndRepeatNothing) {
     ASSERT_TRUE(
         WaitUntil([&] { return WithoutSilence(m_server.Recorded(), 2).size() > 2 * 22050; }));
     Send(device, "stop mp_dev");
-    const std::size_t atPause = WithoutSilence(m_server.Recorded(), 2).size();
-    // A tenth of a second is rendered in the pause: silence, and nothing of the sweep.
-    ASSERT_TRUE(WaitForRendered(m_server.RecordedFrames(), kRate / 10));
-    EXPECT_LT(WithoutSilence(m_server.Recorded(), 2).size(), atPause + 2 * kRate / 50);
+    const std::int64_t stoppedAt = device.PositionFrames("mp_dev");
+    // The sink renders silence: a twentieth of a second of nothing but zeros.
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<std::int16_t> recorded = m_server.Recorded();
+        const std::size_t last = 2 * kRate / 20;
+        return recorded.size() > last &&
+               std::all_of(recorded.end() - static_cast<std::ptrdiff_t>(last), recorded.end(),
+                           [](std::int16_t sample) { return sample == 0; });
+    }));
+    // What was heard up to the pause is what the device said was played when it stopped,
+    // within 20 ms, far less than the server's buffer of almost half a second.
+    EXPECT_NEAR(static_cast<double>(WithoutSilence(m_server.Recorded(), 2).size() / 2),
+                static_cast<double>(stoppedAt), kRate / 50.0);
     NoticeRecorder resumed;
     Send(device, "play mp_dev notify", &resumed);
     ASSERT_TRUE(resumed.WaitForNotices(1));
