@@ -331,7 +331,8 @@ INSTANTIATE_TEST_SUITE_P(States, DevicePulseLost,
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // A sink removed while it plays the stream (no other sink is there to take it): the play fails
-// as the output's failure, and once there is a sink again the next track sounds.
+// as the output's failure, the server refuses the next stream, and once there is a sink again
+// the next track sounds.
 TEST_F(DevicePulse, ASinkRemovedWhilePlayingFailsThePlay) {
     const QStringList list = {QStringLiteral("list"), QStringLiteral("sink-inputs")};
     Mpg123MediaDevice device;
@@ -343,7 +344,13 @@ TEST_F(DevicePulse, ASinkRemovedWhilePlayingFailsThePlay) {
     ASSERT_TRUE(first.WaitForNotices(1));
     EXPECT_EQ(first.Codes(), std::vector<int>{mcinotify::kFailure});
     EXPECT_EQ(first.Notices().front().error, mcierror::kHardware);
+    // Without a sink the server refuses a new stream: no output for the next file.
+    Send(device, "stop mp_dev");
+    Send(device, "close mp_dev");
+    EXPECT_EQ(device.SendString(QuotedOpen(FixturePath("tone_short.mp3")), nullptr, 0, nullptr),
+              mcierror::kCannotLoadDriver);
     ASSERT_TRUE(m_server.LoadPipeSink());
+    Open(device, "tone_medium.mp3");
     NoticeRecorder again;
     SendTheNextTrack(device, "tone_short.mp3", &again);
     ASSERT_TRUE(again.WaitForNotices(1));
