@@ -9,7 +9,9 @@
 namespace {
 
 constexpr std::size_t kChunkFrames = 4608; // four MPEG-1 layer III frames
-constexpr int kAheadDivisor = 2;           // keep half a second queued
+// Keep a second queued: the worker wakes about twice a second to top it up. A pause corks or
+// pauses the output and a stop empties it, so the length delays neither.
+constexpr int kAheadDivisor = 1;
 constexpr std::chrono::milliseconds kMinimumPump{10};
 
 std::chrono::milliseconds FramesToMs(std::int64_t frames, int rate) {
@@ -99,25 +101,37 @@ std::int64_t PlaybackSession::PositionFrames() const {
     return std::max<std::int64_t>(0, decoded - m_output->QueuedFrames());
 }
 
+// What is missing is decoded first and queued in one piece: the output is asked once how much
+// it holds and written once, so that the audio server is woken once per pump.
 int PlaybackSession::FillOutput(std::int64_t ahead) {
-    while (!m_decoderDone && m_output->QueuedFrames() < ahead) {
-        const Mp3Decoder::ReadResult read = m_decoder.Read(m_buffer.data(), kChunkFrames);
+    if (m_decoderDone)
+        return mcierror::kNone;
+    const std::int64_t missing = ahead - m_output->QueuedFrames();
+    const auto channels = static_cast<std::size_t>(m_decoder.Channels());
+    std::size_t filled = 0; // frames decoded into m_buffer
+    int error = mcierror::kNone;
+    while (!m_decoderDone && static_cast<std::int64_t>(filled) < missing) {
+        m_buffer.resize(std::max(m_buffer.size(), (filled + kChunkFrames) * channels));
+        const Mp3Decoder::ReadResult read =
+            m_decoder.Read(m_buffer.data() + filled * channels, kChunkFrames);
         if (read.status == Mp3Decoder::ReadStatus::Error) {
             qCWarning(lcDevice, "playing failed at frame %lld: %s",
                       static_cast<long long>(m_decoder.PositionFrames()),
                       m_decoder.LastError().c_str());
-            return mcierror::kInvalidFile;
+            error = mcierror::kInvalidFile; // what came before it is still heard
+            break;
         }
         if (read.status == Mp3Decoder::ReadStatus::End) {
             m_decoderDone = true;
             break;
         }
-        if (read.frames > 0 && !m_output->Queue(m_buffer.data(), read.frames)) {
-            qCWarning(lcDevice, "the audio output refused the samples");
-            return mcierror::kHardware;
-        }
+        filled += read.frames;
     }
-    return mcierror::kNone;
+    if (filled > 0 && !m_output->Queue(m_buffer.data(), filled)) {
+        qCWarning(lcDevice, "the audio output refused the samples");
+        return mcierror::kHardware;
+    }
+    return error;
 }
 
 PlaybackSession::PumpResult PlaybackSession::Fail(int error) {

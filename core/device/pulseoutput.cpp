@@ -14,6 +14,10 @@ constexpr std::chrono::milliseconds kAnswerLimit{1000};
 constexpr pa_usec_t kTargetUsec = 400 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t kRefillUsec = 200 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t kPrebufUsec = 10 * PA_USEC_PER_MSEC;
+// Within this long after the server's timing was read, the play position is interpolated by
+// libpulse (what was written since is counted locally): a pump that writes several blocks asks
+// the server once.
+constexpr std::chrono::milliseconds kTimingFresh{100};
 
 // The loop's lock for a scope; callbacks run with it already held on the loop's own thread.
 class LoopLock {
@@ -39,35 +43,19 @@ void Unref(pa_operation* operation) {
         pa_operation_unref(operation);
 }
 
-void SignalLoop(pa_threaded_mainloop* loop) {
-    pa_threaded_mainloop_signal(loop, 0);
-}
-
-void OnStreamState(pa_stream* /*stream*/, void* loop) {
-    SignalLoop(static_cast<pa_threaded_mainloop*>(loop));
+void OnStreamState(pa_stream* /*stream*/, void* backend) {
+    static_cast<PulseBackend*>(backend)->Signal();
 }
 
 struct Answer {
-    pa_threaded_mainloop* loop;
+    PulseBackend* backend;
     bool done = false;
 };
 
 void OnStreamAnswer(pa_stream* /*stream*/, int /*success*/, void* answer) {
     auto* waiting = static_cast<Answer*>(answer);
     waiting->done = true;
-    SignalLoop(waiting->loop);
-}
-
-struct Timeout {
-    pa_threaded_mainloop* loop;
-    bool expired = false;
-};
-
-void OnTimeout(pa_mainloop_api* /*api*/, pa_time_event* /*event*/, const timeval* /*when*/,
-               void* timeout) {
-    auto* waiting = static_cast<Timeout*>(timeout);
-    waiting->expired = true;
-    SignalLoop(waiting->loop);
+    waiting->backend->Signal();
 }
 
 bool StreamReady(pa_stream* stream) {
@@ -114,19 +102,31 @@ std::string PulseBackend::ServerName() {
     return name ? name : "";
 }
 
+void PulseBackend::Signal() {
+    {
+        std::lock_guard guard(m_signalLock);
+        ++m_signals;
+    }
+    m_signalled.notify_all();
+}
+
+// The callbacks that change what done() reads run on the loop's thread with the loop's lock,
+// so none can run between the check and the count read here: a signal after it is seen. The
+// wait is the caller's own, not the loop's, so that no timer of the loop wakes it.
 bool PulseBackend::Wait(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    if (done())
-        return true;
-    Timeout timeout{m_loop};
-    timeval when{};
-    pa_gettimeofday(&when);
-    pa_timeval_add(&when, static_cast<pa_usec_t>(limit.count()) * PA_USEC_PER_MSEC);
-    pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
-    pa_time_event* event = api->time_new(api, &when, OnTimeout, &timeout);
-    while (!done() && !timeout.expired)
-        pa_threaded_mainloop_wait(m_loop);
-    api->time_free(event);
-    return done();
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        std::unique_lock wait(m_signalLock);
+        const std::uint64_t seen = m_signals;
+        pa_threaded_mainloop_unlock(m_loop);
+        const bool signalled =
+            m_signalled.wait_until(wait, deadline, [&] { return m_signals != seen; });
+        wait.unlock();
+        pa_threaded_mainloop_lock(m_loop);
+        if (!signalled)
+            return done();
+    }
+    return true;
 }
 
 bool PulseBackend::EnsureContext(std::string* error) {
@@ -190,7 +190,7 @@ std::unique_ptr<AudioOutput> PulseBackend::Open(int rate, int channels, std::str
         *error = pa_strerror(pa_context_errno(m_context));
         return nullptr;
     }
-    pa_stream_set_state_callback(stream, OnStreamState, m_loop);
+    pa_stream_set_state_callback(stream, OnStreamState, this);
     pa_buffer_attr buffer{};
     buffer.maxlength = static_cast<std::uint32_t>(-1);
     buffer.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kTargetUsec, &spec));
@@ -199,8 +199,10 @@ std::unique_ptr<AudioOutput> PulseBackend::Open(int rate, int channels, std::str
     buffer.fragsize = static_cast<std::uint32_t>(-1);
     pa_cvolume volume;
     pa_cvolume_set(&volume, spec.channels, m_volume);
-    if (pa_stream_connect_playback(stream, nullptr, &buffer, PA_STREAM_START_CORKED,
-                                   m_volumeSet ? &volume : nullptr, nullptr) < 0) {
+    if (pa_stream_connect_playback(
+            stream, nullptr, &buffer,
+            static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING),
+            m_volumeSet ? &volume : nullptr, nullptr) < 0) {
         *error = pa_strerror(pa_context_errno(m_context));
         CloseStream(stream);
         return nullptr;
@@ -249,7 +251,7 @@ void PulseBackend::SetVolume(double volume) {
 }
 
 void PulseBackend::OnContextState(pa_context* /*context*/, void* self) {
-    SignalLoop(static_cast<PulseBackend*>(self)->m_loop);
+    static_cast<PulseBackend*>(self)->Signal();
 }
 
 // Loop thread: a stream changed; when it is ours, read its volume.
@@ -323,7 +325,10 @@ std::int64_t PulseOutput::QueuedFrames() const {
         return m_lastQueued;
     if (!m_heldBack.empty())
         return static_cast<std::int64_t>(m_heldBack.size()) / m_channels;
-    Answer answer{m_backend.m_loop};
+    const auto now = std::chrono::steady_clock::now();
+    if (m_timingRead && now - m_timingReadAt < kTimingFresh)
+        return ReadLatency();
+    Answer answer{&m_backend};
     pa_operation* update = pa_stream_update_timing_info(m_stream, OnStreamAnswer, &answer);
     if (!update)
         return m_lastQueued;
@@ -335,10 +340,17 @@ std::int64_t PulseOutput::QueuedFrames() const {
         m_backend.DropContext(); // the next output connects anew
     }
     pa_operation_unref(update);
+    if (!answered || !StreamReady(m_stream))
+        return m_lastQueued;
+    m_timingRead = true;
+    m_timingReadAt = now;
+    return ReadLatency();
+}
+
+std::int64_t PulseOutput::ReadLatency() const {
     pa_usec_t latency = 0;
     int negative = 0;
-    if (answered && StreamReady(m_stream) &&
-        pa_stream_get_latency(m_stream, &latency, &negative) == 0)
+    if (pa_stream_get_latency(m_stream, &latency, &negative) == 0)
         m_lastQueued = negative ? 0 : static_cast<std::int64_t>(latency * m_rate / PA_USEC_PER_SEC);
     return m_lastQueued;
 }
@@ -349,6 +361,7 @@ void PulseOutput::Uncork() {
     if (m_corked)
         Unref(pa_stream_cork(m_stream, 0, nullptr, nullptr));
     m_corked = false;
+    m_timingRead = false; // read anew after the server has seen this
     // Starts at once with whatever is written, however little.
     Unref(pa_stream_trigger(m_stream, nullptr, nullptr));
 }
@@ -375,6 +388,7 @@ void PulseOutput::Hold() {
     if (!m_corked && StreamReady(m_stream))
         Unref(pa_stream_cork(m_stream, 1, nullptr, nullptr));
     m_corked = true;
+    m_timingRead = false;
 }
 
 void PulseOutput::Clear() {
@@ -383,6 +397,7 @@ void PulseOutput::Clear() {
         Unref(pa_stream_flush(m_stream, nullptr, nullptr));
     m_heldBack.clear();
     m_lastQueued = 0;
+    m_timingRead = false;
 }
 
 bool PulseOutput::Lost() const {
@@ -427,7 +442,7 @@ void PulseOutput::EndPredecessor() {
 }
 
 std::int64_t PulseOutput::TailBytesAhead() {
-    Answer answer{m_backend.m_loop};
+    Answer answer{&m_backend};
     pa_operation* update = pa_stream_update_timing_info(m_predecessor, OnStreamAnswer, &answer);
     if (!update)
         return 0;

@@ -3,9 +3,11 @@
 #include "audiooutput.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,6 +41,9 @@ public:
     bool HeldOutputsAreFree() const override { return true; }
     void SetVolume(double volume) override;
 
+    // Loop thread, with the loop's lock: wakes a Wait to check again.
+    void Signal();
+
 private:
     friend class PulseOutput;
 
@@ -63,6 +68,9 @@ private:
     pa_volume_t m_volume = PA_VOLUME_NORM;
     bool m_volumeSet = false; // until set, a new stream gets the server's (restored) volume
     std::set<PulseOutput*> m_outputs;
+    std::mutex m_signalLock; // taken after the loop's lock, never before
+    std::condition_variable m_signalled;
+    std::uint64_t m_signals = 0; // guarded by m_signalLock
 };
 
 // One playback stream, started corked. Hold corks it, Resume uncorks it: the server keeps what
@@ -96,6 +104,7 @@ private:
     void EndPredecessor();
     // How far the tail before is still ahead of the sink's reading, in bytes of this stream.
     std::int64_t TailBytesAhead();
+    std::int64_t ReadLatency() const;
     static void OnPredecessorDrained(pa_stream* stream, int success, void* self);
 
     PulseBackend& m_backend;
@@ -105,8 +114,10 @@ private:
     bool m_corked = true;
     mutable bool m_stalled = false;        // the server did not answer in time
     mutable std::int64_t m_lastQueued = 0; // what QueuedFrames() found last
-    bool m_started = false;                // resumed once
-    std::vector<std::int16_t> m_heldBack;  // queued before the first resume behind a tail
-    pa_stream* m_predecessor = nullptr;    // the tail before, of another format, draining
+    mutable bool m_timingRead = false;     // since the last cork, uncork or flush
+    mutable std::chrono::steady_clock::time_point m_timingReadAt;
+    bool m_started = false;               // resumed once
+    std::vector<std::int16_t> m_heldBack; // queued before the first resume behind a tail
+    pa_stream* m_predecessor = nullptr;   // the tail before, of another format, draining
     pa_operation* m_drain = nullptr;
 };
