@@ -174,6 +174,7 @@ void PulseBackend::DropContext() {
     pa_context_disconnect(m_context);
     pa_context_unref(m_context);
     m_context = nullptr;
+    m_volumeQueries.clear(); // their answers are not called any more
 }
 
 std::unique_ptr<AudioOutput> PulseBackend::Open(int rate, int channels, std::string* error) {
@@ -224,8 +225,7 @@ std::unique_ptr<AudioOutput> PulseBackend::Open(int rate, int channels, std::str
     auto output = std::make_unique<PulseOutput>(*this, stream, rate, channels);
     m_outputs.insert(output.get());
     if (!m_volumeSet) // learn the volume the server gave it
-        Unref(pa_context_get_sink_input_info(m_context, pa_stream_get_index(stream),
-                                             OnSinkInputInfo, this));
+        QueryVolume(m_context, pa_stream_get_index(stream));
     return output;
 }
 
@@ -246,6 +246,7 @@ void PulseBackend::SetVolume(double volume) {
     LoopLock lock(m_loop);
     m_volume = static_cast<pa_volume_t>(std::lround(std::clamp(volume, 0.0, 1.0) * PA_VOLUME_NORM));
     m_volumeSet = true;
+    ++m_volumeSets;
     for (PulseOutput* output : m_outputs)
         ApplyVolume(output->m_stream);
 }
@@ -266,15 +267,28 @@ void PulseBackend::OnEvent(pa_context* context, pa_subscription_event_type_t typ
             return StreamReady(output->m_stream) && pa_stream_get_index(output->m_stream) == index;
         });
     if (ours)
-        Unref(pa_context_get_sink_input_info(context, index, OnSinkInputInfo, self));
+        backend->QueryVolume(context, index);
 }
 
 // Loop thread: a volume other than the one set was set by someone else (the mixer, or the
 // server restoring the application's volume); every stream follows, and the device is told.
+// The answers come in the order of the questions; each remembers which volume set it follows.
+void PulseBackend::QueryVolume(pa_context* context, std::uint32_t index) {
+    m_volumeQueries.push_back(m_volumeSets);
+    Unref(pa_context_get_sink_input_info(context, index, OnSinkInputInfo, this));
+}
+
 void PulseBackend::OnSinkInputInfo(pa_context* /*context*/, const pa_sink_input_info* info,
                                    int last, void* self) {
     auto* backend = static_cast<PulseBackend*>(self);
-    if (last != 0 || !info)
+    if (backend->m_volumeQueries.empty())
+        return;
+    if (last != 0) {
+        backend->m_volumeQueries.pop_front();
+        return;
+    }
+    // Asked before the volume was set here last: the answer may predate that set.
+    if (!info || backend->m_volumeQueries.front() != backend->m_volumeSets)
         return;
     const pa_volume_t volume = pa_cvolume_avg(&info->volume);
     if (volume == backend->m_volume)

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -55,6 +56,8 @@ private:
     void DropContext();
     void Forget(PulseOutput* output);
     void ApplyVolume(pa_stream* stream);
+    // Asks for a stream's volume; OnSinkInputInfo answers.
+    void QueryVolume(pa_context* context, std::uint32_t index);
 
     static void OnContextState(pa_context* context, void* self);
     static void OnEvent(pa_context* context, pa_subscription_event_type_t type, std::uint32_t index,
@@ -68,7 +71,9 @@ private:
     pa_volume_t m_volume = PA_VOLUME_NORM;
     bool m_volumeSet = false; // until set, a new stream gets the server's (restored) volume
     std::set<PulseOutput*> m_outputs;
-    std::mutex m_signalLock; // taken after the loop's lock, never before
+    std::uint64_t m_volumeSets = 0;            // volumes set here
+    std::deque<std::uint64_t> m_volumeQueries; // for each open question: m_volumeSets then
+    std::mutex m_signalLock;                   // taken after the loop's lock, never before
     std::condition_variable m_signalled;
     std::uint64_t m_signals = 0; // guarded by m_signalLock
 };
