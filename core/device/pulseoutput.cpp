@@ -14,10 +14,6 @@ constexpr std::chrono::milliseconds kAnswerLimit{1000};
 constexpr pa_usec_t kTargetUsec = 400 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t kRefillUsec = 200 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t kPrebufUsec = 10 * PA_USEC_PER_MSEC;
-// Within this long after the server's timing was read, the play position is interpolated by
-// libpulse (what was written since is counted locally): a pump that writes several blocks asks
-// the server once.
-constexpr std::chrono::milliseconds kTimingFresh{100};
 
 // The loop's lock for a scope; callbacks run with it already held on the loop's own thread.
 class LoopLock {
@@ -200,10 +196,8 @@ std::unique_ptr<AudioOutput> PulseBackend::Open(int rate, int channels, std::str
     buffer.fragsize = static_cast<std::uint32_t>(-1);
     pa_cvolume volume;
     pa_cvolume_set(&volume, spec.channels, m_volume);
-    if (pa_stream_connect_playback(
-            stream, nullptr, &buffer,
-            static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING),
-            m_volumeSet ? &volume : nullptr, nullptr) < 0) {
+    if (pa_stream_connect_playback(stream, nullptr, &buffer, PA_STREAM_START_CORKED,
+                                   m_volumeSet ? &volume : nullptr, nullptr) < 0) {
         *error = pa_strerror(pa_context_errno(m_context));
         CloseStream(stream);
         return nullptr;
@@ -339,9 +333,6 @@ std::int64_t PulseOutput::QueuedFrames() const {
         return m_lastQueued;
     if (!m_heldBack.empty())
         return static_cast<std::int64_t>(m_heldBack.size()) / m_channels;
-    const auto now = std::chrono::steady_clock::now();
-    if (m_timingRead && now - m_timingReadAt < kTimingFresh)
-        return ReadLatency();
     Answer answer{&m_backend};
     pa_operation* update = pa_stream_update_timing_info(m_stream, OnStreamAnswer, &answer);
     if (!update)
@@ -356,8 +347,6 @@ std::int64_t PulseOutput::QueuedFrames() const {
     pa_operation_unref(update);
     if (!answered || !StreamReady(m_stream))
         return m_lastQueued;
-    m_timingRead = true;
-    m_timingReadAt = now;
     return ReadLatency();
 }
 
@@ -375,7 +364,6 @@ void PulseOutput::Uncork() {
     if (m_corked)
         Unref(pa_stream_cork(m_stream, 0, nullptr, nullptr));
     m_corked = false;
-    m_timingRead = false; // read anew after the server has seen this
     // Starts at once with whatever is written, however little.
     Unref(pa_stream_trigger(m_stream, nullptr, nullptr));
 }
@@ -402,7 +390,6 @@ void PulseOutput::Hold() {
     if (!m_corked && StreamReady(m_stream))
         Unref(pa_stream_cork(m_stream, 1, nullptr, nullptr));
     m_corked = true;
-    m_timingRead = false;
 }
 
 void PulseOutput::Clear() {
@@ -411,7 +398,6 @@ void PulseOutput::Clear() {
         Unref(pa_stream_flush(m_stream, nullptr, nullptr));
     m_heldBack.clear();
     m_lastQueued = 0;
-    m_timingRead = false;
 }
 
 bool PulseOutput::Lost() const {

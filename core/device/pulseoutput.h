@@ -119,10 +119,8 @@ private:
     bool m_corked = true;
     mutable bool m_stalled = false;        // the server did not answer in time
     mutable std::int64_t m_lastQueued = 0; // what QueuedFrames() found last
-    mutable bool m_timingRead = false;     // since the last cork, uncork or flush
-    mutable std::chrono::steady_clock::time_point m_timingReadAt;
-    bool m_started = false;               // resumed once
-    std::vector<std::int16_t> m_heldBack; // queued before the first resume behind a tail
-    pa_stream* m_predecessor = nullptr;   // the tail before, of another format, draining
+    bool m_started = false;                // resumed once
+    std::vector<std::int16_t> m_heldBack;  // queued before the first resume behind a tail
+    pa_stream* m_predecessor = nullptr;    // the tail before, of another format, draining
     pa_operation* m_drain = nullptr;
 };
