@@ -1,78 +1,60 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
-// SDL2 audio for the device's worker thread.
-//
-// Threads: SDL's audio subsystem and device opening are process-wide, so Acquire/Release and
-// Open/close are serialised by one lock; an open output is then used by one thread only (it
-// queues samples, SDL's own audio thread plays them).
-
-// Keeps SDL's audio subsystem initialised while held. The driver comes from SDL_AUDIODRIVER
-// as SDL reads it at each initialisation; releasing and acquiring again connects anew to the
-// audio server that is there now.
-class AudioSystem {
-public:
-    AudioSystem() = default;
-    ~AudioSystem();
-    AudioSystem(const AudioSystem&) = delete;
-    AudioSystem& operator=(const AudioSystem&) = delete;
-
-    // Initialises SDL audio unless already held; false (with the reason) when it fails.
-    [[nodiscard]] bool Acquire(std::string* error);
-    void Release();
-
-    // Frees what SDL keeps for the calling thread (its error text); call before it ends.
-    static void EndThread();
-
-private:
-    bool m_held = false;
-    bool m_sdlPaused = true; // as SDL opens it
-};
-
-// One open SDL playback device fed by queueing signed 16-bit samples.
-//
-// A held output takes nothing from its queue: SDL's audio thread waits on the device's lock,
-// so nothing feeds the audio server (whose stream runs dry and stops) and nothing wakes the
-// process. SDL's own pause, in which an output opens, keeps that thread writing silence many
-// times a second. SDL's process-wide lock is taken before a device's lock when an output
-// closes, so it must never be taken while an output is held (the pool sees to that).
+// One playback stream fed by queueing signed 16-bit samples, channels interleaved.
+// Worker thread only.
 class AudioOutput {
 public:
-    ~AudioOutput();
-    AudioOutput(const AudioOutput&) = delete;
-    AudioOutput& operator=(const AudioOutput&) = delete;
+    virtual ~AudioOutput() = default;
 
-    // Opens an output for this rate and channel count, paused by SDL until it is held or
-    // resumed; null (with the reason) when SDL cannot. The audio subsystem must be held.
-    static std::unique_ptr<AudioOutput> Open(int rate, int channels, std::string* error);
-    // How many outputs are open in the process.
-    static int OpenCount();
-
-    [[nodiscard]] bool Queue(const std::int16_t* samples, std::size_t frames);
-    std::int64_t QueuedFrames() const;
-    // Lets SDL take the queued samples and play them.
-    void Resume();
-    // Stops taking samples; what SDL had already taken is still heard.
-    void Hold();
+    [[nodiscard]] virtual bool Queue(const std::int16_t* samples, std::size_t frames) = 0;
+    // Frames written and not yet heard: what is queued here, in the audio server's buffer and
+    // in the latency of its sink.
+    virtual std::int64_t QueuedFrames() const = 0;
+    // Plays the queued samples.
+    virtual void Resume() = 0;
+    // Stops taking samples.
+    virtual void Hold() = 0;
     // Drops what is still queued.
-    void Clear();
-    // The audio server went away or the device was removed: nothing queued is heard any more.
-    bool Lost() const;
-    int Channels() const { return m_channels; }
-    // Frames in SDL's device buffer, still to be heard after the queue runs dry.
-    int BufferFrames() const { return m_bufferFrames; }
-    int Rate() const { return m_rate; }
-
-private:
-    AudioOutput(std::uint32_t device, int rate, int channels, int bufferFrames);
-
-    std::uint32_t m_device;
-    int m_rate;
-    int m_channels;
-    int m_bufferFrames;
-    bool m_held = false;
-    bool m_sdlPaused = true; // as SDL opens it
+    virtual void Clear() = 0;
+    // The audio server went away, stopped answering or killed the stream: nothing queued is
+    // heard any more.
+    virtual bool Lost() const = 0;
+    virtual int Rate() const = 0;
+    virtual int Channels() const = 0;
+    // Frames still heard after QueuedFrames() has run dry (a device buffer it does not count).
+    virtual int BufferFrames() const { return 0; }
+    // A held output keeps its queue and goes on from the very next sample when resumed; it costs
+    // nothing while held, so it may be kept for as long as the file stays open.
+    virtual bool KeepsQueueWhenHeld() const { return false; }
+    // The name the desktop's mixer shows for the stream (the playing track's).
+    virtual void SetTitle(const std::string& /*title*/) {}
+    // Takes over an output that plays the tail of the file before, of another format: this one
+    // starts sounding only once that tail has played out. False when it cannot (tail untouched).
+    virtual bool StartAfter(std::unique_ptr<AudioOutput>& /*tail*/) { return false; }
 };
+
+// Opens the outputs of one kind of audio system. Worker thread only, unless said otherwise.
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+
+    // An output for this format, held until resumed; null (with the reason) when none can be had.
+    virtual std::unique_ptr<AudioOutput> Open(int rate, int channels, std::string* error) = 0;
+    // Held outputs cost nothing (no thread runs for them), so one may be kept for good.
+    virtual bool HeldOutputsAreFree() const = 0;
+    // Called when an output was found lost or none is open any more: the next output then
+    // connects to whatever audio server runs then.
+    virtual void OutputsGone() {}
+    // The volume of every output, 0.0 (silent) to 1.0 (as decoded).
+    virtual void SetVolume(double volume) = 0;
+};
+
+// The output on the PulseAudio protocol when a server answers (or LUMBRA_AUDIO=pulse), else
+// SDL's (or LUMBRA_AUDIO=sdl); one line on stderr says which and why. volumeChanged is called
+// on a thread of the audio system when the desktop's mixer changed the volume of a stream.
+std::unique_ptr<AudioBackend> ChooseAudioBackend(std::function<void(double)> volumeChanged);

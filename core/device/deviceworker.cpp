@@ -4,6 +4,7 @@
 #include "devicelog.h"
 #include "mcierror.h"
 #include "mcinotifyevent.h"
+#include "sdloutput.h"
 
 #include <algorithm>
 
@@ -27,8 +28,10 @@ std::int64_t FramesToNearestMs(std::int64_t frames, int rate) {
 } // namespace
 
 DeviceWorker::DeviceWorker(std::chrono::milliseconds outputLinger,
-                           std::function<void()> reportReady, DeviceWaits waits)
-    : m_reportReady(std::move(reportReady)), m_waits(waits), m_pool(m_audio, outputLinger) {
+                           std::function<void(std::vector<Report>)> reportsReady,
+                           std::function<void(double)> volumeChanged, DeviceWaits waits)
+    : m_outputLinger(outputLinger), m_reportsReady(std::move(reportsReady)),
+      m_volumeChanged(std::move(volumeChanged)), m_waits(waits) {
     m_thread = std::thread([this] {
         pthread_setname_np(pthread_self(), "lumbra-device"); // for tools that list threads
         Run();
@@ -78,9 +81,12 @@ std::int64_t DeviceWorker::LengthMs(int deviceId) {
     return Call({Operation::Length, deviceId, {}});
 }
 
-std::vector<DeviceWorker::Report> DeviceWorker::TakeReports() {
-    std::lock_guard guard(m_mutex);
-    return std::exchange(m_reports, {});
+void DeviceWorker::SetVolume(double volume) {
+    {
+        std::lock_guard guard(m_mutex);
+        m_volume = volume;
+    }
+    m_wake.notify_one();
 }
 
 // Caller's thread: waits for the answer, but never longer than the bound, whatever holds the
@@ -103,14 +109,23 @@ std::int64_t DeviceWorker::Call(Request request) {
 
 // Worker thread.
 void DeviceWorker::Run() {
+    m_backend = ChooseAudioBackend(m_volumeChanged);
+    m_pool = std::make_unique<OutputPool>(*m_backend, m_outputLinger);
     // Connect to the audio server and open an output for the most common format while the
     // player builds its window, so that its first play sounds at once. Failing here is not an
     // error yet: the first open tries again and reports it.
     std::string reason;
-    if (!m_pool.Prepare(kWarmRate, kWarmChannels, &reason))
+    if (!m_pool->Prepare(kWarmRate, kWarmChannels, &reason))
         qCInfo(lcDevice, "no audio output yet: %s", reason.c_str());
     std::unique_lock lock(m_mutex);
     while (true) {
+        if (m_volume) {
+            const double volume = *std::exchange(m_volume, std::nullopt);
+            lock.unlock();
+            m_backend->SetVolume(volume);
+            lock.lock();
+            continue;
+        }
         if (!m_requests.empty()) {
             const std::shared_ptr<Request> request = m_requests.front();
             m_requests.pop_front();
@@ -138,7 +153,7 @@ void DeviceWorker::Run() {
         lock.unlock();
         const std::chrono::milliseconds sleep = PumpAll();
         lock.lock();
-        if (!m_requests.empty() || m_quit)
+        if (!m_requests.empty() || m_quit || m_volume)
             continue;
         if (sleep.count() > 0)
             m_wake.wait_for(lock, sleep);
@@ -147,15 +162,16 @@ void DeviceWorker::Run() {
     }
     lock.unlock();
     m_sessions.clear();
-    m_pool.Clear();
-    m_audio.Release();
-    AudioSystem::EndThread();
+    m_pool->Clear();
+    m_pool.reset();
+    m_backend.reset();
+    SdlBackend::EndThread();
 }
 
 // Worker thread.
 std::int64_t DeviceWorker::Handle(const Request& request) {
     if (request.operation == Operation::Open) {
-        auto session = std::make_unique<PlaybackSession>(m_pool);
+        auto session = std::make_unique<PlaybackSession>(*m_pool);
         const int error = session->Open(request.path, m_waits.fileOpen);
         if (error == 0)
             m_sessions[request.deviceId] = std::move(session);
@@ -234,13 +250,8 @@ std::chrono::milliseconds DeviceWorker::PumpAll() {
     }
     // After the pumps: a play that ended or failed just now gave its output to the pool, and the
     // pool's linger must be counted from there, or the worker would sleep with it held.
-    wakeBy(m_pool.Expire());
-    if (!reports.empty()) {
-        {
-            std::lock_guard guard(m_mutex);
-            m_reports.insert(m_reports.end(), reports.begin(), reports.end());
-        }
-        m_reportReady();
-    }
+    wakeBy(m_pool->Expire());
+    if (!reports.empty())
+        m_reportsReady(std::move(reports));
     return sleep;
 }

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,12 +21,12 @@
 // The device's worker thread: it owns every open file, decodes and feeds the audio output.
 //
 // Threads: the public methods are called from the device's own thread; each queues a request
-// and waits for the worker's answer, at most DeviceWaits::command. A request not answered by
-// then fails with mcierror::kDeviceNotReady, and what the worker does with it later is undone:
-// a late open is closed again and a late play stopped. Ends of plays are kept as reports
-// for TakeReports, and reportReady is called on the worker thread after each; it must only
-// wake the owner. m_mutex guards m_requests, m_quit and m_reports; everything else below
-// it belongs to the worker thread alone.
+// and waits for the worker's answer (SetVolume does not wait), at most DeviceWaits::command. A
+// request not answered by then fails with mcierror::kDeviceNotReady, and what the worker does
+// with it later is undone: a late open is closed again and a late play stopped. Ends of plays are
+// handed to reportsReady on the worker thread, and volumes the mixer set to volumeChanged on a
+// thread of the audio system; both must only pass them on to the owner's thread. m_mutex guards
+// m_requests, m_quit and m_volume; everything else below it belongs to the worker thread alone.
 class DeviceWorker {
 public:
     struct Report {
@@ -34,9 +35,11 @@ public:
         int error = 0; // a failure's cause, as MciNotifyEvent carries it
     };
 
-    // outputLinger: how long an output is kept after the last play (OutputPool).
-    DeviceWorker(std::chrono::milliseconds outputLinger, std::function<void()> reportReady,
-                 DeviceWaits waits = {});
+    // outputLinger: how long an output is kept after the last play, when a held one costs
+    // something (OutputPool).
+    DeviceWorker(std::chrono::milliseconds outputLinger,
+                 std::function<void(std::vector<Report>)> reportsReady,
+                 std::function<void(double)> volumeChanged, DeviceWaits waits = {});
     // Stops every play, closes every file and joins the thread.
     ~DeviceWorker();
     DeviceWorker(const DeviceWorker&) = delete;
@@ -55,7 +58,8 @@ public:
     std::int64_t PositionMs(int deviceId);
     std::int64_t LengthMs(int deviceId);
 
-    std::vector<Report> TakeReports();
+    // The volume of every output from now on; applied by the worker without waiting for it.
+    void SetVolume(double volume);
 
 private:
     enum class Operation { Open, Close, Stop, Play, Position, Seek, PositionMs, Length };
@@ -86,13 +90,15 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_answered;
     std::deque<std::shared_ptr<Request>> m_requests;
-    std::vector<Report> m_reports;
     bool m_quit = false;
+    std::optional<double> m_volume; // set and not yet applied
 
-    std::function<void()> m_reportReady;
+    const std::chrono::milliseconds m_outputLinger;
+    std::function<void(std::vector<Report>)> m_reportsReady;
+    std::function<void(double)> m_volumeChanged;
     const DeviceWaits m_waits;
-    AudioSystem m_audio;
-    OutputPool m_pool;
+    std::unique_ptr<AudioBackend> m_backend;
+    std::unique_ptr<OutputPool> m_pool;
     std::map<int, std::unique_ptr<PlaybackSession>> m_sessions;
 
     std::thread m_thread; // last: started once everything above exists

@@ -2,10 +2,12 @@
 #include "mpg123mediadevice.h"
 
 #include "deviceworker.h"
-#include "guithreadwakeup.h"
 #include "mcicommand.h"
 #include "mcierror.h"
 #include "mcinotifyevent.h"
+#include "workerevents.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -24,12 +26,19 @@ int WriteReply(std::string_view text, std::string* reply, int replyLength) {
 } // namespace
 
 Mpg123MediaDevice::Mpg123MediaDevice(std::chrono::milliseconds outputLinger, DeviceWaits waits)
-    : m_wakeup(std::make_unique<GuiThreadWakeup>([this] { DeliverReports(); })),
+    : m_receiver(std::make_unique<WorkerEventReceiver>(
+          [this](const auto& reports) { DeliverReports(reports); },
+          [this](double volume) { VolumeChanged(volume); })),
       m_worker(std::make_unique<DeviceWorker>(
-          outputLinger, [wakeup = m_wakeup.get()] { wakeup->Wake(); }, waits)) {}
+          outputLinger,
+          [receiver = m_receiver.get()](auto reports) {
+              receiver->PostReports(std::move(reports));
+          },
+          [receiver = m_receiver.get()](double volume) { receiver->PostVolume(volume); }, waits)) {}
 
 Mpg123MediaDevice::~Mpg123MediaDevice() {
-    m_worker.reset(); // joins: no report or wake can come after this
+    // Joins: nothing is posted after this, and what was is dropped with m_receiver.
+    m_worker.reset();
     m_notices.CancelAll(mcinotify::kAborted);
 }
 
@@ -115,10 +124,23 @@ int Mpg123MediaDevice::DeviceIdOf(const std::string& alias) const {
     return found == m_aliases.end() ? 0 : found->second;
 }
 
-void Mpg123MediaDevice::DeliverReports() {
-    if (!m_worker)
-        return;
-    for (const DeviceWorker::Report& report : m_worker->TakeReports()) {
+void Mpg123MediaDevice::SetVolume(double volume) {
+    m_volume = std::clamp(volume, 0.0, 1.0);
+    m_worker->SetVolume(m_volume);
+}
+
+void Mpg123MediaDevice::SetVolumeListener(std::function<void(double)> listener) {
+    m_volumeListener = std::move(listener);
+}
+
+void Mpg123MediaDevice::VolumeChanged(double volume) {
+    m_volume = volume;
+    if (m_volumeListener)
+        m_volumeListener(volume);
+}
+
+void Mpg123MediaDevice::DeliverReports(const std::vector<DeviceWorker::Report>& reports) {
+    for (const DeviceWorker::Report& report : reports) {
         std::erase_if(m_playsGoingOn,
                       [&report](const auto& play) { return play.second == report.serial; });
         m_notices.Complete(report.serial, report.code, report.error);

@@ -1,31 +1,36 @@
 #pragma once
 
 #include "devicewaits.h"
+#include "deviceworker.h"
 #include "mediadevice.h"
 #include "pendingnotices.h"
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class DeviceWorker;
-class GuiThreadWakeup;
+class WorkerEventReceiver;
 
-// The real media device: MP3 decoding with libmpg123, output through SDL2 audio, both on a
-// worker thread of the device. SDL picks its driver from SDL_AUDIODRIVER.
+// The real media device: MP3 decoding with libmpg123, output on the desktop's audio server
+// through libpulse (SDL2 audio where no such server answers), both on a worker thread of the
+// device. LUMBRA_AUDIO=pulse or sdl forces one output; SDL picks its driver from
+// SDL_AUDIODRIVER.
 //
 // Threads: create, command and destroy the device on one thread with a Qt event loop (the
 // GUI thread). Commands wait only for the worker to take them in, never for audio to play,
-// except that an open of another format lets the tail of an ended play (at most a fifth of a
-// second) sound out first, and never longer than DeviceWaits::command: a command not answered
-// by then fails with mcierror::kDeviceNotReady, and what it does late is undone. Completion notices
-// arrive later as MciNotifyEvent posted to the notify window on that thread. The end of a play is
-// told while its last fifth of a second still sounds, so that the next track can follow it without
-// a gap. Destroying the device aborts any play, lets the tail of an ended one sound out, and joins
-// the worker.
+// except that, on SDL's output, an open of another format lets the tail of an ended play (at most
+// a fifth of a second) sound out first, and never longer than DeviceWaits::command: a command not
+// answered by then fails with mcierror::kDeviceNotReady, and what it does late is undone. Every
+// wait for the audio server is bounded. Completion notices arrive later as MciNotifyEvent posted
+// to the notify window on that thread. The end of a play is told while its last fifth of a second
+// still sounds, so that the next track can follow it without a gap. Destroying the device aborts
+// any play, lets the tail of an ended one sound out, and joins the worker.
 //
 // The first status length or seek of a file whose length no header tells reads all its frame
 // headers on the worker first.
@@ -33,8 +38,9 @@ class Mpg123MediaDevice : public MediaDevice {
 public:
     static constexpr std::chrono::milliseconds kDefaultOutputLinger{5000};
 
-    // outputLinger: how long the last audio output is kept for a quick restart after a play;
-    // waits: how long a command waits for the worker, and an open for the file system.
+    // outputLinger: how long the last SDL output is kept for a quick restart after a play (a
+    // corked stream on the audio server costs nothing and is kept for good); waits: how long a
+    // command waits for the worker, and an open for the file system.
     explicit Mpg123MediaDevice(std::chrono::milliseconds outputLinger = kDefaultOutputLinger,
                                DeviceWaits waits = {});
     ~Mpg123MediaDevice() override;
@@ -51,15 +57,22 @@ public:
     // ended play may still sound after that; it is no longer the play.
     bool IsPlaying(std::string_view alias) const;
 
+    double Volume() const override { return m_volume; }
+    void SetVolume(double volume) override;
+    void SetVolumeListener(std::function<void(double)> listener) override;
+
 private:
     int DeviceIdOf(const std::string& alias) const; // 0 when not open
-    void DeliverReports();
+    void DeliverReports(const std::vector<DeviceWorker::Report>& reports);
+    void VolumeChanged(double volume);
 
     std::map<std::string, int> m_aliases;        // open aliases and their device ids
     std::map<int, std::uint64_t> m_playsGoingOn; // by device id: the serial of its play
     int m_nextDeviceId = 1;
     std::uint64_t m_nextSerial = 0;
     PendingNotices m_notices;
-    std::unique_ptr<GuiThreadWakeup> m_wakeup;
+    double m_volume = 1.0;
+    std::function<void(double)> m_volumeListener;
+    std::unique_ptr<WorkerEventReceiver> m_receiver;
     std::unique_ptr<DeviceWorker> m_worker;
 };

@@ -4,14 +4,15 @@
 #include "mcierror.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
 constexpr std::size_t kChunkFrames = 4608; // four MPEG-1 layer III frames
-constexpr int kAheadDivisor = 2;           // keep half a second queued
+// Keep a second queued: the worker wakes about twice a second to top it up. A pause corks or
+// pauses the output and a stop empties it, so the length delays neither.
+constexpr int kAheadDivisor = 1;
 constexpr std::chrono::milliseconds kMinimumPump{10};
-// Longer than the first pumps of a play take to find a kept output lost.
-constexpr std::chrono::milliseconds kReconnectWindow{600};
 // While the file system keeps the decoder waiting, pump this often to see whether it answered.
 constexpr std::chrono::milliseconds kStarvedPump{50};
 // A file system that has not answered a read for this long, when nothing is left to play, has
@@ -27,8 +28,10 @@ std::chrono::milliseconds FramesToMs(std::int64_t frames, int rate) {
 PlaybackSession::~PlaybackSession() {
     if (m_state == State::Tail && m_output)
         m_pool.GiveTail(std::move(m_output), m_tailEnd);
-    else
+    else {
         Stop();
+        m_pool.Give(std::move(m_output)); // emptied at once
+    }
 }
 
 int PlaybackSession::Open(const std::string& path, std::chrono::milliseconds fileWait) {
@@ -43,6 +46,7 @@ int PlaybackSession::Open(const std::string& path, std::chrono::milliseconds fil
         return mcierror::kCannotLoadDriver;
     }
     m_buffer.resize(kChunkFrames * static_cast<std::size_t>(m_decoder.Channels()));
+    m_title = std::filesystem::path(path).filename().string();
     return mcierror::kNone;
 }
 
@@ -52,15 +56,21 @@ int PlaybackSession::Play(std::uint64_t serial) {
         m_state = State::Playing; // at the end already: the next pump reports the end at once
         return mcierror::kNone;
     }
-    std::string reason;
-    m_output = m_pool.Take(m_decoder.Rate(), m_decoder.Channels(), &reason);
-    if (!m_output) {
-        qCWarning(lcDevice, "no audio output: %s", reason.c_str());
-        return mcierror::kHardware;
+    if (m_output && m_output->Lost()) {
+        m_state = State::Playing;
+        m_failure = mcierror::kHardware; // lost while stopped: this play fails, the next one works
+        return mcierror::kNone;
     }
+    if (!m_output) {
+        std::string reason;
+        m_output = m_pool.Take(m_decoder.Rate(), m_decoder.Channels(), &reason);
+        if (!m_output) {
+            qCWarning(lcDevice, "no audio output: %s", reason.c_str());
+            return mcierror::kHardware;
+        }
+    }
+    m_output->SetTitle(m_title);
     m_state = State::Playing;
-    m_playStartFrames = m_decoder.PositionFrames();
-    m_reconnectUntil = Clock::now() + kReconnectWindow;
     // The first block starts the sound; the pump that follows at once queues the rest.
     m_failure = FillOutput(1); // reported by the next pump, as a failure part-way would be
     if (m_failure != 0)
@@ -77,6 +87,8 @@ void PlaybackSession::Stop() {
     if (!m_output)
         return;
     m_output->Hold(); // from here on the queue does not move
+    if (m_output->KeepsQueueWhenHeld())
+        return; // the next play goes on with what is queued
     const std::int64_t position = PositionFrames();
     m_output->Clear();
     if (position != m_decoder.PositionFrames()) {
@@ -96,8 +108,10 @@ int PlaybackSession::Seek(std::int64_t frame) {
     }
     // Playing without an output: played at the end, and the next pump reports that end.
     const bool feeding = m_state == State::Playing && m_output;
-    if (feeding) {
-        m_output->Hold(); // what the output already took is heard; the rest is dropped
+    if (m_output) {
+        // What the output already took is heard; the rest is dropped. A paused output that keeps
+        // its queue loses it too, so that the next play starts at the new position.
+        m_output->Hold();
         m_output->Clear();
     }
     int error = mcierror::kNone;
@@ -109,7 +123,6 @@ int PlaybackSession::Seek(std::int64_t frame) {
     }
     if (!feeding)
         return error;
-    m_playStartFrames = m_decoder.PositionFrames();
     if (m_failure == 0)
         m_failure = FillOutput(1); // as in Play: the next pump reports it and queues the rest
     m_output->Resume();
@@ -123,53 +136,54 @@ std::int64_t PlaybackSession::PositionFrames() const {
     return std::max<std::int64_t>(0, decoded - m_output->QueuedFrames());
 }
 
+// What is missing is decoded first and queued in one piece: the output is asked once how much
+// it holds and written once, so that the audio server is woken once per pump.
 int PlaybackSession::FillOutput(std::int64_t ahead) {
     m_starved = false;
-    while (!m_decoderDone && m_output->QueuedFrames() < ahead) {
+    if (m_decoderDone)
+        return mcierror::kNone;
+    const std::int64_t missing = ahead - m_output->QueuedFrames();
+    const auto channels = static_cast<std::size_t>(m_decoder.Channels());
+    std::size_t filled = 0; // frames decoded into m_buffer
+    int error = mcierror::kNone;
+    while (!m_decoderDone && static_cast<std::int64_t>(filled) < missing) {
         if (!m_decoder.ReadyToRead()) {
             m_starved = true; // never wait for the file system here: commands would wait too
             break;
         }
-        const Mp3Decoder::ReadResult read = m_decoder.Read(m_buffer.data(), kChunkFrames);
+        m_buffer.resize(std::max(m_buffer.size(), (filled + kChunkFrames) * channels));
+        const Mp3Decoder::ReadResult read =
+            m_decoder.Read(m_buffer.data() + filled * channels, kChunkFrames);
         if (read.status == Mp3Decoder::ReadStatus::Error) {
             qCWarning(lcDevice, "playing failed at frame %lld: %s",
                       static_cast<long long>(m_decoder.PositionFrames()),
                       m_decoder.LastError().c_str());
-            return mcierror::kInvalidFile;
+            error = mcierror::kInvalidFile; // what came before it is still heard
+            break;
         }
         if (read.status == Mp3Decoder::ReadStatus::End) {
             m_decoderDone = true;
             break;
         }
-        if (read.frames > 0 && !m_output->Queue(m_buffer.data(), read.frames)) {
-            qCWarning(lcDevice, "the audio output refused the samples");
-            return mcierror::kHardware;
-        }
+        filled += read.frames;
     }
-    return mcierror::kNone;
-}
-
-bool PlaybackSession::Reconnect() {
-    m_reconnectUntil = Clock::time_point(); // once per play
-    m_pool.Give(std::move(m_output));       // lost: closed, and the audio system let go
-    if (!m_decoder.Seek(m_playStartFrames))
-        return false;
-    m_decoderDone = false;
-    std::string reason;
-    m_output = m_pool.Take(m_decoder.Rate(), m_decoder.Channels(), &reason);
-    if (!m_output) {
-        qCWarning(lcDevice, "no audio output: %s", reason.c_str());
-        return false;
+    if (filled > 0 && !m_output->Queue(m_buffer.data(), filled)) {
+        qCWarning(lcDevice, "the audio output refused the samples");
+        return mcierror::kHardware;
     }
-    if (FillOutput(1) != 0)
-        return false;
-    m_output->Resume();
-    return true;
+    return error;
 }
 
 PlaybackSession::PumpResult PlaybackSession::Fail(int error) {
     m_failure = 0;
     m_state = State::Idle;
+    if (m_output && m_output->Lost()) {
+        // What was written and not heard is gone with the output: the next play starts from
+        // the last frame heard.
+        const std::int64_t position = PositionFrames();
+        if (position != m_decoder.PositionFrames() && m_decoder.Seek(position))
+            m_decoderDone = false;
+    }
     m_pool.Give(std::move(m_output)); // a lost output is closed there
     PumpResult result;
     result.status = PumpStatus::Failed;
@@ -186,7 +200,7 @@ PlaybackSession::PumpResult PlaybackSession::Pump() {
             return result;
         }
         m_state = State::Idle;
-        m_pool.Give(std::move(m_output));
+        m_pool.GiveTail(std::move(m_output), m_tailEnd); // played: the pool holds it
         result.status = PumpStatus::Quiet;
         return result;
     }
@@ -195,7 +209,7 @@ PlaybackSession::PumpResult PlaybackSession::Pump() {
         result.status = PumpStatus::Ended;
         return result;
     }
-    if (m_output->Lost() && (now >= m_reconnectUntil || !Reconnect()))
+    if (m_output->Lost())
         return Fail(mcierror::kHardware);
     const int failure = m_failure != 0 ? m_failure : FillOutput(m_decoder.Rate() / kAheadDivisor);
     if (failure != 0)
@@ -215,7 +229,8 @@ PlaybackSession::PumpResult PlaybackSession::Pump() {
     }
     const std::int64_t lead = rate * kEndLead.count() / 1000;
     if (m_decoderDone && queued <= lead) {
-        // What is still queued, then SDL's device buffer, is heard after this.
+        // What is still queued, then a device buffer the output does not count, is heard after
+        // this.
         m_state = State::Tail;
         m_tailEnd = now + FramesToMs(queued + m_output->BufferFrames(), rate);
         result.status = PumpStatus::Ended;

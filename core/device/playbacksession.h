@@ -13,9 +13,10 @@
 // One file open under an alias: its decoder, its play position and, while it plays, its
 // audio output. Owned and used by the device's worker thread only.
 //
-// The file holds an output only while it sounds; otherwise the output is back in the pool.
-// Stop keeps the position: the output is held, and the decoder moved back to the frame last
-// handed to the output minus what SDL still had queued, which is the last frame heard.
+// The file holds an output while it sounds, and while stopped when the held output keeps its
+// queue (a corked stream: the next play goes on from the very next sample). Otherwise a stop
+// gives the output back to the pool and moves the decoder back to the frame last handed to the
+// output minus what was still queued, which is the last frame heard.
 //
 // The file's bytes are read ahead on the decoder's reader thread; a pump never waits for them.
 // A play whose file system stalls plays what it has queued and then fails.
@@ -57,8 +58,7 @@ public:
     // Starts or continues playing from the position. The serial names this play in reports.
     [[nodiscard]] int Play(std::uint64_t serial);
 
-    // Pauses at the position and gives the output back to the pool; an ended play's tail
-    // sounds on.
+    // Pauses at the position; an ended play's tail sounds on.
     void Stop();
 
     // Moves the position to the frame, or to the end of the file for a frame past it. A play
@@ -86,8 +86,6 @@ private:
     // code of what failed.
     [[nodiscard]] int FillOutput(std::int64_t ahead);
     PumpResult Fail(int error);
-    // Replaces an output found lost just after its play began; false when none can be opened.
-    bool Reconnect();
 
     OutputPool& m_pool;
     Mp3Decoder m_decoder;
@@ -99,9 +97,5 @@ private:
     bool m_starved = false; // the last fill stopped to wait for the file's bytes
     int m_failure = 0;      // a failure found by Play, reported by the next pump
     Clock::time_point m_tailEnd;
-    // An output kept for a quick restart cannot notice that its audio server went away until it
-    // plays again. Found lost this soon after the play began, it is replaced once and the play
-    // starts again from where it began, as nothing of it was heard.
-    Clock::time_point m_reconnectUntil;
-    std::int64_t m_playStartFrames = 0;
+    std::string m_title; // the file's name, for the mixer
 };

@@ -1,8 +1,10 @@
-// A device that plays nothing keeps no audio output beyond its short linger, however the last
-// play ended: nothing runs while the player is idle.
+// A device that plays nothing keeps no SDL output beyond its short linger, however the last
+// play ended; on the audio server a corked stream is kept, and nothing of the device wakes while
+// the player is idle or paused.
 #include "device_test_support.h"
 #include "mcinotifyevent.h"
 #include "mpg123mediadevice.h"
+#include "pulse_server_support.h"
 
 #include <gtest/gtest.h>
 
@@ -31,13 +33,13 @@ int OutputThreads() {
     return count;
 }
 
-// How often the threads that serve audio (SDL's output threads and the device's worker) have
-// been switched in: a thread that sleeps until it is needed adds nothing.
+// How often the threads that serve audio (SDL's output threads, libpulse's and the device's
+// worker) have been switched in: a thread that sleeps until it is needed adds nothing.
 std::int64_t AudioThreadWakeups() {
     std::int64_t switches = 0;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
         const std::string name = ThreadName(task.path());
-        if (!name.starts_with("SDLAudioP") && name != "lumbra-device")
+        if (!name.starts_with("SDLAudioP") && name != "lumbra-device" && name != "lumbra-pulse")
             continue;
         std::ifstream status(task.path() / "status");
         for (std::string line; std::getline(status, line);) {
@@ -79,16 +81,18 @@ struct QuietCase {
     const char* name;
     const char* fixture;                // null: nothing is opened
     std::vector<std::string> afterPlay; // the commands that end the play; none: to its end
-    int outputs;                        // outputs kept for a quick start
 };
 
 class DeviceQuiet : public testing::TestWithParam<QuietCase> {};
 
-// While nothing plays, no thread serving audio wakes: a kept output is held, not fed
-// silence, and nothing polls.
+// While nothing plays, no thread serving audio wakes: a kept stream is corked, and nothing
+// polls.
 TEST_P(DeviceQuiet, NoAudioThreadWakesWhileNothingPlays) {
     const QuietCase& c = GetParam();
-    Mpg123MediaDevice device(std::chrono::minutes(1)); // keeps the output all along
+    PulseServer server;
+    std::string error;
+    ASSERT_TRUE(server.Start(&error)) << error;
+    Mpg123MediaDevice device;
     NoticeRecorder window;
     if (c.fixture != nullptr) {
         ASSERT_EQ(device.SendString(QuotedOpen(FixturePath(c.fixture)), nullptr, 0, nullptr), 0);
@@ -103,15 +107,15 @@ TEST_P(DeviceQuiet, NoAudioThreadWakesWhileNothingPlays) {
     const std::int64_t before = AudioThreadWakeups();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(AudioThreadWakeups(), before);
-    EXPECT_EQ(OutputThreads(), c.outputs);
+    EXPECT_EQ(OutputThreads(), 0); // no SDL output
 }
 
 INSTANTIATE_TEST_SUITE_P(
     States, DeviceQuiet,
-    testing::Values(QuietCase{"Empty", nullptr, {}, 1},
-                    QuietCase{"Paused", "tone_long.mp3", {"stop mp_dev"}, 1},
-                    QuietCase{"Stopped", "tone_long.mp3", {"stop mp_dev", "close mp_dev"}, 1},
-                    QuietCase{"Ended", "tone_short.mp3", {}, 1}),
+    testing::Values(QuietCase{"Empty", nullptr, {}},
+                    QuietCase{"Paused", "tone_long.mp3", {"stop mp_dev"}},
+                    QuietCase{"Stopped", "tone_long.mp3", {"stop mp_dev", "close mp_dev"}},
+                    QuietCase{"Ended", "tone_short.mp3", {}}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 } // namespace

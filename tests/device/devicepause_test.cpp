@@ -1,5 +1,6 @@
-// Pause and resume: a stop holds the output where the listener is, and the next play goes on
-// from the very next sample. SDL's disk driver records exactly what was played.
+// Pause and resume on SDL's output: a stop holds the output where the listener is, and the next
+// play goes on from the very next sample. SDL's disk driver records exactly what was played,
+// with the silence SDL writes while its output is paused.
 #include "device_test_support.h"
 #include "mcinotifyevent.h"
 #include "mpg123mediadevice.h"
@@ -42,14 +43,14 @@ TEST(DevicePause, ResumingContinuesTheSweepWhereItStopped) {
     }
     const Recording recording = Recording::Read(output, 2, 44100);
     const auto [from, to] = recording.AudibleSpan();
-    // Nothing skipped and nothing played twice at the pause: the sweep lasts as long as the
-    // file, within a millisecond, without a silent run.
-    EXPECT_NEAR(static_cast<double>(to - from), static_cast<double>(kSweepFrames), 44);
-    EXPECT_LE(recording.LongestSilence(from, to), 44);
+    // Nothing skipped and nothing played twice at the pause: without the pause's silence the
+    // sweep lasts as long as the file, within a millisecond.
+    const std::int64_t pause = recording.LongestSilence(from, to);
+    EXPECT_NEAR(static_cast<double>(to - from - pause), static_cast<double>(kSweepFrames), 44);
     // Around the pause the sweep rises by no more than its 45 Hz per 50 ms.
     const std::int64_t window = 2205;
     const double before = recording.FrequencyAt(from + paused - window, window);
-    const double after = recording.FrequencyAt(from + paused, window);
+    const double after = recording.FrequencyAt(from + paused + pause, window);
     EXPECT_NEAR(after - before, 45, 30) << before << " Hz, then " << after << " Hz";
 }
 

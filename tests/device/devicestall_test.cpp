@@ -96,10 +96,11 @@ TEST_F(DeviceStall, AStallWhilePlayingFailsThePlayOnceItsSoundHasRunOut) {
     ASSERT_EQ(Send("play mp_dev notify", &window), 0);
     ASSERT_TRUE(WaitUntil([&] { return m_fs.HeldReads("fading.mp3") > 0; }));
 
-    // Commands answer while the play waits for the file system.
-    EXPECT_EQ(Send(QuotedOpen(FixturePath("tone_short.mp3")) + "_other"), 0);
+    // Commands answer while the play waits for the file system: an open that reads a whole
+    // file (and is refused for what it holds, so that no second output writes to the recording)
+    // and a query.
+    EXPECT_EQ(Send(QuotedOpen(FixturePath("random.mp3")) + "_other"), mcierror::kInvalidFile);
     EXPECT_GE(m_device->PositionFrames("mp_dev"), 0);
-    EXPECT_EQ(Send("close mp_dev_other"), 0);
 
     ASSERT_TRUE(window.WaitForNotices(1));
     EXPECT_EQ(window.Codes(), std::vector<int>{mcinotify::kFailure});

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-DiskPlay PlayToDisk(const std::string& fixture) {
+DiskPlay PlayToDisk(const std::string& fixture, double volume) {
     DiskPlay result;
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -20,6 +20,8 @@ DiskPlay PlayToDisk(const std::string& fixture) {
         ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
         ScopedEnvironment file("SDL_DISKAUDIOFILE", QFile::encodeName(output));
         Mpg123MediaDevice device;
+        if (volume != 1.0)
+            device.SetVolume(volume);
         if (device.SendString(QuotedOpen(FixturePath(fixture)), nullptr, 0, nullptr) != 0)
             return result;
         NoticeRecorder window;

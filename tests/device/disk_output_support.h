@@ -7,14 +7,14 @@
 #include <vector>
 
 // A whole play of one fixture through SDL's disk driver, which writes what it is given to a
-// file.
+// file, at the device's volume.
 struct DiskPlay {
     bool played = false;               // opened, played and answered with one notice
     std::vector<int> codes;            // the notices' codes
     std::vector<std::int16_t> samples; // what the driver wrote, channels interleaved
 };
 
-DiskPlay PlayToDisk(const std::string& fixture);
+DiskPlay PlayToDisk(const std::string& fixture, double volume = 1.0);
 
 // What one channel of a recording sounds like.
 struct HeardTone {

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "audiooutput.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <pulse/pulseaudio.h>
+
+class PulseOutput;
+
+// Output on the PulseAudio protocol (PulseAudio itself, or PipeWire through pipewire-pulse),
+// through libpulse's asynchronous API on a threaded main loop.
+//
+// Threads: the worker calls everything here; libpulse's loop thread runs the callbacks. Both
+// hold the loop's lock while touching the context, the streams or the members below. Every
+// wait for the server is bounded: a server that stops answering fails the wait, and the
+// context is then dropped, so the next output connects anew. A context found failed is
+// replaced at the next Open: what the context's state says drives reconnecting.
+class PulseBackend : public AudioBackend {
+public:
+    // Starts the loop and connects to the server; error (and false from Connected()) when none
+    // answers. volumeChanged: called on the loop thread when the mixer changed a stream's volume.
+    PulseBackend(std::function<void(double)> volumeChanged, std::string* error);
+    ~PulseBackend() override;
+    PulseBackend(const PulseBackend&) = delete;
+    PulseBackend& operator=(const PulseBackend&) = delete;
+
+    bool Connected();
+    // The server's name, for the log.
+    std::string ServerName();
+
+    std::unique_ptr<AudioOutput> Open(int rate, int channels, std::string* error) override;
+    bool HeldOutputsAreFree() const override { return true; }
+    void SetVolume(double volume) override;
+
+    // Loop thread, with the loop's lock: wakes a Wait to check again.
+    void Signal();
+
+private:
+    friend class PulseOutput;
+
+    // With the loop's lock held: waits until done() holds, for at most limit; false when the
+    // limit ran out first.
+    bool Wait(const std::function<bool()>& done, std::chrono::milliseconds limit);
+    // With the lock held: a ready context, connecting a new one if needed.
+    bool EnsureContext(std::string* error);
+    void DropContext();
+    void Forget(PulseOutput* output);
+    void ApplyVolume(pa_stream* stream);
+    // Asks for a stream's volume; OnSinkInputInfo answers.
+    void QueryVolume(pa_context* context, std::uint32_t index);
+
+    static void OnContextState(pa_context* context, void* self);
+    static void OnEvent(pa_context* context, pa_subscription_event_type_t type, std::uint32_t index,
+                        void* self);
+    static void OnSinkInputInfo(pa_context* context, const pa_sink_input_info* info, int last,
+                                void* self);
+
+    pa_threaded_mainloop* m_loop = nullptr;
+    pa_context* m_context = nullptr;
+    std::function<void(double)> m_volumeChanged;
+    pa_volume_t m_volume = PA_VOLUME_NORM;
+    bool m_volumeSet = false; // until set, a new stream gets the server's (restored) volume
+    std::set<PulseOutput*> m_outputs;
+    std::uint64_t m_volumeSets = 0;            // volumes set here
+    std::deque<std::uint64_t> m_volumeQueries; // for each open question: m_volumeSets then
+    std::mutex m_signalLock;                   // taken after the loop's lock, never before
+    std::condition_variable m_signalled;
+    std::uint64_t m_signals = 0; // guarded by m_signalLock
+};
+
+// One playback stream, started corked. Hold corks it, Resume uncorks it: the server keeps what
+// was written, so a resume goes on at the very next sample. Clear flushes the server's buffer.
+class PulseOutput : public AudioOutput {
+public:
+    PulseOutput(PulseBackend& backend, pa_stream* stream, int rate, int channels);
+    ~PulseOutput() override;
+    PulseOutput(const PulseOutput&) = delete;
+    PulseOutput& operator=(const PulseOutput&) = delete;
+
+    bool Queue(const std::int16_t* samples, std::size_t frames) override;
+    std::int64_t QueuedFrames() const override;
+    void Resume() override;
+    void Hold() override;
+    void Clear() override;
+    bool Lost() const override;
+    int Rate() const override { return m_rate; }
+    int Channels() const override { return m_channels; }
+    bool KeepsQueueWhenHeld() const override { return true; }
+    void SetTitle(const std::string& title) override;
+    bool StartAfter(std::unique_ptr<AudioOutput>& tail) override;
+
+    std::uint32_t SinkInput() const;
+
+private:
+    friend class PulseBackend;
+
+    // With the lock held.
+    void Uncork();
+    void EndPredecessor();
+    // How far the tail before is still ahead of the sink's reading, in bytes of this stream.
+    std::int64_t TailBytesAhead();
+    std::int64_t ReadLatency() const;
+    static void OnPredecessorDrained(pa_stream* stream, int success, void* self);
+
+    PulseBackend& m_backend;
+    pa_stream* m_stream;
+    const int m_rate;
+    const int m_channels;
+    bool m_corked = true;
+    mutable bool m_stalled = false;        // the server did not answer in time
+    mutable std::int64_t m_lastQueued = 0; // what QueuedFrames() found last
+    bool m_started = false;                // resumed once
+    std::vector<std::int16_t> m_heldBack;  // queued before the first resume behind a tail
+    pa_stream* m_predecessor = nullptr;    // the tail before, of another format, draining
+    pa_operation* m_drain = nullptr;
+};
