@@ -122,13 +122,8 @@ CPlayerDialog::CPlayerDialog(MediaDevice& device, Profile& profile, QWidget* par
     }
     m_trackCombo = qobject_cast<QComboBox*>(Control(IDC_TRACKS));
     m_moveButton = qobject_cast<CMoveButton*>(Control(IDC_MOVE));
-    m_propertiesButton = qobject_cast<QPushButton*>(Control(IDC_PROPERTIES));
-    m_exitButton = qobject_cast<QPushButton*>(Control(IDOK));
     m_stopButton = qobject_cast<QPushButton*>(Control(IDC_STOP));
-    m_playButton = qobject_cast<QPushButton*>(Control(IDC_PLAY));
-    m_pauseButton = qobject_cast<QPushButton*>(Control(IDC_PAUSE));
     m_playShownButton = qobject_cast<QPushButton*>(Control(IDCANCEL));
-    m_addButton = qobject_cast<QPushButton*>(Control(IDC_ADD_FILES));
     // Return on a control that does not take it (the combo box) plays the shown track.
     m_playShownButton->setDefault(true);
 

@@ -42,7 +42,7 @@ public:
             return true;
         }
         if (event->type() == QEvent::ContextMenu && watched != &m_bar &&
-            watched != m_bar.m_moveButton) {
+            watched != m_bar.Control(IDC_MOVE)) {
             auto* request = static_cast<QContextMenuEvent*>(event);
             const QPoint at = m_bar.mapFromGlobal(request->globalPos());
             QContextMenuEvent passed(request->reason(), at, request->globalPos(),

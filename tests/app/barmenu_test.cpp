@@ -28,8 +28,8 @@ void PlayAs(CPlayerDialog& bar, int current, int previous) {
     for (const int index : {previous, current}) {
         if (index == -1)
             continue;
-        bar.m_trackCombo->setCurrentIndex(index);
-        bar.m_playShownButton->click();
+        TrackCombo(bar)->setCurrentIndex(index);
+        BarButton(bar, IDCANCEL)->click();
     }
 }
 
@@ -123,8 +123,8 @@ TEST_F(BarTest, AContextMenuRequestOnAButtonShowsTheBarMenuAndRunsTheChoice) {
         QTest::keyClick(menu, Qt::Key_Return);
     });
     QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(2, 2),
-                              bar.m_playShownButton->mapToGlobal(QPoint(2, 2)));
-    QApplication::sendEvent(bar.m_playShownButton, &request);
+                              BarButton(bar, IDCANCEL)->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(BarButton(bar, IDCANCEL), &request);
 
     EXPECT_EQ(shown, Utf8List({"ファイルをくわえる", "プロパティ", "-", "次の曲はa"}));
     EXPECT_EQ(device.Commands(), PlayEntryCommands(TrackPath(QStringLiteral("a.mp3")), true));
@@ -180,7 +180,7 @@ TEST_F(BarTest, TheTrayMenuOffersTheTransportItemsWhoseButtonsAreEnabled) {
             for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
                 fresh.AddTrack(QString::fromUtf8(name), TrackPath(QString::fromUtf8(name)));
             fresh.ApplyAfterAdding();
-            fresh.m_trackCombo->setCurrentIndex(1);
+            TrackCombo(fresh)->setCurrentIndex(1);
             fresh.OnCommand(IDCANCEL);
         }
         if (test.state == Reached::Paused)
@@ -312,7 +312,8 @@ TEST_F(BarTest, ARightClickOnTheDragHandleMinimisesWithoutAMenu) {
     ASSERT_TRUE(bar.InitializeBar());
     bar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
-    const SeenMenu seen = WatchMenu([this] { Send(bar, *bar.m_moveButton, Request::RightClick); });
+    const SeenMenu seen =
+        WatchMenu([this] { Send(bar, *BarButton(bar, IDC_MOVE), Request::RightClick); });
     EXPECT_FALSE(seen.shown);
     EXPECT_TRUE(bar.isMinimized());
 }

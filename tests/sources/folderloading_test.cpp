@@ -35,7 +35,7 @@ TEST_F(StartupFolders, EmptySettingsLoadNothingAndShowNothing) {
     m_rig.Start();
 
     EXPECT_TRUE(m_rig.Tracks().empty());
-    EXPECT_EQ(m_rig.m_bar->m_startupTracksLoaded, 0);
+    EXPECT_EQ(m_rig.m_bar->StartupTracksLoaded(), 0);
     EXPECT_EQ(m_rig.TransportState(), kAllOff);
     EXPECT_EQ(m_rig.m_bar->windowTitle(), QString::fromUtf8("Lumbra β"));
     EXPECT_TRUE(m_rig.m_messages.isEmpty());
@@ -58,7 +58,7 @@ TEST_F(StartupFolders, ThreeFoldersLoadInOrder) {
                                       {QStringLiteral("d"), three + QStringLiteral("/d.mp3")},
                                       {QStringLiteral("e"), three + QStringLiteral("/e.Mp3")}}));
     EXPECT_EQ(m_rig.ComboShown(), QStringLiteral("e"));
-    EXPECT_EQ(m_rig.m_bar->m_startupTracksLoaded, 1);
+    EXPECT_EQ(m_rig.m_bar->StartupTracksLoaded(), 1);
     EXPECT_EQ(m_rig.TransportState(), kReadyNotPlaying);
     EXPECT_FALSE(SentPlay());
     EXPECT_EQ(QDir::currentPath(), QDir(three).canonicalPath());
@@ -104,7 +104,7 @@ TEST_P(StartupFolderLoadsNothing, AndStartUpSkipsTheAfterAddingRule) {
     m_rig.Start();
 
     EXPECT_TRUE(m_rig.Tracks().empty());
-    EXPECT_EQ(m_rig.m_bar->m_startupTracksLoaded, 0);
+    EXPECT_EQ(m_rig.m_bar->StartupTracksLoaded(), 0);
     EXPECT_EQ(m_rig.TransportState(), kAllOff);
     EXPECT_FALSE(SentPlay());
     EXPECT_TRUE(m_rig.m_messages.isEmpty());
@@ -146,7 +146,7 @@ TEST_F(StartupFolders, ARelativeFolderGivesTracksThatSurviveTheMove) {
 
     EXPECT_EQ(m_rig.Tracks(),
               (Tracks{{QStringLiteral("a"), m_rig.m_dir.path() + QStringLiteral("/rel/a.mp3")}}));
-    EXPECT_EQ(m_rig.m_bar->m_startupTracksLoaded, 1);
+    EXPECT_EQ(m_rig.m_bar->StartupTracksLoaded(), 1);
 }
 
 TEST_F(StartupFolders, LoadFolderLeavesTheControlsToTheAfterAddingRule) {
