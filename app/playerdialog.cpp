@@ -4,6 +4,7 @@
 
 #include "aboutdialog.h"
 #include "appicons.h"
+#include "applog.h"
 #include "barlayout.h"
 #include "controlids.h"
 #include "controllookup.h"
@@ -23,7 +24,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -263,7 +263,7 @@ void CPlayerDialog::ShowMessage(const QString& text, const QString& caption) {
     if (findChild<QMessageBox*>(QStringLiteral("messageBox"), Qt::FindDirectChildrenOnly)) {
         QString line = caption.isEmpty() ? text : caption + QStringLiteral(": ") + text;
         line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        std::fprintf(stderr, "lumbra: %s\n", line.toLocal8Bit().constData());
+        qCWarning(lcApp, "%s", qUtf8Printable(line));
         return;
     }
     QMessageBox box(QMessageBox::NoIcon,

@@ -4,6 +4,7 @@
 #include "trayicon.h"
 
 #include "controlids.h"
+#include "desktoplog.h"
 #include "playerdialog.h"
 #include "texts.h"
 
@@ -136,6 +137,7 @@ void CPlayerDialog::WaitForTrayHost() {
             if (!QSystemTrayIcon::isSystemTrayAvailable())
                 return;
             m_trayHostWait->stop();
+            qCInfo(lcDesktop, "a tray host appeared; the tray icon is shown");
             AddTrayIcon();
         });
     }
