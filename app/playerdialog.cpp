@@ -29,11 +29,11 @@
 namespace {
 
 // The window menu's command ids; the low four bits carry no meaning.
-constexpr int kSysCommandMask = 0xFFF0;
-constexpr int kSysAbout = 16;
-constexpr int kSysMinimize = 0xF020;
-constexpr int kSysClose = 0xF060;
-constexpr int kSysRestore = 0xF120;
+constexpr int kWindowMenuMask = 0xFFF0;
+constexpr int kAboutCommand = 16;
+constexpr int kMinimiseCommand = 0xF020;
+constexpr int kCloseCommand = 0xF060;
+constexpr int kRestoreCommand = 0xF120;
 
 // The control that takes over the role of a focused control that becomes disabled, so that the
 // focus stays on the transport (and never falls to exit or add); 0: none.
@@ -174,18 +174,18 @@ void CPlayerDialog::OnCommand(int id) {
 }
 
 void CPlayerDialog::OnSysCommand(int id) {
-    if ((id & kSysCommandMask) == kSysAbout) {
+    if ((id & kWindowMenuMask) == kAboutCommand) {
         ShowAboutBox();
         return;
     }
-    switch (id & kSysCommandMask) {
-    case kSysMinimize:
+    switch (id & kWindowMenuMask) {
+    case kMinimiseCommand:
         showMinimized();
         break;
-    case kSysRestore:
+    case kRestoreCommand:
         showNormal();
         break;
-    case kSysClose:
+    case kCloseCommand:
         close(); // a close request, which plays the track shown
         break;
     default:

@@ -21,6 +21,9 @@ class TrackComboModel;
 class QMenu;
 class QPushButton;
 class QTimer;
+namespace trayicon {
+enum PressNotice : int;
+}
 
 // The bar: the player's only lasting window and the host of all state. The playback logic is
 // inherited from PlayerCore (core/); the track sources (sources/) and the desktop integration
@@ -81,8 +84,8 @@ public:
     void RemoveTrayIcon();
     // An activation of the tray icon, as the notice it stands for.
     void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
-    // A notice of the tray icon: the mouse message that happened over it.
-    void OnTrayIcon(int mouseMessage);
+    // A press on the tray icon, as the notice it stands for.
+    void OnTrayIcon(trayicon::PressNotice notice);
     // The tray menu the icon exports to hosts that draw it themselves, made on first use; it is
     // rebuilt each time it is about to show.
     QMenu* ExportedTrayMenu();

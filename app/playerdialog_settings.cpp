@@ -104,7 +104,7 @@ void CPlayerDialog::RestoreWindowPosition() {
     const int y = m_profile.ReadInt(kPositionSection, kWinposY, frame.top());
     const QScreen* screen = ScreenShowing(QPoint(x, y), frame.size());
     if (screen == nullptr)
-        return; // off every screen: keep the place the platform gives the bar
+        return; // off every screen: keep the place the window manager gives the bar
     // Also when the bar is there already (a bar saved at the screen's corner (0, 0), where a
     // window that was never placed sits): the move is what asks the window manager for the place.
     // A window's position is its frame's top-left corner; the size stays.

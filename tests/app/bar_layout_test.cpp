@@ -198,7 +198,7 @@ TEST_F(BarTest, ThePicturesAreDrawnInTheMiddleOfTheirIcons) {
     EXPECT_TRUE(appicons::LoadIconGroup(130).isNull());
 }
 
-TEST_F(BarTest, TheAboutBoxComesWithSystemCommand16) {
+TEST_F(BarTest, TheAboutCommandOfTheWindowMenuShowsTheAboutBox) {
     struct Case {
         int command;
         bool about;

@@ -2,7 +2,7 @@
 // transport state, and that a chosen item runs its command.
 #include "bar_support.h"
 
-#include "menutemplates.h"
+#include "menutables.h"
 #include "movebutton.h"
 #include "popupmenu.h"
 
@@ -84,12 +84,12 @@ TEST_F(BarTest, TrackItemsAreLabelledByThePlayModeInBothMenus) {
         ASSERT_EQ(fresh.PreviousIndex(), test.previousIndex);
         const QStringList trackItems = Utf8List(test.trackItems);
 
-        const auto barMenu = LoadMenuTemplate(kBarMenu, &fresh);
+        const auto barMenu = LoadMenuTable(kBarMenu, &fresh);
         fresh.LabelTrackItems(*barMenu);
         EXPECT_EQ(MenuTexts(*barMenu),
                   Joined({Utf8List({"ファイルをくわえる", "プロパティ", "-"}), trackItems}));
 
-        const auto trayMenu = LoadMenuTemplate(kTrayMenu, &fresh);
+        const auto trayMenu = LoadMenuTable(kTrayMenu, &fresh);
         fresh.LabelTrackItems(*trayMenu);
         EXPECT_EQ(MenuTexts(*trayMenu),
                   Joined({Utf8List({"再生", "停止", "一時停止", "-"}), trackItems,
@@ -102,7 +102,7 @@ TEST_F(BarTest, ALongTrackNameIsUsedWhole) {
     AddTracks({name + QStringLiteral(".mp3"), QStringLiteral("b.mp3")});
     bar.SetPlayMode(2);
     PlayAs(bar, 1, -1);
-    const auto menu = LoadMenuTemplate(kBarMenu, &bar);
+    const auto menu = LoadMenuTable(kBarMenu, &bar);
     bar.LabelTrackItems(*menu);
     EXPECT_TRUE(MenuTexts(*menu).contains(QString::fromUtf8("前の曲は") + name));
 }

@@ -249,7 +249,7 @@ TEST_F(OpenRequestsTest, AFloodOfFailingHandOversShowsOneBoxAndWritesTheRest) {
                 ProcessUntil([&] { return bar.Tracks().Count() == i + 1; });
                 QCoreApplication::processEvents();
             }
-            // Only the player's own lines, not the platform plugin's.
+            // Only the player's own lines, not those of Qt's platform plugin.
             for (const QByteArray& line :
                  QByteArray::fromStdString(testing::internal::GetCapturedStderr()).split('\n')) {
                 if (line.startsWith("lumbra.app: "))

@@ -80,7 +80,7 @@ TEST_F(SettingsTest, StartWithoutAProfileGivesAllDefaults) {
     ASSERT_TRUE(m_profile->WriteBytes(QString(SettingKeys::kMainSection),
                                       QString(SettingKeys::kInitPath1), QByteArray()));
     bar.SetPlayMode(9);
-    bar.move(120, 80); // where the platform put the bar
+    bar.move(120, 80); // where the window manager put the bar
     const QPoint placed = bar.frameGeometry().topLeft();
     bar.LoadSettings();
     bar.RestoreWindowPosition();
