@@ -8,7 +8,6 @@
 #include <cstddef>
 
 class QLineEdit;
-class QPushButton;
 
 // The startup-folders page: the three folders loaded at start-up, each set through its browse
 // button and emptied in its field. Works on its own copies, the file system's bytes; a name that
