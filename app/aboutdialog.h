@@ -3,8 +3,7 @@
 #include <QDialog>
 #include <QIcon>
 
-// The about box: the program icon, the name and version, a notice line and OK.
-// OK (id 1) closes it.
+// The about box: the program icon, the name and version, a notice line and OK, which closes it.
 class CAboutDialog : public QDialog {
     Q_OBJECT
 

@@ -4,6 +4,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include <array>
+
 // The pictures are compiled into the static library; this keeps the linker from dropping them.
 // (At file scope: the resource's init function must not be declared inside a namespace.)
 static void InitResources() {
@@ -16,24 +18,36 @@ static void InitResources() {
 
 namespace appicons {
 
+namespace {
+
+struct ButtonPictureFile {
+    int group;
+    const char* file;
+};
+
+// The buttons' pictures, each one file of kButtonIconSize.
+constexpr std::array<ButtonPictureFile, 6> kButtonPictureFiles{{
+    {kPlayShown, ":/icons/playshown.svg"},
+    {kPause, ":/icons/pause.svg"},
+    {kPlay, ":/icons/play.svg"},
+    {kStop, ":/icons/stop.svg"},
+    {kAdd, ":/icons/add.svg"},
+    {kExit, ":/icons/exit.svg"},
+}};
+
+} // namespace
+
 QIcon LoadIconGroup(int group) {
     InitResources();
     QIcon icon;
-    switch (group) {
-    case kProgram:
-        icon.addFile(QStringLiteral(":/icons/128-32.svg"), QSize(32, 32));
-        icon.addFile(QStringLiteral(":/icons/128-16.svg"), QSize(16, 16));
-        break;
-    case kPlayShown:
-    case kPause:
-    case kPlay:
-    case kStop:
-    case kAdd:
-    case kExit:
-        icon.addFile(QStringLiteral(":/icons/%1.svg").arg(group), kButtonIconSize);
-        break;
-    default:
-        break;
+    if (group == kProgram) {
+        icon.addFile(QStringLiteral(":/icons/app32.svg"), QSize(32, 32));
+        icon.addFile(QStringLiteral(":/icons/app16.svg"), QSize(16, 16));
+        return icon;
+    }
+    for (const ButtonPictureFile& picture : kButtonPictureFiles) {
+        if (picture.group == group)
+            icon.addFile(QString::fromLatin1(picture.file), kButtonIconSize);
     }
     return icon;
 }

@@ -4,16 +4,17 @@
 #include <QIcon>
 #include <QSize>
 
-// The program's pictures, each known by a number that also names its file in lumbra.qrc.
+// The program's pictures, each known by a number of its own; LoadIconGroup finds the picture's
+// files (lumbra.qrc, named by what they show) by it.
 namespace appicons {
 
-inline constexpr int kProgram = 128; // the program icon, 32 x 32 and 16 x 16
-inline constexpr int kPlayShown = 131;
-inline constexpr int kPause = 135;
-inline constexpr int kPlay = 136;
-inline constexpr int kStop = 137;
-inline constexpr int kAdd = 138;
-inline constexpr int kExit = 139;
+inline constexpr int kProgram = 128;   // the program icon, 32 x 32 and 16 x 16
+inline constexpr int kPlayShown = 131; // the play-shown button's picture
+inline constexpr int kPause = 135;     // the pause button's
+inline constexpr int kPlay = 136;      // the play button's
+inline constexpr int kStop = 137;      // the stop button's
+inline constexpr int kAdd = 138;       // the add-files button's
+inline constexpr int kExit = 139;      // the exit button's
 
 // Every button picture is 32 x 32 and shown at that size, centred on its button.
 inline constexpr QSize kButtonIconSize{32, 32};

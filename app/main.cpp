@@ -3,6 +3,8 @@
 #include "playerapp.h"
 #include "qtplatform.h"
 
+#include <QtGlobal>
+
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -15,6 +17,9 @@ int main(int argc, char** argv) {
         std::fputs(request.text.toLocal8Bit().constData(), request.exitCode == 0 ? stdout : stderr);
         return request.exitCode;
     }
+    // Every line the player writes to standard error starts with its name, whatever part of it
+    // or of Qt writes it (QT_MESSAGE_PATTERN, when set, is taken instead).
+    qSetMessagePattern(QStringLiteral("lumbra: %{message}"));
     qtplatform::Choose();
     audioidentity::Announce();
     CPlayerApp app(argc, argv);

@@ -29,7 +29,7 @@ MediaRemote::MediaRemote(CPlayerDialog& bar, QObject* parent) : QObject(parent),
         if (QWidget* control = bar.Control(id))
             control->installEventFilter(this);
     }
-    QAbstractItemModel* tracks = bar.m_trackCombo->model();
+    QAbstractItemModel* tracks = qobject_cast<QComboBox*>(bar.Control(IDC_TRACKS))->model();
     connect(tracks, &QAbstractItemModel::rowsInserted, this, &MediaRemote::Schedule);
     connect(tracks, &QAbstractItemModel::modelReset, this, &MediaRemote::Schedule);
     // The mixer's changes reach the GUI thread whichever thread tells them.

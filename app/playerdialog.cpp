@@ -4,6 +4,7 @@
 
 #include "aboutdialog.h"
 #include "appicons.h"
+#include "applog.h"
 #include "barlayout.h"
 #include "controlids.h"
 #include "controllookup.h"
@@ -23,17 +24,16 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 namespace {
 
 // The window menu's command ids; the low four bits carry no meaning.
-constexpr int kSysCommandMask = 0xFFF0;
-constexpr int kSysAbout = 16;
-constexpr int kSysMinimize = 0xF020;
-constexpr int kSysClose = 0xF060;
-constexpr int kSysRestore = 0xF120;
+constexpr int kWindowMenuMask = 0xFFF0;
+constexpr int kAboutCommand = 16;
+constexpr int kMinimiseCommand = 0xF020;
+constexpr int kCloseCommand = 0xF060;
+constexpr int kRestoreCommand = 0xF120;
 
 // The control that takes over the role of a focused control that becomes disabled, so that the
 // focus stays on the transport (and never falls to exit or add); 0: none.
@@ -122,13 +122,8 @@ CPlayerDialog::CPlayerDialog(MediaDevice& device, Profile& profile, QWidget* par
     }
     m_trackCombo = qobject_cast<QComboBox*>(Control(IDC_TRACKS));
     m_moveButton = qobject_cast<CMoveButton*>(Control(IDC_MOVE));
-    m_propertiesButton = qobject_cast<QPushButton*>(Control(IDC_PROPERTIES));
-    m_exitButton = qobject_cast<QPushButton*>(Control(IDOK));
     m_stopButton = qobject_cast<QPushButton*>(Control(IDC_STOP));
-    m_playButton = qobject_cast<QPushButton*>(Control(IDC_PLAY));
-    m_pauseButton = qobject_cast<QPushButton*>(Control(IDC_PAUSE));
     m_playShownButton = qobject_cast<QPushButton*>(Control(IDCANCEL));
-    m_addButton = qobject_cast<QPushButton*>(Control(IDC_ADD_FILES));
     // Return on a control that does not take it (the combo box) plays the shown track.
     m_playShownButton->setDefault(true);
 
@@ -179,18 +174,18 @@ void CPlayerDialog::OnCommand(int id) {
 }
 
 void CPlayerDialog::OnSysCommand(int id) {
-    if ((id & kSysCommandMask) == kSysAbout) {
+    if ((id & kWindowMenuMask) == kAboutCommand) {
         ShowAboutBox();
         return;
     }
-    switch (id & kSysCommandMask) {
-    case kSysMinimize:
+    switch (id & kWindowMenuMask) {
+    case kMinimiseCommand:
         showMinimized();
         break;
-    case kSysRestore:
+    case kRestoreCommand:
         showNormal();
         break;
-    case kSysClose:
+    case kCloseCommand:
         close(); // a close request, which plays the track shown
         break;
     default:
@@ -268,7 +263,7 @@ void CPlayerDialog::ShowMessage(const QString& text, const QString& caption) {
     if (findChild<QMessageBox*>(QStringLiteral("messageBox"), Qt::FindDirectChildrenOnly)) {
         QString line = caption.isEmpty() ? text : caption + QStringLiteral(": ") + text;
         line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        std::fprintf(stderr, "lumbra: %s\n", line.toLocal8Bit().constData());
+        qCWarning(lcApp, "%s", qUtf8Printable(line));
         return;
     }
     QMessageBox box(QMessageBox::NoIcon,

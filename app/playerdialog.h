@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QSystemTrayIcon>
 
+#include <array>
+
 class CMoveButton;
 class MediaDevice;
 class Profile;
@@ -19,6 +21,9 @@ class TrackComboModel;
 class QMenu;
 class QPushButton;
 class QTimer;
+namespace trayicon {
+enum PressNotice : int;
+}
 
 // The bar: the player's only lasting window and the host of all state. The playback logic is
 // inherited from PlayerCore (core/); the track sources (sources/) and the desktop integration
@@ -79,8 +84,8 @@ public:
     void RemoveTrayIcon();
     // An activation of the tray icon, as the notice it stands for.
     void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
-    // A notice of the tray icon: the mouse message that happened over it.
-    void OnTrayIcon(int mouseMessage);
+    // A press on the tray icon, as the notice it stands for.
+    void OnTrayIcon(trayicon::PressNotice notice);
     // The tray menu the icon exports to hosts that draw it themselves, made on first use; it is
     // rebuilt each time it is about to show.
     QMenu* ExportedTrayMenu();
@@ -115,32 +120,17 @@ public:
     // The control with the given id, or null.
     QWidget* Control(int id) const;
 
-    // State shared by the files above; the constructor sets up the widget pointers.
-    Profile& m_profile;
-    int m_propertySheetOpen = 0;
-    int m_startupTracksLoaded = 0;
-    QByteArray m_lastFolder;
-    QPoint m_dragOffset{0, 0};
-    QPoint m_dragLastPoint;
-    int m_playAfterDrop = 0;
-    int m_alwaysOnTop = 0;
-    int m_dragging = 0;
-    QByteArray m_initPath1;
-    QByteArray m_initPath2;
-    QByteArray m_initPath3;
-    CMoveButton* m_moveButton = nullptr;
-    QPushButton* m_exitButton = nullptr;
-    QComboBox* m_trackCombo = nullptr;
-    QPushButton* m_stopButton = nullptr;
-    QPushButton* m_playButton = nullptr;
-    QPushButton* m_pauseButton = nullptr;
-    QPushButton* m_playShownButton = nullptr;
-    QPushButton* m_addButton = nullptr;
-    QPushButton* m_propertiesButton = nullptr; // never shown
-    QIcon m_appIcon;
-    QSystemTrayIcon* m_notifyIcon = nullptr; // while the bar's window exists and a tray host does
-    QTimer* m_trayHostWait = nullptr;        // looks for a tray host while there is none
-    QMenu* m_trayMenu = nullptr;             // the exported tray menu, once made
+    // The bar's settings and state, read-only outside the files above. The settings change by
+    // LoadSettings and by the properties sheet's OK.
+    // The three startup folders, in the order they are loaded.
+    const std::array<QByteArray, 3>& InitPaths() const { return m_initPaths; }
+    const QByteArray& LastFolder() const { return m_lastFolder; }
+    int AlwaysOnTop() const { return m_alwaysOnTop; }
+    int PlayAfterDrop() const { return m_playAfterDrop; }
+    // 1 while the properties sheet is open.
+    int PropertySheetOpen() const { return m_propertySheetOpen; }
+    // 1 once a startup folder added a track in this run's start-up.
+    int StartupTracksLoaded() const { return m_startupTracksLoaded; }
 
 protected:
     // app/playerdialog.cpp
@@ -160,6 +150,26 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // State shared by the files above; the constructor sets up the widget pointers.
+    Profile& m_profile;
+    int m_propertySheetOpen = 0;
+    int m_startupTracksLoaded = 0;
+    QByteArray m_lastFolder;
+    QPoint m_dragOffset{0, 0};
+    QPoint m_dragLastPoint;
+    int m_playAfterDrop = 0;
+    int m_alwaysOnTop = 0;
+    int m_dragging = 0;
+    std::array<QByteArray, 3> m_initPaths;
+    CMoveButton* m_moveButton = nullptr;
+    QComboBox* m_trackCombo = nullptr;
+    QPushButton* m_stopButton = nullptr;
+    QPushButton* m_playShownButton = nullptr;
+    QIcon m_appIcon;
+    QSystemTrayIcon* m_notifyIcon = nullptr; // while the bar's window exists and a tray host does
+    QTimer* m_trayHostWait = nullptr;        // looks for a tray host while there is none
+    QMenu* m_trayMenu = nullptr;             // the exported tray menu, once made
+
     TrackComboModel& ComboModel() const;
     void WaitForTrayHost();
     // The control that is to take the focus once it is enabled (EnableControl); 0: none.

@@ -92,9 +92,8 @@ bool CPlayerDialog::InitializeBar() {
     m_trackCombo->setAccessibleName(QString::fromUtf8(texts::kAccessibleTracks));
     // The tracks of the three startup folders.
     m_startupTracksLoaded = 0;
-    LoadFolder(m_initPath1);
-    LoadFolder(m_initPath2);
-    LoadFolder(m_initPath3);
+    for (const QByteArray& folder : m_initPaths)
+        LoadFolder(folder);
     // The probe: a device that can play refuses an open without a file. It closes nothing
     // and leaves m_deviceOpened alone.
     if (SendDeviceCommand(devicecmd::kProbe) == 0)

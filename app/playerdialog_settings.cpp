@@ -4,6 +4,8 @@
 #include "playerdialog.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 
 #include <QGuiApplication>
 #include <QRect>
@@ -60,6 +62,10 @@ QPoint ClampedInto(const QScreen& screen, QPoint topLeft, QSize size) {
     return QPoint(static_cast<int>(x), static_cast<int>(y));
 }
 
+// The keys of the three startup folders, in the order of CPlayerDialog::InitPaths.
+constexpr std::array<QLatin1StringView, 3> kInitPathKeys{
+    SettingKeys::kInitPath1, SettingKeys::kInitPath2, SettingKeys::kInitPath3};
+
 bool HasSavedValue(Profile& profile, QLatin1StringView key) {
     return !profile.ReadString(SettingKeys::kPositionSection, key, QString()).isEmpty();
 }
@@ -68,9 +74,8 @@ bool HasSavedValue(Profile& profile, QLatin1StringView key) {
 
 void CPlayerDialog::LoadSettings() {
     using namespace SettingKeys;
-    m_initPath1 = m_profile.ReadBytes(kMainSection, kInitPath1, QByteArray());
-    m_initPath2 = m_profile.ReadBytes(kMainSection, kInitPath2, QByteArray());
-    m_initPath3 = m_profile.ReadBytes(kMainSection, kInitPath3, QByteArray());
+    for (std::size_t slot = 0; slot < m_initPaths.size(); ++slot)
+        m_initPaths[slot] = m_profile.ReadBytes(kMainSection, kInitPathKeys[slot], QByteArray());
     m_lastFolder = m_profile.ReadBytes(kMainSection, kPath, QByteArray());
     m_alwaysOnTop = m_profile.ReadInt(kMainSection, kWindowposMode, kDefaultWindowposMode);
     m_playAfterDrop =
@@ -80,9 +85,8 @@ void CPlayerDialog::LoadSettings() {
 
 void CPlayerDialog::SaveSettings() {
     using namespace SettingKeys;
-    m_profile.WriteBytes(kMainSection, kInitPath1, m_initPath1);
-    m_profile.WriteBytes(kMainSection, kInitPath2, m_initPath2);
-    m_profile.WriteBytes(kMainSection, kInitPath3, m_initPath3);
+    for (std::size_t slot = 0; slot < m_initPaths.size(); ++slot)
+        m_profile.WriteBytes(kMainSection, kInitPathKeys[slot], m_initPaths[slot]);
     m_profile.WriteBytes(kMainSection, kPath, m_lastFolder);
     m_profile.WriteInt(kMainSection, kWindowposMode, m_alwaysOnTop);
     m_profile.WriteInt(kMainSection, kPlayMode, PlayMode());
@@ -100,7 +104,7 @@ void CPlayerDialog::RestoreWindowPosition() {
     const int y = m_profile.ReadInt(kPositionSection, kWinposY, frame.top());
     const QScreen* screen = ScreenShowing(QPoint(x, y), frame.size());
     if (screen == nullptr)
-        return; // off every screen: keep the place the platform gives the bar
+        return; // off every screen: keep the place the window manager gives the bar
     // Also when the bar is there already (a bar saved at the screen's corner (0, 0), where a
     // window that was never placed sits): the move is what asks the window manager for the place.
     // A window's position is its frame's top-left corner; the size stays.

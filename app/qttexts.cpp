@@ -1,10 +1,10 @@
 #include "qttexts.h"
 
+#include "applog.h"
+
 #include <QLibraryInfo>
 #include <QString>
 #include <QTranslator>
-
-#include <cstdio>
 
 namespace qttexts {
 
@@ -12,7 +12,7 @@ bool LoadJapanese(QTranslator& translator) {
     if (translator.load(QStringLiteral("qtbase_ja"),
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return true;
-    std::fputs("lumbra: Qt's Japanese texts (qtbase_ja) are not installed\n", stderr);
+    qCWarning(lcApp, "Qt's Japanese texts (qtbase_ja) are not installed");
     return false;
 }
 

@@ -4,6 +4,7 @@
 // replaced.
 #include "singleinstance.h"
 
+#include "applog.h"
 #include "instancemessage.h"
 
 #include <QDir>
@@ -17,7 +18,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
@@ -34,7 +34,7 @@ constexpr int kReceiveLimitMs = 5000; // for each message of a hand-over
 constexpr char kAccepted = '\x01';
 
 void Warn(const QString& text) {
-    std::fprintf(stderr, "lumbra: %s\n", text.toLocal8Bit().constData());
+    qCWarning(lcApp, "%s", qUtf8Printable(text));
 }
 
 // A folder that is ours alone: a real folder (not a link), owned by this user, closed to others.

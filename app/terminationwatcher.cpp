@@ -3,16 +3,15 @@
 // write, async-signal-safe); there the wake-up emits the Qt signal.
 #include "terminationwatcher.h"
 
+#include "applog.h"
+
 #include "guithreadwakeup.h"
 
 #include <atomic>
 #include <cerrno>
 
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <QSessionManager>
-
-Q_LOGGING_CATEGORY(lcTermination, "player.app.termination")
 
 namespace {
 
@@ -36,13 +35,12 @@ void OnTerminationSignal(int signalNumber) {
 
 TerminationWatcher::TerminationWatcher(QObject* parent) : QObject(parent) {
     if (g_watcherActive.exchange(true)) {
-        qCWarning(lcTermination)
-            << "a termination watcher is already active; this one watches nothing";
+        qCWarning(lcApp) << "a termination watcher is already active; this one watches nothing";
         return;
     }
     m_wakeup = std::make_unique<GuiThreadWakeup>([this] { OnWoken(); });
     if (!m_wakeup->IsValid()) {
-        qCWarning(lcTermination) << "termination signals not watched: no wake-up";
+        qCWarning(lcApp) << "termination signals not watched: no wake-up";
         m_wakeup.reset();
         g_watcherActive = false;
         return;
@@ -73,7 +71,7 @@ void TerminationWatcher::InstallHandlers() {
     action.sa_flags = SA_RESTART; // interrupted system calls of other threads resume
     for (size_t i = 0; i < kSignals.size(); ++i) {
         if (::sigaction(kSignals[i], &action, &m_previous[i]) != 0)
-            qCWarning(lcTermination) << "cannot watch signal" << kSignals[i] << ", errno" << errno;
+            qCWarning(lcApp) << "cannot watch signal" << kSignals[i] << ", errno" << errno;
     }
 }
 

@@ -3,7 +3,7 @@
 #include "playerdialog.h"
 
 #include "controlids.h"
-#include "menutemplates.h"
+#include "menutables.h"
 #include "movebutton.h"
 #include "playmode.h"
 #include "popupmenu.h"
@@ -42,7 +42,7 @@ public:
             return true;
         }
         if (event->type() == QEvent::ContextMenu && watched != &m_bar &&
-            watched != m_bar.m_moveButton) {
+            watched != m_bar.Control(IDC_MOVE)) {
             auto* request = static_cast<QContextMenuEvent*>(event);
             const QPoint at = m_bar.mapFromGlobal(request->globalPos());
             QContextMenuEvent passed(request->reason(), at, request->globalPos(),
@@ -101,13 +101,13 @@ void CPlayerDialog::TrackAndRun(QMenu& menu, const QPoint& point) {
 }
 
 void CPlayerDialog::ShowBarMenu(const QPoint& point) {
-    const std::unique_ptr<QMenu> menu = LoadMenuTemplate(kBarMenu, this);
+    const std::unique_ptr<QMenu> menu = LoadMenuTable(kBarMenu, this);
     LabelTrackItems(*menu);
     TrackAndRun(*menu, point);
 }
 
 void CPlayerDialog::FillTrayMenu(QMenu& menu) {
-    FillMenuTemplate(menu, kTrayMenu);
+    FillMenuTable(menu, kTrayMenu);
     // Only what the bar's own buttons offer now.
     for (const int id : {IDC_STOP, IDC_PLAY, IDC_PAUSE}) {
         if (!IsControlEnabled(id))

@@ -15,13 +15,13 @@ QAction* FindItem(QMenu& menu, int id) {
 
 } // namespace
 
-std::unique_ptr<QMenu> LoadMenuTemplate(std::span<const MenuItem> items, QWidget* owner) {
+std::unique_ptr<QMenu> LoadMenuTable(std::span<const MenuItem> items, QWidget* owner) {
     auto menu = std::make_unique<QMenu>(owner);
-    FillMenuTemplate(*menu, items);
+    FillMenuTable(*menu, items);
     return menu;
 }
 
-void FillMenuTemplate(QMenu& menu, std::span<const MenuItem> items) {
+void FillMenuTable(QMenu& menu, std::span<const MenuItem> items) {
     menu.clear();
     for (const MenuItem& item : items) {
         if (item.id == 0) {

@@ -9,17 +9,17 @@
 class QMenu;
 class QWidget;
 
-// One item of a menu template: a command id and its text; id 0 is a separator.
+// One item of a menu table: a command id and its text; id 0 is a separator.
 struct MenuItem {
     int id;
     const char* text;
 };
 
-// A popup menu built fresh from a template each time it is shown. Each action carries its
+// A popup menu built fresh from its table each time it is shown. Each action carries its
 // command id as data.
-std::unique_ptr<QMenu> LoadMenuTemplate(std::span<const MenuItem> items, QWidget* owner);
-// Replaces what the menu holds with the template's items, as LoadMenuTemplate loads them.
-void FillMenuTemplate(QMenu& menu, std::span<const MenuItem> items);
+std::unique_ptr<QMenu> LoadMenuTable(std::span<const MenuItem> items, QWidget* owner);
+// Replaces what the menu holds with the table's items, as LoadMenuTable loads them.
+void FillMenuTable(QMenu& menu, std::span<const MenuItem> items);
 
 // Removes the item with this id; an id that is not in the menu changes nothing.
 void DeleteMenuItem(QMenu& menu, int id);

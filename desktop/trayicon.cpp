@@ -4,6 +4,7 @@
 #include "trayicon.h"
 
 #include "controlids.h"
+#include "desktoplog.h"
 #include "playerdialog.h"
 #include "texts.h"
 
@@ -23,10 +24,10 @@ namespace trayicon {
 
 namespace {
 
-constexpr std::array<std::pair<QSystemTrayIcon::ActivationReason, int>, 3> kNotices{{
-    {QSystemTrayIcon::Trigger, kLeftButtonDown},
-    {QSystemTrayIcon::DoubleClick, kLeftButtonDoubleClick},
-    {QSystemTrayIcon::Context, kRightButtonDown},
+constexpr std::array<std::pair<QSystemTrayIcon::ActivationReason, PressNotice>, 3> kNotices{{
+    {QSystemTrayIcon::Trigger, kPress},
+    {QSystemTrayIcon::DoubleClick, kDoubleClick},
+    {QSystemTrayIcon::Context, kMenuPress},
 }};
 
 // The tooltip's room, its terminating zero included.
@@ -58,12 +59,12 @@ bool ShownThroughStatusNotifier() {
 
 } // namespace
 
-int NoticeFor(QSystemTrayIcon::ActivationReason reason) {
+PressNotice NoticeFor(QSystemTrayIcon::ActivationReason reason) {
     for (const auto& [activation, notice] : kNotices) {
         if (activation == reason)
             return notice;
     }
-    return 0;
+    return kNoNotice;
 }
 
 QString ToolTipText(QByteArrayView utf8) {
@@ -84,7 +85,7 @@ void CPlayerDialog::AddTrayIcon() {
     const bool throughStatusNotifier = trayicon::ShownThroughStatusNotifier();
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         // The bar runs on without the icon and says nothing; the icon comes once a tray host
-        // does. The platform decides at the icon's creation which kind of tray it talks to, so
+        // does. Qt decides at the icon's creation which kind of tray it talks to, so
         // the icon is created only then.
         WaitForTrayHost();
         return;
@@ -136,6 +137,7 @@ void CPlayerDialog::WaitForTrayHost() {
             if (!QSystemTrayIcon::isSystemTrayAvailable())
                 return;
             m_trayHostWait->stop();
+            qCInfo(lcDesktop, "a tray host appeared; the tray icon is shown");
             AddTrayIcon();
         });
     }
@@ -155,26 +157,27 @@ void CPlayerDialog::RemoveTrayIcon() {
 }
 
 void CPlayerDialog::OnTrayActivated(QSystemTrayIcon::ActivationReason reason) {
-    if (const int notice = trayicon::NoticeFor(reason); notice != 0)
+    if (const trayicon::PressNotice notice = trayicon::NoticeFor(reason);
+        notice != trayicon::kNoNotice)
         OnTrayIcon(notice);
 }
 
-void CPlayerDialog::OnTrayIcon(int mouseMessage) {
+void CPlayerDialog::OnTrayIcon(trayicon::PressNotice notice) {
     // The sheet has disabled the bar; the icon's notices still arrive and are dropped here.
     if (m_propertySheetOpen != 0)
         return;
-    switch (mouseMessage) {
-    case trayicon::kLeftButtonDown:
+    switch (notice) {
+    case trayicon::kPress:
         // An enabled pause button is the sign that a track plays.
         OnCommand(IsControlEnabled(IDC_PAUSE) ? IDC_PAUSE : IDC_PLAY);
         break;
-    case trayicon::kLeftButtonDoubleClick:
+    case trayicon::kDoubleClick:
         OnCommand(IDC_PROPERTIES);
         break;
-    case trayicon::kRightButtonDown:
+    case trayicon::kMenuPress:
         ShowTrayMenu();
         break;
-    default:
-        break; // moves, releases and the other buttons
+    case trayicon::kNoNotice:
+        break;
     }
 }

@@ -9,13 +9,29 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <utility>
+#include <vector>
 
 namespace {
 
 QString Text(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
+
+// Where each folder's field and browse button sit, and their ids.
+struct FolderSlot {
+    int editId;
+    const char* editName;
+    int editTop;
+    int browseId;
+    const char* browseName;
+    int browseTop;
+};
+
+constexpr std::array<FolderSlot, 3> kSlots{{
+    {1011, "path1Edit", 71, 1012, "browse1Button", 72},
+    {1014, "path2Edit", 95, 1018, "browse2Button", 95},
+    {1016, "path3Edit", 120, 1019, "browse3Button", 120},
+}};
 
 } // namespace
 
@@ -26,65 +42,39 @@ CPathDialog::CPathDialog(QWidget* parent)
     auto* introLabel = new QLabel(intro);
     introLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     introLabel->setWordWrap(true);
-    m_path1Edit = new QLineEdit;
-    m_path2Edit = new QLineEdit;
-    m_path3Edit = new QLineEdit;
-    for (QLineEdit* edit : {m_path1Edit, m_path2Edit, m_path3Edit})
-        edit->setReadOnly(true);
-    // A folder is set with its browse button and emptied in its field.
-    const std::pair<QLineEdit*, QByteArray*> folders[] = {
-        {m_path1Edit, &m_initPath1}, {m_path2Edit, &m_initPath2}, {m_path3Edit, &m_initPath3}};
-    for (const auto& [edit, folder] : folders) {
-        MakeFolderFieldClearable(*edit, [this, folder = folder] {
-            folder->clear();
-            UpdateControls();
-        });
-    }
-    auto* browse1 = new QPushButton(Text(texts::kBrowse));
-    auto* browse2 = new QPushButton(Text(texts::kBrowse));
-    auto* browse3 = new QPushButton(Text(texts::kBrowse));
-    const LayoutRow table[] = {
+    std::vector<LayoutRow> table{
         {introLabel, {-1, "introLabel", {7, 7, 168, 37}}},
         {new QLabel(Text(texts::kPathsLabel)), {-1, "pathsLabel", {8, 53, 116, 8}}},
-        {m_path1Edit, {1011, "path1Edit", {7, 71, 114, 14}}},
-        {browse1, {1012, "browse1Button", {121, 72, 21, 14}}},
-        {m_path2Edit, {1014, "path2Edit", {7, 95, 114, 14}}},
-        {browse2, {1018, "browse2Button", {121, 95, 21, 14}}},
-        {m_path3Edit, {1016, "path3Edit", {7, 120, 114, 14}}},
-        {browse3, {1019, "browse3Button", {121, 120, 21, 14}}},
     };
+    for (std::size_t slot = 0; slot < kSlots.size(); ++slot) {
+        const FolderSlot& place = kSlots[slot];
+        auto* edit = new QLineEdit;
+        edit->setReadOnly(true);
+        // A folder is set with its browse button and emptied in its field.
+        MakeFolderFieldClearable(*edit, [this, slot] {
+            m_initPaths[slot].clear();
+            UpdateControls();
+        });
+        m_pathEdits[slot] = edit;
+        auto* browse = new QPushButton(Text(texts::kBrowse));
+        connect(browse, &QPushButton::clicked, this, [this, slot] { OnBrowsePath(slot); });
+        table.push_back({edit, {place.editId, place.editName, {7, place.editTop, 114, 14}}});
+        table.push_back(
+            {browse, {place.browseId, place.browseName, {121, place.browseTop, 21, 14}}});
+    }
     PlaceControls(table);
-
-    connect(browse1, &QPushButton::clicked, this, &CPathDialog::OnBrowsePath1);
-    connect(browse2, &QPushButton::clicked, this, &CPathDialog::OnBrowsePath2);
-    connect(browse3, &QPushButton::clicked, this, &CPathDialog::OnBrowsePath3);
 }
 
 CPathDialog::~CPathDialog() = default;
 
 void CPathDialog::UpdateControls() {
-    m_path2Edit->setText(QFile::decodeName(m_initPath2));
-    m_path1Edit->setText(QFile::decodeName(m_initPath1));
-    m_path3Edit->setText(QFile::decodeName(m_initPath3));
+    for (std::size_t slot = 0; slot < m_pathEdits.size(); ++slot)
+        m_pathEdits[slot]->setText(QFile::decodeName(m_initPaths[slot]));
 }
 
-void CPathDialog::OnBrowsePath1() {
-    BrowseForFolder(m_initPath1);
-    UpdateControls();
-}
-
-void CPathDialog::OnBrowsePath2() {
-    BrowseForFolder(m_initPath2);
-    UpdateControls();
-}
-
-void CPathDialog::OnBrowsePath3() {
-    BrowseForFolder(m_initPath3);
-    UpdateControls();
-}
-
-void CPathDialog::BrowseForFolder(QByteArray& destination) {
+void CPathDialog::OnBrowsePath(std::size_t slot) {
     // The path is taken whole, whatever its length.
     if (const auto folder = PickFolder(this, Text(texts::kBrowseStartupTitle)))
-        destination = *folder;
+        m_initPaths[slot] = *folder;
+    UpdateControls();
 }

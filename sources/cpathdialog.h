@@ -4,8 +4,10 @@
 
 #include <QByteArray>
 
+#include <array>
+#include <cstddef>
+
 class QLineEdit;
-class QPushButton;
 
 // The startup-folders page: the three folders loaded at start-up, each set through its browse
 // button and emptied in its field. Works on its own copies, the file system's bytes; a name that
@@ -19,18 +21,13 @@ public:
 
     void UpdateControls() override;
 
-    void OnBrowsePath1();
-    void OnBrowsePath2();
-    void OnBrowsePath3();
-    // Puts the picked folder into destination; a cancelled pick keeps its old text.
-    void BrowseForFolder(QByteArray& destination);
+    // The browse button of folder slot (0 to 2): puts the picked folder into that slot; a
+    // cancelled pick keeps its old text.
+    void OnBrowsePath(std::size_t slot);
 
-    QByteArray m_initPath2;
-    QByteArray m_initPath1;
-    QByteArray m_initPath3;
+    // The folders in the order they are loaded.
+    std::array<QByteArray, 3> m_initPaths;
 
 private:
-    QLineEdit* m_path1Edit;
-    QLineEdit* m_path2Edit;
-    QLineEdit* m_path3Edit;
+    std::array<QLineEdit*, 3> m_pathEdits{};
 };

@@ -5,6 +5,9 @@
 #include "localpaths.h"
 #include "mp3names.h"
 #include "playerdialog.h"
+#include "sourceslog.h"
+
+#include <QFile>
 
 namespace sources {
 
@@ -27,9 +30,16 @@ bool AppendFolderTracks(PlayerCore& core, const QByteArray& folder) {
 } // namespace sources
 
 void CPlayerDialog::LoadFolder(const QByteArray& folder) {
-    // An empty setting, a missing folder or the path of a file loads nothing, silently.
-    if (!localpaths::IsDirectory(folder))
+    // An empty setting loads nothing. A missing folder or the path of a file loads nothing
+    // either, without a box (the folder may come back, on a disc plugged in later), but with a
+    // line that says why its tracks are missing.
+    if (folder.isEmpty())
         return;
+    if (!localpaths::IsDirectory(folder)) {
+        qCInfo(lcSources, "startup folder %s not loaded: no such folder",
+               qUtf8Printable(QFile::decodeName(folder)));
+        return;
+    }
     if (sources::AppendFolderTracks(*this, folder))
         m_startupTracksLoaded = 1;
 }

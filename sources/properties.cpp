@@ -19,9 +19,7 @@ void CPlayerDialog::OnProperties() {
         settingsPage.m_playMode = PlayMode();
         settingsPage.m_playAfterDrop = m_playAfterDrop;
         CPathDialog pathPage;
-        pathPage.m_initPath1 = m_initPath1;
-        pathPage.m_initPath2 = m_initPath2;
-        pathPage.m_initPath3 = m_initPath3;
+        pathPage.m_initPaths = m_initPaths;
         Properversion versionPage(m_appIcon);
         sheet.AddPage(&settingsPage);
         sheet.AddPage(&pathPage);
@@ -33,9 +31,7 @@ void CPlayerDialog::OnProperties() {
             SetPlayMode(settingsPage.m_playMode);
             m_lastFolder = settingsPage.m_lastFolder;
             m_playAfterDrop = settingsPage.m_playAfterDrop;
-            m_initPath1 = pathPage.m_initPath1;
-            m_initPath2 = pathPage.m_initPath2;
-            m_initPath3 = pathPage.m_initPath3;
+            m_initPaths = pathPage.m_initPaths;
         }
     }
     m_propertySheetOpen = 0;

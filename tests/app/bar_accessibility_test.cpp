@@ -69,19 +69,19 @@ TEST_F(BarTest, OneColourPicturesTakeTheButtonTextColourOfADarkScheme) {
     bar.InitializeBar();
 
     const std::set<QRgb> light{0xFFE0E0E0};
-    for (QPushButton* button :
-         {bar.m_stopButton, bar.m_playButton, bar.m_pauseButton, bar.m_exitButton}) {
+    for (QPushButton* button : {BarButton(bar, IDC_STOP), BarButton(bar, IDC_PLAY),
+                                BarButton(bar, IDC_PAUSE), BarButton(bar, IDOK)}) {
         SCOPED_TRACE(button->objectName().toStdString());
         EXPECT_EQ(ColoursIn(*button, QIcon::Normal), light);
     }
     // The add picture keeps its own colours.
-    EXPECT_EQ(ColoursIn(*bar.m_addButton, QIcon::Normal),
+    EXPECT_EQ(ColoursIn(*BarButton(bar, IDC_ADD_FILES), QIcon::Normal),
               (std::set<QRgb>{0xFF000000, 0xFFFFFF00, 0xFFFFFFFF}));
 
     // A later change of scheme is followed.
     dark.setColor(QPalette::ButtonText, QColor(0x20, 0x80, 0xF0));
     bar.setPalette(dark);
-    EXPECT_EQ(ColoursIn(*bar.m_stopButton, QIcon::Normal), (std::set<QRgb>{0xFF2080F0}));
+    EXPECT_EQ(ColoursIn(*BarButton(bar, IDC_STOP), QIcon::Normal), (std::set<QRgb>{0xFF2080F0}));
 }
 
 // On a dark scheme a disabled one-colour picture takes the scheme's disabled text colour; the
@@ -100,8 +100,8 @@ TEST_F(BarTest, DisabledPicturesTakeTheDisabledTextColourOfADarkScheme) {
         QRgb colour;
     };
     const Case cases[] = {{QIcon::Normal, 0xFFEFEFEF}, {QIcon::Disabled, 0xFF6E6E6E}};
-    for (QPushButton* button :
-         {bar.m_stopButton, bar.m_playButton, bar.m_pauseButton, bar.m_exitButton}) {
+    for (QPushButton* button : {BarButton(bar, IDC_STOP), BarButton(bar, IDC_PLAY),
+                                BarButton(bar, IDC_PAUSE), BarButton(bar, IDOK)}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(button->objectName().toStdString() +
                          (c.mode == QIcon::Normal ? " enabled" : " disabled"));

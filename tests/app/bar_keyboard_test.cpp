@@ -26,7 +26,8 @@ TEST_F(BarTest, EscapeWithAnEmptyListDoesNothing) {
     bar.show();
     device.Clear();
     const QString title = bar.windowTitle();
-    for (QWidget* target : {static_cast<QWidget*>(&bar), static_cast<QWidget*>(bar.m_addButton)})
+    for (QWidget* target :
+         {static_cast<QWidget*>(&bar), static_cast<QWidget*>(BarButton(bar, IDC_ADD_FILES))})
         QTest::keyClick(target, Qt::Key_Escape);
     EXPECT_THAT(device.Commands(), IsEmpty());
     EXPECT_EQ(bar.windowTitle(), title);
@@ -36,9 +37,9 @@ TEST_F(BarTest, EscapeWithAnEmptyListDoesNothing) {
 TEST_F(BarTest, EscapePlaysTheShownTrackAndTheBarStays) {
     AddTracks({QStringLiteral("a.mp3"), QStringLiteral("b.mp3")});
     bar.show();
-    bar.m_trackCombo->setCurrentIndex(0);
+    TrackCombo(bar)->setCurrentIndex(0);
     device.Clear();
-    QTest::keyClick(bar.m_trackCombo, Qt::Key_Escape);
+    QTest::keyClick(TrackCombo(bar), Qt::Key_Escape);
     EXPECT_EQ(device.Commands(), PlayEntryCommands(TrackPath(QStringLiteral("a.mp3")), true));
     EXPECT_EQ(bar.CurrentIndex(), 0);
     EXPECT_TRUE(bar.isVisible());
@@ -73,9 +74,9 @@ TEST_F(BarTest, ACloseRequestWhilePlayShownIsDisabledOnlyBeeps) {
 TEST_F(BarTest, ReturnOnTheExitButtonExits) {
     bar.InitializeBar();
     bar.show();
-    bar.m_exitButton->setFocus(Qt::TabFocusReason);
+    BarButton(bar, IDOK)->setFocus(Qt::TabFocusReason);
     device.Clear();
-    QTest::keyClick(bar.m_exitButton, Qt::Key_Return);
+    QTest::keyClick(BarButton(bar, IDOK), Qt::Key_Return);
     EXPECT_THAT(device.Commands(), ElementsAre("stop mp_dev", "close mp_dev"));
     EXPECT_EQ(bar.result(), IDOK);
     EXPECT_FALSE(bar.isVisible());
@@ -84,9 +85,9 @@ TEST_F(BarTest, ReturnOnTheExitButtonExits) {
 TEST_F(BarTest, ReturnOnTheComboBoxPlaysTheShownTrack) {
     AddTracks({QStringLiteral("a.mp3"), QStringLiteral("b.mp3")});
     bar.show();
-    bar.m_trackCombo->setFocus(Qt::TabFocusReason);
+    TrackCombo(bar)->setFocus(Qt::TabFocusReason);
     device.Clear();
-    QTest::keyClick(bar.m_trackCombo, Qt::Key_Return);
+    QTest::keyClick(TrackCombo(bar), Qt::Key_Return);
     EXPECT_EQ(device.Commands(), PlayEntryCommands(TrackPath(QStringLiteral("b.mp3")), true));
     EXPECT_TRUE(bar.isVisible());
 }
@@ -95,21 +96,21 @@ TEST_F(BarTest, ReturnOnTheComboBoxDoesNothingWhilePlayShownIsDisabled) {
     AddTracks({QStringLiteral("a.mp3")});
     bar.EnableControl(IDCANCEL, false);
     bar.show();
-    bar.m_trackCombo->setFocus(Qt::TabFocusReason);
+    TrackCombo(bar)->setFocus(Qt::TabFocusReason);
     device.Clear();
-    QTest::keyClick(bar.m_trackCombo, Qt::Key_Return);
+    QTest::keyClick(TrackCombo(bar), Qt::Key_Return);
     EXPECT_THAT(device.Commands(), IsEmpty());
 }
 
 TEST_F(BarTest, ReturnPressesTheFocusedButton) {
     AddTracks({QStringLiteral("a.mp3")});
     bar.show();
-    bar.m_playShownButton->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(bar.m_playShownButton, Qt::Key_Return);
-    ASSERT_TRUE(bar.m_pauseButton->isEnabled());
-    bar.m_pauseButton->setFocus(Qt::TabFocusReason);
+    BarButton(bar, IDCANCEL)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(BarButton(bar, IDCANCEL), Qt::Key_Return);
+    ASSERT_TRUE(BarButton(bar, IDC_PAUSE)->isEnabled());
+    BarButton(bar, IDC_PAUSE)->setFocus(Qt::TabFocusReason);
     device.Clear();
-    QTest::keyClick(bar.m_pauseButton, Qt::Key_Return);
+    QTest::keyClick(BarButton(bar, IDC_PAUSE), Qt::Key_Return);
     EXPECT_THAT(device.Commands(), ElementsAre("stop mp_dev"));
     EXPECT_EQ(bar.Paused(), 1);
 }
@@ -135,11 +136,11 @@ TEST_F(BarTest, ReturnOnTheComboBoxAfterTheFocusLeftAButtonStillPlaysTheShownTra
         button->setFocus(Qt::TabFocusReason);
         ASSERT_EQ(other.focusWidget(), button);
         // Tab on from the button until the combo box has the focus.
-        for (int step = 0; step < 8 && other.focusWidget() != other.m_trackCombo; ++step)
+        for (int step = 0; step < 8 && other.focusWidget() != TrackCombo(other); ++step)
             QTest::keyClick(other.focusWidget(), Qt::Key_Tab);
-        ASSERT_EQ(other.focusWidget(), other.m_trackCombo);
+        ASSERT_EQ(other.focusWidget(), TrackCombo(other));
         otherDevice.Clear();
-        QTest::keyClick(other.m_trackCombo, Qt::Key_Return);
+        QTest::keyClick(TrackCombo(other), Qt::Key_Return);
         EXPECT_EQ(otherDevice.Commands(),
                   PlayEntryCommands(TrackPath(QStringLiteral("b.mp3")), true));
         EXPECT_TRUE(other.isVisible());
@@ -219,7 +220,7 @@ TEST_F(BarTest, TheFocusGoesToTheControlThatTakesTheRoleOfADisabledOne) {
 TEST_F(BarTest, SpaceFiveTimesOnPauseGoesBetweenPauseAndPlay) {
     ASSERT_TRUE(bar.InitializeBar());
     Reach(bar, Start::Playing);
-    bar.m_pauseButton->setFocus(Qt::TabFocusReason);
+    BarButton(bar, IDC_PAUSE)->setFocus(Qt::TabFocusReason);
     QStringList titles;
     for (int i = 0; i < 5; ++i) {
         QTest::keyClick(bar.focusWidget(), Qt::Key_Space);

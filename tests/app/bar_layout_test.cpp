@@ -87,16 +87,16 @@ TEST_F(BarTest, TheGapsShowTheBarsSurface) {
 }
 
 TEST_F(BarTest, TheComboBoxIsADropDownListAndTheButtonsShowNoText) {
-    EXPECT_FALSE(bar.m_trackCombo->isEditable());
-    EXPECT_EQ(bar.m_trackCombo->count(), 0);
+    EXPECT_FALSE(TrackCombo(bar)->isEditable());
+    EXPECT_EQ(TrackCombo(bar)->count(), 0);
     for (const Place& place : kLeftToRight) {
         if (auto* button = qobject_cast<QPushButton*>(bar.Control(place.id))) {
             EXPECT_TRUE(button->text().isEmpty()) << place.name;
         }
     }
-    EXPECT_TRUE(bar.m_moveButton->isFlat());
-    EXPECT_TRUE(bar.m_playShownButton->isDefault());
-    EXPECT_FALSE(bar.m_propertiesButton->isVisibleTo(&bar));
+    EXPECT_TRUE(BarButton(bar, IDC_MOVE)->isFlat());
+    EXPECT_TRUE(BarButton(bar, IDCANCEL)->isDefault());
+    EXPECT_FALSE(BarButton(bar, IDC_PROPERTIES)->isVisibleTo(&bar));
 }
 
 TEST_F(BarTest, TheBarIsACaptionlessTopLevelWindowThatTakesDrops) {
@@ -112,7 +112,7 @@ TEST_F(BarTest, TabStopsFollowTheTemplateOrder) {
     for (const int id : {IDC_STOP, IDC_PLAY, IDC_PAUSE, IDC_TRACKS, IDCANCEL})
         bar.EnableControl(id, true);
     bar.show();
-    bar.m_trackCombo->setFocus(Qt::OtherFocusReason);
+    TrackCombo(bar)->setFocus(Qt::OtherFocusReason);
     QStringList order{bar.focusWidget()->objectName()};
     for (int step = 0; step < 7; ++step) {
         QTest::keyClick(bar.focusWidget(), Qt::Key_Tab);
@@ -121,16 +121,16 @@ TEST_F(BarTest, TabStopsFollowTheTemplateOrder) {
     EXPECT_EQ(order.join(QLatin1Char(' ')),
               QStringLiteral("IDC_TRACKS IDC_ADD_FILES IDCANCEL IDC_PLAY IDC_STOP IDC_PAUSE IDOK "
                              "IDC_TRACKS"));
-    EXPECT_EQ(bar.m_moveButton->focusPolicy(), Qt::NoFocus);
-    EXPECT_EQ(bar.m_propertiesButton->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(BarButton(bar, IDC_MOVE)->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(BarButton(bar, IDC_PROPERTIES)->focusPolicy(), Qt::NoFocus);
 }
 
 TEST_F(BarTest, TabSkipsDisabledControls) {
     bar.InitializeBar(); // all five transport controls are off
     bar.show();
-    bar.m_addButton->setFocus(Qt::OtherFocusReason);
+    BarButton(bar, IDC_ADD_FILES)->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(bar.focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(bar.focusWidget(), bar.m_exitButton);
+    EXPECT_EQ(bar.focusWidget(), BarButton(bar, IDOK));
 }
 
 TEST_F(BarTest, TooltipsAreRegisteredByTheStartUp) {
@@ -166,10 +166,10 @@ TEST_F(BarTest, StartUpPutsThePicturesOnTheSixButtonsAndTheWindowIcon) {
         EXPECT_EQ(button->iconSize(), QSize(32, 32)) << id;
         EXPECT_FALSE(button->icon().pixmap(32, 32).toImage().isNull()) << id;
     }
-    EXPECT_TRUE(bar.m_moveButton->icon().isNull());
+    EXPECT_TRUE(BarButton(bar, IDC_MOVE)->icon().isNull());
     EXPECT_FALSE(bar.windowIcon().isNull());
     for (const int side : {32, 16}) {
-        const QImage image = bar.m_appIcon.pixmap(side, side).toImage();
+        const QImage image = bar.windowIcon().pixmap(side, side).toImage();
         EXPECT_EQ(image.size(), QSize(side, side));
         int opaque = 0;
         for (int y = 0; y < side; ++y) {
@@ -198,7 +198,7 @@ TEST_F(BarTest, ThePicturesAreDrawnInTheMiddleOfTheirIcons) {
     EXPECT_TRUE(appicons::LoadIconGroup(130).isNull());
 }
 
-TEST_F(BarTest, TheAboutBoxComesWithSystemCommand16) {
+TEST_F(BarTest, TheAboutCommandOfTheWindowMenuShowsTheAboutBox) {
     struct Case {
         int command;
         bool about;

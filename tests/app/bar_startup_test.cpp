@@ -19,7 +19,7 @@ QString Utf8(const char* text) {
 
 TEST_F(BarTest, ConstructionSendsNothingAndShowsNoTrack) {
     EXPECT_TRUE(device.SentCommands().empty());
-    EXPECT_EQ(bar.m_trackCombo->count(), 0);
+    EXPECT_EQ(TrackCombo(bar)->count(), 0);
     EXPECT_FALSE(bar.isVisible());
 }
 
@@ -39,7 +39,7 @@ TEST_F(BarTest, FirstStartWithoutProfileShowsNothingAndDisablesTheTransport) {
     EXPECT_TRUE(closer.Seen().empty());
     EXPECT_FALSE(bar.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(bar.PlayMode(), 0);
-    EXPECT_EQ(bar.m_startupTracksLoaded, 0);
+    EXPECT_EQ(bar.StartupTracksLoaded(), 0);
     ASSERT_EQ(device.SentCommands().size(), 1U);
     const RecordingDevice::Sent& probe = device.SentCommands().front();
     EXPECT_EQ(probe.command, "open type MPEGVideo alias mp_dev");
@@ -73,7 +73,7 @@ TEST_F(BarTest, StartupFoldersPlayTheLastTrackWhenPlayAfterDropIsOn) {
     bar.InitializeBar();
 
     EXPECT_EQ(bar.Tracks().Count(), 2);
-    EXPECT_EQ(bar.m_startupTracksLoaded, 1);
+    EXPECT_EQ(bar.StartupTracksLoaded(), 1);
     // The probe comes after the folders and before the after-adding rule.
     std::vector<std::string> expected{"open type MPEGVideo alias mp_dev"};
     for (const std::string& command : PlayEntryCommands(second + QStringLiteral("/b.mp3"), true))
@@ -90,8 +90,8 @@ TEST_F(BarTest, StartupFoldersOnlyReadyTheListWhenPlayAfterDropIsOff) {
     WriteProfile(QStringLiteral("[Lumbra Section]\nInit Path 2=%1\n").arg(folder));
     bar.InitializeBar();
 
-    EXPECT_EQ(bar.m_trackCombo->count(), 2);
-    EXPECT_EQ(bar.m_trackCombo->currentIndex(), 1);
+    EXPECT_EQ(TrackCombo(bar)->count(), 2);
+    EXPECT_EQ(TrackCombo(bar)->currentIndex(), 1);
     EXPECT_EQ(TransportState(), "00011");
     EXPECT_THAT(device.Commands(), ElementsAre("open type MPEGVideo alias mp_dev"));
     EXPECT_EQ(bar.windowTitle(), Utf8("Lumbra β"));
@@ -144,7 +144,7 @@ TEST_F(BarTest, ExitStopsAndClosesPlainlyThenWritesTheSettingsAndThePosition) {
 
 TEST_F(BarTest, ExitWhileAnotherTrackPlaysStillSendsTheSameTwoCommands) {
     AddTracks({QStringLiteral("a.mp3")});
-    bar.m_playShownButton->click();
+    BarButton(bar, IDCANCEL)->click();
     device.Clear();
     bar.OnCommand(IDOK);
     EXPECT_THAT(device.Commands(), ElementsAre("stop mp_dev", "close mp_dev"));

@@ -2,12 +2,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -57,6 +59,18 @@ ModalCloser::ModalCloser() : m_timer(std::make_unique<QTimer>()) {
 }
 
 ModalCloser::~ModalCloser() = default;
+
+QComboBox* TrackCombo(const CPlayerDialog& bar) {
+    auto* combo = qobject_cast<QComboBox*>(bar.Control(IDC_TRACKS));
+    EXPECT_NE(combo, nullptr) << "the bar has no list of tracks";
+    return combo;
+}
+
+QPushButton* BarButton(const CPlayerDialog& bar, int id) {
+    auto* button = qobject_cast<QPushButton*>(bar.Control(id));
+    EXPECT_NE(button, nullptr) << "the bar has no button " << id;
+    return button;
+}
 
 QStringList MenuTexts(const QMenu& menu) {
     QStringList items;

@@ -20,7 +20,13 @@
 #include <string>
 #include <vector>
 
+class QComboBox;
 class QMenu;
+class QPushButton;
+
+// The bar's controls, found by their ids as the bar's own code finds them.
+QComboBox* TrackCombo(const CPlayerDialog& bar);
+QPushButton* BarButton(const CPlayerDialog& bar, int id);
 
 // The menu's items as text, a separator as "-".
 QStringList MenuTexts(const QMenu& menu);

@@ -20,18 +20,18 @@ QString Utf8(const char* text) {
 
 TEST_F(BarTest, AddedTracksFillTheComboBoxAndSelectTheLast) {
     AddTracks({QStringLiteral("a.b.mp3"), QStringLiteral("song.mp3"), QStringLiteral("song.mp3")});
-    ASSERT_EQ(bar.m_trackCombo->count(), 3);
-    EXPECT_EQ(bar.m_trackCombo->itemText(0), QStringLiteral("a.b"));
-    EXPECT_EQ(bar.m_trackCombo->itemText(1), QStringLiteral("song"));
-    EXPECT_EQ(bar.m_trackCombo->itemText(2), QStringLiteral("song"));
-    EXPECT_EQ(bar.m_trackCombo->currentIndex(), 2);
+    ASSERT_EQ(TrackCombo(bar)->count(), 3);
+    EXPECT_EQ(TrackCombo(bar)->itemText(0), QStringLiteral("a.b"));
+    EXPECT_EQ(TrackCombo(bar)->itemText(1), QStringLiteral("song"));
+    EXPECT_EQ(TrackCombo(bar)->itemText(2), QStringLiteral("song"));
+    EXPECT_EQ(TrackCombo(bar)->currentIndex(), 2);
     EXPECT_EQ(TransportState(), "00011");
 }
 
 TEST_F(BarTest, ThePlayShownButtonPlaysTheSelectedTrack) {
     AddTracks({QStringLiteral("a.mp3"), QStringLiteral("b.mp3"), QStringLiteral("c.mp3")});
-    bar.m_trackCombo->setCurrentIndex(1);
-    bar.m_playShownButton->click();
+    TrackCombo(bar)->setCurrentIndex(1);
+    BarButton(bar, IDCANCEL)->click();
     EXPECT_EQ(device.Commands(), PlayEntryCommands(TrackPath(QStringLiteral("b.mp3")), true));
     EXPECT_EQ(bar.windowTitle(), Utf8("LUM-BRA♪-b-PLAY"));
     EXPECT_EQ(TransportState(), "10111");
@@ -39,9 +39,9 @@ TEST_F(BarTest, ThePlayShownButtonPlaysTheSelectedTrack) {
     EXPECT_EQ(bar.PreviousIndex(), -1);
 
     // Another one while playing: stop, close, open; the previous index follows.
-    bar.m_trackCombo->setCurrentIndex(2);
+    TrackCombo(bar)->setCurrentIndex(2);
     device.Clear();
-    bar.m_playShownButton->click();
+    BarButton(bar, IDCANCEL)->click();
     EXPECT_EQ(device.Commands(), PlayEntryCommands(TrackPath(QStringLiteral("c.mp3")), false));
     EXPECT_EQ(bar.PreviousIndex(), 1);
     EXPECT_EQ(bar.CurrentIndex(), 2);
@@ -49,21 +49,21 @@ TEST_F(BarTest, ThePlayShownButtonPlaysTheSelectedTrack) {
 
 TEST_F(BarTest, WithOneTrackPlayShownIgnoresTheSelection) {
     AddTracks({QStringLiteral("only.mp3")});
-    bar.m_trackCombo->setCurrentIndex(-1);
-    bar.m_playShownButton->click();
+    TrackCombo(bar)->setCurrentIndex(-1);
+    BarButton(bar, IDCANCEL)->click();
     EXPECT_EQ(device.Commands(), PlayEntryCommands(TrackPath(QStringLiteral("only.mp3")), true));
 }
 
 TEST_F(BarTest, AnEmptyRebuiltListLeavesOnlyPlayShownWhichDoesNothing) {
     bar.RebuildTrackCombo();
     EXPECT_EQ(TransportState(), "00001");
-    bar.m_playShownButton->click();
+    BarButton(bar, IDCANCEL)->click();
     EXPECT_THAT(device.Commands(), IsEmpty());
 }
 
 TEST_F(BarTest, TheButtonsFollowPlayPauseAndStop) {
     AddTracks({QStringLiteral("a.mp3")});
-    bar.m_playShownButton->click();
+    BarButton(bar, IDCANCEL)->click();
     struct Step {
         QPushButton* button;
         std::vector<std::string> commands;
@@ -72,10 +72,10 @@ TEST_F(BarTest, TheButtonsFollowPlayPauseAndStop) {
         int paused;
     };
     const std::vector<Step> steps{
-        {bar.m_pauseButton, {"stop mp_dev"}, "Lum-Bra♪-a-PAUSE", "01011", 1},
-        {bar.m_playButton, {"play mp_dev notify"}, "Lum-Bra♪-a-PLAY", "10111", 0},
-        {bar.m_stopButton, {"stop mp_dev", "close mp_dev"}, "Lum-Bra♪-a-STOP", "01011", 0},
-        {bar.m_playButton,
+        {BarButton(bar, IDC_PAUSE), {"stop mp_dev"}, "Lum-Bra♪-a-PAUSE", "01011", 1},
+        {BarButton(bar, IDC_PLAY), {"play mp_dev notify"}, "Lum-Bra♪-a-PLAY", "10111", 0},
+        {BarButton(bar, IDC_STOP), {"stop mp_dev", "close mp_dev"}, "Lum-Bra♪-a-STOP", "01011", 0},
+        {BarButton(bar, IDC_PLAY),
          {"close mp_dev", "open \"/music/a.mp3\" type MPEGVideo alias mp_dev",
           "capability mp_dev can play wait", "play mp_dev notify"},
          "Lum-Bra♪-a-PLAY",
@@ -94,14 +94,15 @@ TEST_F(BarTest, TheButtonsFollowPlayPauseAndStop) {
 
 TEST_F(BarTest, DisabledButtonsSendNothing) {
     AddTracks({QStringLiteral("a.mp3")});
-    for (QPushButton* button : {bar.m_playButton, bar.m_stopButton, bar.m_pauseButton})
+    for (QPushButton* button :
+         {BarButton(bar, IDC_PLAY), BarButton(bar, IDC_STOP), BarButton(bar, IDC_PAUSE)})
         button->click();
     EXPECT_THAT(device.Commands(), IsEmpty());
 }
 
 TEST_F(BarTest, ANoticeOfTheEndReachesTheTrackAdvance) {
     AddTracks({QStringLiteral("a.mp3"), QStringLiteral("b.mp3")});
-    bar.m_playShownButton->click();
+    BarButton(bar, IDCANCEL)->click();
     struct Case {
         int code;
         const char* title;
@@ -125,7 +126,7 @@ TEST_F(BarTest, ANoticeOfAFailureStopsAndNamesAFaultyFile) {
     };
     for (const Case& c : {Case{296, 1}, Case{262, 0}}) {
         AddTracks({QStringLiteral("a.mp3")});
-        bar.m_playShownButton->click();
+        BarButton(bar, IDCANCEL)->click();
         device.Clear();
         ModalCloser closer;
         QCoreApplication::postEvent(&bar, new MciNotifyEvent(8, 1, c.error));
@@ -149,7 +150,7 @@ TEST_F(BarTest, AFileThatCannotBeOpenedShowsItsMessage) {
     device.SetPrefixResult("capability ", 263);
     device.SetPrefixResult("play ", 263);
     ModalCloser closer;
-    bar.m_playShownButton->click();
+    BarButton(bar, IDCANCEL)->click();
     ASSERT_EQ(closer.Seen().size(), 1U);
     EXPECT_EQ(closer.Seen().front().text,
               TrackPath(QStringLiteral("bad.mp3")) + Utf8("が読み込めません"));
@@ -188,7 +189,7 @@ TEST_F(BarTest, CommandsGoToTheirHandlersById) {
             other.AddTrack(Utf8(name), TrackPath(Utf8(name)));
         other.EnableTransport(1);
         other.SetPlayMode(2);
-        other.m_trackCombo->setCurrentIndex(1);
+        TrackCombo(other)->setCurrentIndex(1);
         other.OnCommand(IDCANCEL);
         otherDevice.Clear();
         other.OnCommand(each.id);

@@ -2,7 +2,7 @@
 // transport state, and that a chosen item runs its command.
 #include "bar_support.h"
 
-#include "menutemplates.h"
+#include "menutables.h"
 #include "movebutton.h"
 #include "popupmenu.h"
 
@@ -28,8 +28,8 @@ void PlayAs(CPlayerDialog& bar, int current, int previous) {
     for (const int index : {previous, current}) {
         if (index == -1)
             continue;
-        bar.m_trackCombo->setCurrentIndex(index);
-        bar.m_playShownButton->click();
+        TrackCombo(bar)->setCurrentIndex(index);
+        BarButton(bar, IDCANCEL)->click();
     }
 }
 
@@ -84,12 +84,12 @@ TEST_F(BarTest, TrackItemsAreLabelledByThePlayModeInBothMenus) {
         ASSERT_EQ(fresh.PreviousIndex(), test.previousIndex);
         const QStringList trackItems = Utf8List(test.trackItems);
 
-        const auto barMenu = LoadMenuTemplate(kBarMenu, &fresh);
+        const auto barMenu = LoadMenuTable(kBarMenu, &fresh);
         fresh.LabelTrackItems(*barMenu);
         EXPECT_EQ(MenuTexts(*barMenu),
                   Joined({Utf8List({"ファイルをくわえる", "プロパティ", "-"}), trackItems}));
 
-        const auto trayMenu = LoadMenuTemplate(kTrayMenu, &fresh);
+        const auto trayMenu = LoadMenuTable(kTrayMenu, &fresh);
         fresh.LabelTrackItems(*trayMenu);
         EXPECT_EQ(MenuTexts(*trayMenu),
                   Joined({Utf8List({"再生", "停止", "一時停止", "-"}), trackItems,
@@ -102,7 +102,7 @@ TEST_F(BarTest, ALongTrackNameIsUsedWhole) {
     AddTracks({name + QStringLiteral(".mp3"), QStringLiteral("b.mp3")});
     bar.SetPlayMode(2);
     PlayAs(bar, 1, -1);
-    const auto menu = LoadMenuTemplate(kBarMenu, &bar);
+    const auto menu = LoadMenuTable(kBarMenu, &bar);
     bar.LabelTrackItems(*menu);
     EXPECT_TRUE(MenuTexts(*menu).contains(QString::fromUtf8("前の曲は") + name));
 }
@@ -123,8 +123,8 @@ TEST_F(BarTest, AContextMenuRequestOnAButtonShowsTheBarMenuAndRunsTheChoice) {
         QTest::keyClick(menu, Qt::Key_Return);
     });
     QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(2, 2),
-                              bar.m_playShownButton->mapToGlobal(QPoint(2, 2)));
-    QApplication::sendEvent(bar.m_playShownButton, &request);
+                              BarButton(bar, IDCANCEL)->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(BarButton(bar, IDCANCEL), &request);
 
     EXPECT_EQ(shown, Utf8List({"ファイルをくわえる", "プロパティ", "-", "次の曲はa"}));
     EXPECT_EQ(device.Commands(), PlayEntryCommands(TrackPath(QStringLiteral("a.mp3")), true));
@@ -180,7 +180,7 @@ TEST_F(BarTest, TheTrayMenuOffersTheTransportItemsWhoseButtonsAreEnabled) {
             for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
                 fresh.AddTrack(QString::fromUtf8(name), TrackPath(QString::fromUtf8(name)));
             fresh.ApplyAfterAdding();
-            fresh.m_trackCombo->setCurrentIndex(1);
+            TrackCombo(fresh)->setCurrentIndex(1);
             fresh.OnCommand(IDCANCEL);
         }
         if (test.state == Reached::Paused)
@@ -312,7 +312,8 @@ TEST_F(BarTest, ARightClickOnTheDragHandleMinimisesWithoutAMenu) {
     ASSERT_TRUE(bar.InitializeBar());
     bar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
-    const SeenMenu seen = WatchMenu([this] { Send(bar, *bar.m_moveButton, Request::RightClick); });
+    const SeenMenu seen =
+        WatchMenu([this] { Send(bar, *BarButton(bar, IDC_MOVE), Request::RightClick); });
     EXPECT_FALSE(seen.shown);
     EXPECT_TRUE(bar.isMinimized());
 }

@@ -127,7 +127,8 @@ void Perform(QWidget* target, Do action, const QPoint& screen) {
 
 // A point of the bar's surface, in the gap between the add and the exit button.
 QPoint Gap(const CPlayerDialog& bar) {
-    const int x = (bar.m_addButton->geometry().right() + bar.m_exitButton->x()) / 2;
+    const int x =
+        (BarButton(bar, IDC_ADD_FILES)->geometry().right() + BarButton(bar, IDOK)->x()) / 2;
     return bar.mapToGlobal(QPoint(x, bar.height() / 2));
 }
 
@@ -147,7 +148,7 @@ protected:
 TEST_F(BarMove, TheGapIsTheBarsOwnSurface) {
     const std::unique_ptr<CPlayerDialog> shown = ShownBar();
     EXPECT_EQ(shown->childAt(shown->mapFromGlobal(Gap(*shown))), nullptr);
-    EXPECT_EQ(shown->m_moveButton->mapToGlobal(QPoint(0, 0)), kBarAt);
+    EXPECT_EQ(BarButton(*shown, IDC_MOVE)->mapToGlobal(QPoint(0, 0)), kBarAt);
 }
 
 TEST_F(BarMove, TheBarFollowsItsSurfaceAndItsHandle) {
@@ -161,7 +162,7 @@ TEST_F(BarMove, TheBarFollowsItsSurfaceAndItsHandle) {
                 SCOPED_TRACE(++number);
                 const bool surface = step.on == On::Surface;
                 QWidget* target =
-                    surface ? static_cast<QWidget*>(shown.get()) : shown->m_moveButton;
+                    surface ? static_cast<QWidget*>(shown.get()) : BarButton(*shown, IDC_MOVE);
                 Perform(target, step.action, (surface ? gap : kBarAt) + step.at);
                 EXPECT_EQ(shown->pos(), kBarAt + step.barMoved);
             }

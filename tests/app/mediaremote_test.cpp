@@ -91,7 +91,7 @@ TEST_F(MediaRemoteTest, StopActsOnlyWhileTheStopButtonCouldBePressed) {
 
 TEST_F(MediaRemoteTest, NextAndPreviousFollowThePlayMode) {
     AddTracks({QStringLiteral("a.mp3"), QStringLiteral("b.mp3"), QStringLiteral("c.mp3")});
-    bar.m_trackCombo->setCurrentIndex(0);
+    TrackCombo(bar)->setCurrentIndex(0);
     remote.PlayPause();
     ASSERT_EQ(bar.windowTitle(), Utf8("LUM-BRA♪-a-PLAY"));
 
@@ -130,7 +130,7 @@ TEST_F(MediaRemoteTest, OpenAddsPathsAsADropAndPlaysWhatItAdded) {
     const QString folder = MakeFolder(QStringLiteral("music"), {QStringLiteral("x.mp3")});
     remote.Open({QFile::encodeName(folder + QStringLiteral("/x.mp3")), "/no/such/folder"});
     ASSERT_EQ(bar.Tracks().Count(), 1);
-    EXPECT_EQ(bar.m_trackCombo->itemText(0), QStringLiteral("x"));
+    EXPECT_EQ(TrackCombo(bar)->itemText(0), QStringLiteral("x"));
     // Play after drop is off, yet the track plays: stop, pause, the list and play-shown.
     EXPECT_EQ(TransportState(), "10111");
     EXPECT_EQ(bar.windowTitle(), QString::fromUtf8("LUM-BRA♪-x-PLAY"));

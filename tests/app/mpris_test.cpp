@@ -89,7 +89,7 @@ TEST_F(MprisTest, ThePlayingTrackHasItsTitleAndAUrlThatKeepsItsBytes) {
     bar.AddTrack(QByteArray("\x83\x41 \xe9t\xe9.mp3"), QByteArray("/music/\x83\x41 \xe9t\xe9.mp3"));
     bar.AddTrack(QByteArray("b.mp3"), QByteArray("/music/b.mp3"));
     bar.ApplyAfterAdding(); // as after a drop: only the list and the play-shown button
-    bar.m_trackCombo->setCurrentIndex(0);
+    TrackCombo(bar)->setCurrentIndex(0);
     remote.PlayPause();
 
     const QVariantMap properties = mpris.PlayerProperties();
@@ -101,7 +101,7 @@ TEST_F(MprisTest, ThePlayingTrackHasItsTitleAndAUrlThatKeepsItsBytes) {
     EXPECT_EQ(metadata.value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path(),
               QStringLiteral("/io/github/lumbra/Lumbra/track/0"));
     EXPECT_EQ(metadata.value(QStringLiteral("xesam:title")).toString(),
-              bar.m_trackCombo->itemText(0));
+              TrackCombo(bar)->itemText(0));
     EXPECT_TRUE(properties.value(QStringLiteral("CanPause")).toBool());
     EXPECT_FALSE(properties.value(QStringLiteral("CanGoNext")).toBool()); // play once
 }

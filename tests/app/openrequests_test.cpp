@@ -249,10 +249,10 @@ TEST_F(OpenRequestsTest, AFloodOfFailingHandOversShowsOneBoxAndWritesTheRest) {
                 ProcessUntil([&] { return bar.Tracks().Count() == i + 1; });
                 QCoreApplication::processEvents();
             }
-            // Only the player's own lines, not the platform plugin's.
+            // Only the player's own lines, not those of Qt's platform plugin.
             for (const QByteArray& line :
                  QByteArray::fromStdString(testing::internal::GetCapturedStderr()).split('\n')) {
-                if (line.startsWith("lumbra: "))
+                if (line.startsWith("lumbra.app: "))
                     errors += line.toStdString() + '\n';
             }
             target->done(QMessageBox::Ok);
@@ -265,8 +265,8 @@ TEST_F(OpenRequestsTest, AFloodOfFailingHandOversShowsOneBoxAndWritesTheRest) {
     EXPECT_EQ(boxes.shown, 1);
     std::string expected;
     for (int i = 1; i <= kFlood; ++i)
-        expected +=
-            "lumbra: ファイルが読み込めません: " + bad.at(i).toStdString() + "が読み込めません\n";
+        expected += "lumbra.app: ファイルが読み込めません: " + bad.at(i).toStdString() +
+                    "が読み込めません\n";
     EXPECT_EQ(errors, expected);
 
     // The bar still answers: a good file handed over plays.

@@ -4,6 +4,7 @@
 #include "playerdialog.h"
 #include "profile.h"
 #include "recordingdevice.h"
+#include "settingkeys.h"
 
 #include <memory>
 #include <string>
@@ -70,18 +71,25 @@ protected:
 
 TEST_F(SettingsTest, StartWithoutAProfileGivesAllDefaults) {
     CPlayerDialog& bar = NewBar();
-    bar.m_initPath1 = "stale";
+    // A folder the bar holds from an earlier read, whose value has since gone empty: the load
+    // replaces it. The profile is changed in memory only; nothing is saved.
+    ASSERT_TRUE(m_profile->WriteBytes(QString(SettingKeys::kMainSection),
+                                      QString(SettingKeys::kInitPath1), "stale"));
+    bar.LoadSettings();
+    ASSERT_EQ(bar.InitPaths()[0], QByteArray("stale"));
+    ASSERT_TRUE(m_profile->WriteBytes(QString(SettingKeys::kMainSection),
+                                      QString(SettingKeys::kInitPath1), QByteArray()));
     bar.SetPlayMode(9);
-    bar.move(120, 80); // where the platform put the bar
+    bar.move(120, 80); // where the window manager put the bar
     const QPoint placed = bar.frameGeometry().topLeft();
     bar.LoadSettings();
     bar.RestoreWindowPosition();
-    EXPECT_EQ(bar.m_initPath1, QByteArray());
-    EXPECT_EQ(bar.m_initPath2, QByteArray());
-    EXPECT_EQ(bar.m_initPath3, QByteArray());
-    EXPECT_EQ(bar.m_lastFolder, QByteArray());
-    EXPECT_EQ(bar.m_alwaysOnTop, 0);
-    EXPECT_EQ(bar.m_playAfterDrop, 0);
+    EXPECT_EQ(bar.InitPaths()[0], QByteArray());
+    EXPECT_EQ(bar.InitPaths()[1], QByteArray());
+    EXPECT_EQ(bar.InitPaths()[2], QByteArray());
+    EXPECT_EQ(bar.LastFolder(), QByteArray());
+    EXPECT_EQ(bar.AlwaysOnTop(), 0);
+    EXPECT_EQ(bar.PlayAfterDrop(), 0);
     EXPECT_EQ(bar.PlayMode(), 0);
     EXPECT_EQ(bar.frameGeometry().topLeft(), placed);
     EXPECT_FALSE(QFileInfo::exists(m_path)); // reading creates nothing
@@ -93,12 +101,12 @@ TEST_F(SettingsTest, LoadTakesEveryValueAsRead) {
                        "Path=/home/u\nwindowpos mode=2\nDragAndDropPlay mode=5\nPlay mode=7\n");
     CPlayerDialog& bar = NewBar();
     bar.LoadSettings();
-    EXPECT_EQ(bar.m_initPath1, QByteArray("/music/a"));
-    EXPECT_EQ(bar.m_initPath2, QByteArray("/music/あ"));
-    EXPECT_EQ(bar.m_initPath3, QByteArray());
-    EXPECT_EQ(bar.m_lastFolder, QByteArray("/home/u"));
-    EXPECT_EQ(bar.m_alwaysOnTop, 2);
-    EXPECT_EQ(bar.m_playAfterDrop, 5);
+    EXPECT_EQ(bar.InitPaths()[0], QByteArray("/music/a"));
+    EXPECT_EQ(bar.InitPaths()[1], QByteArray("/music/あ"));
+    EXPECT_EQ(bar.InitPaths()[2], QByteArray());
+    EXPECT_EQ(bar.LastFolder(), QByteArray("/home/u"));
+    EXPECT_EQ(bar.AlwaysOnTop(), 2);
+    EXPECT_EQ(bar.PlayAfterDrop(), 5);
     EXPECT_EQ(bar.PlayMode(), 7);
 }
 
@@ -116,14 +124,15 @@ TEST_F(SettingsTest, ExitWritesAllSevenKeysAndThePosition) {
 }
 
 TEST_F(SettingsTest, ExitCommandSavesTheSettingsAndThePosition) {
+    WriteBytes(m_path, "[Lumbra Section]\nPath=/home/u/music\n");
     CPlayerDialog& bar = NewBar();
     bar.LoadSettings();
-    bar.m_lastFolder = "/home/u/music";
+    bar.SetPlayMode(2);
     bar.move(-20, 50);
     bar.OnCommand(IDOK);
-    EXPECT_EQ(ReadBytes(m_path), "[Lumbra Section]\n"
-                                 "Init Path 1=\nInit Path 2=\nInit Path 3=\nPath=/home/u/music\n"
-                                 "windowpos mode=0\nPlay mode=0\nDragAndDropPlay mode=0\n"
+    EXPECT_EQ(ReadBytes(m_path), "[Lumbra Section]\nPath=/home/u/music\n"
+                                 "Init Path 1=\nInit Path 2=\nInit Path 3=\n"
+                                 "windowpos mode=0\nPlay mode=2\nDragAndDropPlay mode=0\n"
                                  "\n" +
                                      PositionLines(bar.frameGeometry()));
 }
@@ -150,9 +159,9 @@ TEST_F(SettingsTest, FoldersThatAreNotUtf8SurviveARunByteForByte) {
     WriteBytes(m_path, original);
     CPlayerDialog& bar = NewBar();
     bar.LoadSettings();
-    EXPECT_EQ(bar.m_initPath1, QByteArray("/m/\x93\xfa\x96\x7b"));
-    EXPECT_EQ(bar.m_initPath3, QByteArray("/m/\x89\xb9\x8a\x79"));
-    EXPECT_EQ(bar.m_lastFolder, QByteArray("/p/\x89\xb9\x8a\x79"));
+    EXPECT_EQ(bar.InitPaths()[0], QByteArray("/m/\x93\xfa\x96\x7b"));
+    EXPECT_EQ(bar.InitPaths()[2], QByteArray("/m/\x89\xb9\x8a\x79"));
+    EXPECT_EQ(bar.LastFolder(), QByteArray("/p/\x89\xb9\x8a\x79"));
     bar.SetPlayMode(1);
     bar.SaveSettings();
     ASSERT_TRUE(m_profile->Save());
@@ -163,15 +172,14 @@ TEST_F(SettingsTest, FoldersThatAreNotUtf8SurviveARunByteForByte) {
 }
 
 TEST_F(SettingsTest, ChangedMembersAreWrittenWithTheOthers) {
-    WriteBytes(m_path, "[Lumbra Section]\nPlay mode=1\nPath=/p\n");
+    WriteBytes(m_path, "[Lumbra Section]\nPlay mode=1\nPath=/p\nInit Path 2=/kept\n");
     CPlayerDialog& bar = NewBar();
     bar.LoadSettings();
     bar.SetPlayMode(3); // the only change of the run
-    bar.m_initPath2 = "/added";
     bar.SaveSettings();
     ASSERT_TRUE(m_profile->Save());
-    EXPECT_EQ(ReadBytes(m_path), "[Lumbra Section]\nPlay mode=3\nPath=/p\n"
-                                 "Init Path 1=\nInit Path 2=/added\nInit Path 3=\n"
+    EXPECT_EQ(ReadBytes(m_path), "[Lumbra Section]\nPlay mode=3\nPath=/p\nInit Path 2=/kept\n"
+                                 "Init Path 1=\nInit Path 3=\n"
                                  "windowpos mode=0\nDragAndDropPlay mode=0\n");
 }
 

@@ -174,7 +174,7 @@ TEST_F(SingleInstanceTest, BytesThatAreNotAListOfPathsAreDroppedWithALine) {
         sender.flush();
         ASSERT_TRUE(ProcessUntil([&] { return sender.state() == QLocalSocket::UnconnectedState; }));
         const std::string errors = testing::internal::GetCapturedStderr();
-        EXPECT_NE(errors.find("lumbra: dropped a malformed hand-over"), std::string::npos)
+        EXPECT_NE(errors.find("lumbra.app: dropped a malformed hand-over"), std::string::npos)
             << errors;
         EXPECT_TRUE(sender.readAll().isEmpty()); // no acceptance
         EXPECT_TRUE(arrived.isEmpty());
@@ -193,7 +193,7 @@ TEST_F(SingleInstanceTest, AHandOverFromAnotherUserIsRefused) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(ClaimElsewhere(Beside(), {"/x.mp3"}), SingleInstance::Role::Failed);
     const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_NE(errors.find("lumbra: dropped a hand-over from another user"), std::string::npos)
+    EXPECT_NE(errors.find("lumbra.app: dropped a hand-over from another user"), std::string::npos)
         << errors;
     QCoreApplication::processEvents();
     EXPECT_TRUE(arrived.isEmpty());
@@ -246,7 +246,7 @@ TEST_F(SingleInstanceTest, WithNoSocketAnywhereTheLockIsReleasedForLaterStarts) 
     testing::internal::CaptureStderr();
     ASSERT_EQ(first.Claim({}), SingleInstance::Role::Primary);
     const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_NE(errors.find("lumbra: no socket for later starts; running without the one-player "
+    EXPECT_NE(errors.find("lumbra.app: no socket for later starts; running without the one-player "
                           "check"),
               std::string::npos)
         << errors;

@@ -223,6 +223,6 @@ TEST_F(BarTest, WithoutATrayHostTheBarRunsOnWithoutAnIconAndSaysNothing) {
     ASSERT_TRUE(bar.InitializeBar());
     QCoreApplication::processEvents();
     EXPECT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
-    EXPECT_EQ(bar.m_notifyIcon, nullptr);
+    EXPECT_EQ(bar.findChild<QSystemTrayIcon*>(), nullptr);
     EXPECT_TRUE(closer.Seen().empty());
 }

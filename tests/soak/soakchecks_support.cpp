@@ -1,5 +1,6 @@
 #include "soakchecks_support.h"
 
+#include "bar_support.h"
 #include "controlids.h"
 #include "mpg123mediadevice.h"
 #include "playerdialog.h"
@@ -142,17 +143,17 @@ void SoakChecks::CheckIndexesAndCombo() {
     const auto inRange = [count](int index) { return index >= -1 && index < count; };
     Expect(inRange(m_bar.CurrentIndex()), "the current index is -1 or a list index");
     Expect(inRange(m_bar.PreviousIndex()), "the previous index is -1 or a list index");
-    Expect(inRange(m_bar.m_trackCombo->currentIndex()), "the combo box selects -1 or an item");
-    if (m_bar.m_trackCombo->count() != count) {
-        Fail("the combo box has one item per track",
-             std::to_string(m_bar.m_trackCombo->count()) + " items");
+    const QComboBox& combo = *TrackCombo(m_bar);
+    Expect(inRange(combo.currentIndex()), "the combo box selects -1 or an item");
+    if (combo.count() != count) {
+        Fail("the combo box has one item per track", std::to_string(combo.count()) + " items");
         return;
     }
     // Entries never change, so each item is compared once.
     for (; m_mirrored < count; ++m_mirrored) {
         const QString name = m_bar.Tracks().Find(m_mirrored)->DisplayName().toString();
-        Expect(m_bar.m_trackCombo->itemText(m_mirrored) == name,
-               "combo item i shows track i's name", name.toStdString());
+        Expect(combo.itemText(m_mirrored) == name, "combo item i shows track i's name",
+               name.toStdString());
     }
 }
 

@@ -1,7 +1,9 @@
 #include "soakrig_support.h"
 
+#include "bar_support.h"
 #include "controlids.h"
 #include "mcinotifyevent.h"
+#include "settingkeys.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -256,7 +258,11 @@ void SoakRig::Perform(Action action) {
         m_bar.SetPlayMode(m_random() % 20 == 0 ? 5 : static_cast<int>(m_random() % 4));
         break;
     case Action::PlayAfterDrop:
-        m_bar.m_playAfterDrop = static_cast<int>(m_random() % 3);
+        // As a profile edited by hand and read again; the play mode is kept as it is.
+        m_profile.WriteInt(SettingKeys::kMainSection, SettingKeys::kDragAndDropPlayMode,
+                           static_cast<int>(m_random() % 3));
+        m_profile.WriteInt(SettingKeys::kMainSection, SettingKeys::kPlayMode, m_bar.PlayMode());
+        m_bar.LoadSettings();
         break;
     case Action::ChangeFile: {
         // Half of the changes hit the file that is open, which may be playing.
@@ -297,9 +303,10 @@ void SoakRig::Perform(Action action) {
 void SoakRig::PlayShown() {
     const int count = m_bar.Tracks().Count();
     // The user picks a track in the combo box first, or picks none.
+    QComboBox& combo = *TrackCombo(m_bar);
     if (count > 0 && m_random() % 2 == 0)
-        m_bar.m_trackCombo->setCurrentIndex(static_cast<int>(m_random() % (count + 1)) - 1);
-    const int index = count == 1 ? 0 : m_bar.m_trackCombo->currentIndex();
+        combo.setCurrentIndex(static_cast<int>(m_random() % (count + 1)) - 1);
+    const int index = count == 1 ? 0 : combo.currentIndex();
     const CTrackEntry* entry = m_bar.Tracks().Find(index);
     const int before = m_bar.CurrentIndex();
     m_bar.OnCommand(IDCANCEL);

@@ -151,7 +151,7 @@ TEST_F(AddFiles, OpensInTheStartFolderWhenItCanBeEntered) {
     EXPECT_EQ(m_dialogFolder, QDir(start).absolutePath());
     // The chosen files' folder became current, and the start folder is kept.
     EXPECT_EQ(QDir::currentPath(), QDir(m_music).canonicalPath());
-    EXPECT_EQ(m_rig.m_bar->m_lastFolder, start.toUtf8());
+    EXPECT_EQ(m_rig.m_bar->LastFolder(), start.toUtf8());
 
     RunCommand([](QFileDialog* dialog) { dialog->reject(); });
     EXPECT_EQ(m_dialogFolder, QDir(start).absolutePath());

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace sourcestest;
 
 namespace {
@@ -35,7 +37,7 @@ TEST_F(StartupFolders, EmptySettingsLoadNothingAndShowNothing) {
     m_rig.Start();
 
     EXPECT_TRUE(m_rig.Tracks().empty());
-    EXPECT_EQ(m_rig.m_bar->m_startupTracksLoaded, 0);
+    EXPECT_EQ(m_rig.m_bar->StartupTracksLoaded(), 0);
     EXPECT_EQ(m_rig.TransportState(), kAllOff);
     EXPECT_EQ(m_rig.m_bar->windowTitle(), QString::fromUtf8("Lumbra β"));
     EXPECT_TRUE(m_rig.m_messages.isEmpty());
@@ -58,7 +60,7 @@ TEST_F(StartupFolders, ThreeFoldersLoadInOrder) {
                                       {QStringLiteral("d"), three + QStringLiteral("/d.mp3")},
                                       {QStringLiteral("e"), three + QStringLiteral("/e.Mp3")}}));
     EXPECT_EQ(m_rig.ComboShown(), QStringLiteral("e"));
-    EXPECT_EQ(m_rig.m_bar->m_startupTracksLoaded, 1);
+    EXPECT_EQ(m_rig.m_bar->StartupTracksLoaded(), 1);
     EXPECT_EQ(m_rig.TransportState(), kReadyNotPlaying);
     EXPECT_FALSE(SentPlay());
     EXPECT_EQ(QDir::currentPath(), QDir(three).canonicalPath());
@@ -91,6 +93,7 @@ struct NothingCase {
     const char* label;
     QString (*make)(const QString& root);
     bool becomesCurrent;
+    bool logged; // a line on standard error says the folder is not there
 };
 
 class StartupFolderLoadsNothing : public StartupFolders,
@@ -101,10 +104,15 @@ TEST_P(StartupFolderLoadsNothing, AndStartUpSkipsTheAfterAddingRule) {
     m_rig.WriteSetting(SettingKeys::kInitPath1, folder);
     m_rig.WriteSetting(SettingKeys::kDragAndDropPlayMode, 1);
 
+    testing::internal::CaptureStderr();
     m_rig.Start();
+    const std::string errors = testing::internal::GetCapturedStderr();
 
+    const std::string line =
+        "lumbra.sources: startup folder " + folder.toStdString() + " not loaded: no such folder\n";
+    EXPECT_EQ(errors.find(line) != std::string::npos, GetParam().logged) << errors;
     EXPECT_TRUE(m_rig.Tracks().empty());
-    EXPECT_EQ(m_rig.m_bar->m_startupTracksLoaded, 0);
+    EXPECT_EQ(m_rig.m_bar->StartupTracksLoaded(), 0);
     EXPECT_EQ(m_rig.TransportState(), kAllOff);
     EXPECT_FALSE(SentPlay());
     EXPECT_TRUE(m_rig.m_messages.isEmpty());
@@ -117,23 +125,25 @@ INSTANTIATE_TEST_SUITE_P(
     Settings, StartupFolderLoadsNothing,
     testing::Values(
         NothingCase{"Missing",
-                    [](const QString& root) { return root + QStringLiteral("/missing"); }, false},
+                    [](const QString& root) { return root + QStringLiteral("/missing"); }, false,
+                    true},
         NothingCase{"AFilePath",
                     [](const QString& root) { return Touch(root + QStringLiteral("/file.mp3")); },
-                    false},
+                    false, true},
         NothingCase{"EmptyFolder",
                     [](const QString& root) { return MakeDir(root + QStringLiteral("/empty")); },
-                    true},
+                    true, false},
         NothingCase{"OnlyOtherFiles",
                     [](const QString& root) {
                         Touch(root + QStringLiteral("/other/a.ogg"));
                         MakeDir(root + QStringLiteral("/other/sub.mp3"));
                         return root + QStringLiteral("/other");
                     },
-                    true},
+                    true, false},
         NothingCase{
             "OddName",
-            [](const QString& root) { return root + QStringLiteral("/\"quoted\" *?[x]\n"); },
+            // The profile cannot hold the line break: the setting stays empty.
+            [](const QString& root) { return root + QStringLiteral("/\"quoted\" *?[x]\n"); }, false,
             false}),
     [](const testing::TestParamInfo<NothingCase>& param) { return param.param.label; });
 
@@ -146,7 +156,7 @@ TEST_F(StartupFolders, ARelativeFolderGivesTracksThatSurviveTheMove) {
 
     EXPECT_EQ(m_rig.Tracks(),
               (Tracks{{QStringLiteral("a"), m_rig.m_dir.path() + QStringLiteral("/rel/a.mp3")}}));
-    EXPECT_EQ(m_rig.m_bar->m_startupTracksLoaded, 1);
+    EXPECT_EQ(m_rig.m_bar->StartupTracksLoaded(), 1);
 }
 
 TEST_F(StartupFolders, LoadFolderLeavesTheControlsToTheAfterAddingRule) {

@@ -59,15 +59,20 @@ struct Sheet {
 class Properties : public testing::Test {
 protected:
     void SetUp() override {
+        // The folders as a profile gives them; the flags and the play mode are the defaults (0).
+        m_rig.WriteSetting(SettingKeys::kPath,
+                           MakeDir(m_rig.m_dir.filePath(QStringLiteral("last"))));
+        m_rig.WriteSetting(SettingKeys::kInitPath1,
+                           MakeDir(m_rig.m_dir.filePath(QStringLiteral("one"))));
+        m_rig.WriteSetting(SettingKeys::kInitPath3,
+                           MakeDir(m_rig.m_dir.filePath(QStringLiteral("three"))));
         m_rig.Start();
-        CPlayerDialog& bar = *m_rig.m_bar;
-        bar.m_alwaysOnTop = 0;
-        bar.m_playAfterDrop = 0;
-        bar.SetPlayMode(0);
-        bar.m_lastFolder = QFile::encodeName(MakeDir(m_rig.m_dir.filePath(QStringLiteral("last"))));
-        bar.m_initPath1 = QFile::encodeName(MakeDir(m_rig.m_dir.filePath(QStringLiteral("one"))));
-        bar.m_initPath2 = QByteArray();
-        bar.m_initPath3 = QFile::encodeName(MakeDir(m_rig.m_dir.filePath(QStringLiteral("three"))));
+    }
+
+    // Changes one setting in the profile and has the bar read its settings again.
+    template <typename Value> void ChangeSetting(QLatin1StringView key, const Value& value) {
+        m_rig.WriteSetting(key, value);
+        m_rig.m_bar->LoadSettings();
     }
 
     // Runs the properties command; body gets the sheet while it is open and must close it.
@@ -80,7 +85,7 @@ protected:
                     sheet.dialog->reject();
                 return;
             }
-            m_openDuringSheet = m_rig.m_bar->m_propertySheetOpen;
+            m_openDuringSheet = m_rig.m_bar->PropertySheetOpen();
             body(sheet);
             if (sheet.dialog->isVisible()) {
                 ADD_FAILURE() << "the sheet was left open";
@@ -89,7 +94,7 @@ protected:
         });
         m_rig.m_bar->OnProperties();
         EXPECT_TRUE(watch.Answered()) << "the command showed no sheet";
-        EXPECT_EQ(m_rig.m_bar->m_propertySheetOpen, 0);
+        EXPECT_EQ(m_rig.m_bar->PropertySheetOpen(), 0);
     }
 
     // Presses a browse button; the folder picker that opens is answered with folder, or
@@ -263,18 +268,18 @@ TEST_F(Properties, PagesShowTheirStaticTexts) {
 }
 
 TEST_F(Properties, PagesShowTheBarsValues) {
-    m_rig.m_bar->m_alwaysOnTop = 1;
-    m_rig.m_bar->m_playAfterDrop = 1;
+    ChangeSetting(SettingKeys::kWindowposMode, 1);
+    ChangeSetting(SettingKeys::kDragAndDropPlayMode, 1);
     WithSheet([&](const Sheet& sheet) {
         EXPECT_TRUE(sheet.Control<QPushButton>(0, 1005)->isChecked());
         EXPECT_TRUE(sheet.Control<QCheckBox>(0, 1006)->isChecked());
         EXPECT_EQ(sheet.Control<QLineEdit>(0, 1011)->text(),
-                  QFile::decodeName(m_rig.m_bar->m_lastFolder));
+                  QFile::decodeName(m_rig.m_bar->LastFolder()));
         EXPECT_EQ(sheet.Control<QLineEdit>(1, 1011)->text(),
-                  QFile::decodeName(m_rig.m_bar->m_initPath1));
+                  QFile::decodeName(m_rig.m_bar->InitPaths()[0]));
         EXPECT_EQ(sheet.Control<QLineEdit>(1, 1014)->text(), QString());
         EXPECT_EQ(sheet.Control<QLineEdit>(1, 1016)->text(),
-                  QFile::decodeName(m_rig.m_bar->m_initPath3));
+                  QFile::decodeName(m_rig.m_bar->InitPaths()[2]));
         sheet.Cancel();
     });
 }
@@ -302,16 +307,16 @@ INSTANTIATE_TEST_SUITE_P(Modes, PropertiesPlayMode,
                                          ModeCase{3, 1010}, ModeCase{7, 0}, ModeCase{-1, 0}));
 
 TEST_F(Properties, OutOfRangeFlagsShowUncheckedAndAreKeptOnOk) {
-    m_rig.m_bar->m_alwaysOnTop = 2;
-    m_rig.m_bar->m_playAfterDrop = 5;
+    ChangeSetting(SettingKeys::kWindowposMode, 2);
+    ChangeSetting(SettingKeys::kDragAndDropPlayMode, 5);
     const bool topMostBefore = TopMost();
     WithSheet([](const Sheet& sheet) {
         EXPECT_FALSE(sheet.Control<QPushButton>(0, 1005)->isChecked());
         EXPECT_FALSE(sheet.Control<QCheckBox>(0, 1006)->isChecked());
         sheet.Ok();
     });
-    EXPECT_EQ(m_rig.m_bar->m_alwaysOnTop, 2);
-    EXPECT_EQ(m_rig.m_bar->m_playAfterDrop, 5);
+    EXPECT_EQ(m_rig.m_bar->AlwaysOnTop(), 2);
+    EXPECT_EQ(m_rig.m_bar->PlayAfterDrop(), 5);
     EXPECT_EQ(TopMost(), topMostBefore);
 }
 
@@ -328,12 +333,12 @@ TEST_F(Properties, CancelDiscardsEverything) {
         sheet.Cancel();
     });
     const CPlayerDialog& bar = *m_rig.m_bar;
-    EXPECT_EQ(bar.m_alwaysOnTop, 0);
-    EXPECT_EQ(bar.m_playAfterDrop, 0);
+    EXPECT_EQ(bar.AlwaysOnTop(), 0);
+    EXPECT_EQ(bar.PlayAfterDrop(), 0);
     EXPECT_EQ(bar.PlayMode(), 0);
-    EXPECT_EQ(bar.m_lastFolder, QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("last"))));
-    EXPECT_EQ(bar.m_initPath1, QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("one"))));
-    EXPECT_EQ(bar.m_initPath2, QByteArray());
+    EXPECT_EQ(bar.LastFolder(), QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("last"))));
+    EXPECT_EQ(bar.InitPaths()[0], QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("one"))));
+    EXPECT_EQ(bar.InitPaths()[1], QByteArray());
     EXPECT_FALSE(TopMost());
 }
 
@@ -352,8 +357,8 @@ TEST_P(PropertiesOtherEnd, DiscardsEverythingAndAllowsTheNextSheet) {
         sheet.Control<QRadioButton>(0, 1007)->click();
         GetParam().end(sheet);
     });
-    EXPECT_EQ(m_rig.m_bar->m_alwaysOnTop, 0);
-    EXPECT_EQ(m_rig.m_bar->m_playAfterDrop, 0);
+    EXPECT_EQ(m_rig.m_bar->AlwaysOnTop(), 0);
+    EXPECT_EQ(m_rig.m_bar->PlayAfterDrop(), 0);
     EXPECT_EQ(m_rig.m_bar->PlayMode(), 0);
     EXPECT_FALSE(TopMost());
 
@@ -387,14 +392,14 @@ TEST_F(Properties, OkCopiesBackAndAppliesAlwaysOnTop) {
         sheet.Ok();
     });
     const CPlayerDialog& bar = *m_rig.m_bar;
-    EXPECT_EQ(bar.m_alwaysOnTop, 1);
+    EXPECT_EQ(bar.AlwaysOnTop(), 1);
     EXPECT_TRUE(TopMost());
-    EXPECT_EQ(bar.m_playAfterDrop, 1);
+    EXPECT_EQ(bar.PlayAfterDrop(), 1);
     EXPECT_EQ(bar.PlayMode(), 2);
-    EXPECT_EQ(bar.m_lastFolder, QFile::encodeName(folder));
-    EXPECT_EQ(bar.m_initPath1, QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("one"))));
-    EXPECT_EQ(bar.m_initPath2, QFile::encodeName(second));
-    EXPECT_EQ(bar.m_initPath3, QFile::encodeName(folder));
+    EXPECT_EQ(bar.LastFolder(), QFile::encodeName(folder));
+    EXPECT_EQ(bar.InitPaths()[0], QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("one"))));
+    EXPECT_EQ(bar.InitPaths()[1], QFile::encodeName(second));
+    EXPECT_EQ(bar.InitPaths()[2], QFile::encodeName(folder));
     EXPECT_EQ(m_rig.Tracks().size(), 0u) << "new startup folders load at the next start";
 
     // Unchecking and OK takes the bar out of the top band again.
@@ -402,7 +407,7 @@ TEST_F(Properties, OkCopiesBackAndAppliesAlwaysOnTop) {
         sheet.Control<QPushButton>(0, 1005)->click();
         sheet.Ok();
     });
-    EXPECT_EQ(m_rig.m_bar->m_alwaysOnTop, 0);
+    EXPECT_EQ(m_rig.m_bar->AlwaysOnTop(), 0);
     EXPECT_FALSE(TopMost());
 }
 
@@ -412,17 +417,17 @@ TEST_F(Properties, ACancelledPickerKeepsTheFolder) {
         Browse(sheet, 1, 1012, QString());
         sheet.Ok();
     });
-    EXPECT_EQ(m_rig.m_bar->m_lastFolder,
+    EXPECT_EQ(m_rig.m_bar->LastFolder(),
               QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("last"))));
-    EXPECT_EQ(m_rig.m_bar->m_initPath1,
+    EXPECT_EQ(m_rig.m_bar->InitPaths()[0],
               QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("one"))));
 }
 
 TEST_F(Properties, UnopenedPagesGiveBackWhatTheyWereGiven) {
-    m_rig.m_bar->m_initPath2 = "/not/a/folder";
+    ChangeSetting(SettingKeys::kInitPath2, QStringLiteral("/not/a/folder"));
     WithSheet([](const Sheet& sheet) { sheet.Ok(); });
-    EXPECT_EQ(m_rig.m_bar->m_initPath2, QByteArray("/not/a/folder"));
-    EXPECT_EQ(m_rig.m_bar->m_initPath1,
+    EXPECT_EQ(m_rig.m_bar->InitPaths()[1], QByteArray("/not/a/folder"));
+    EXPECT_EQ(m_rig.m_bar->InitPaths()[0],
               QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("one"))));
 }
 
@@ -430,7 +435,7 @@ TEST_F(Properties, ASecondCommandWhileOpenDoesNothing) {
     WithSheet([&](const Sheet& sheet) {
         m_rig.m_bar->OnProperties(); // returns at once: no second sheet
         EXPECT_EQ(QApplication::activeModalWidget(), sheet.dialog);
-        EXPECT_EQ(m_rig.m_bar->m_propertySheetOpen, 1);
+        EXPECT_EQ(m_rig.m_bar->PropertySheetOpen(), 1);
         sheet.Cancel();
     });
 }
@@ -490,9 +495,10 @@ TEST_F(Properties, AFolderFieldIsEmptiedByItsKeysOrItsMenu) {
         CPlayerDialog& bar = *m_rig.m_bar;
         const QByteArray two =
             QFile::encodeName(MakeDir(m_rig.m_dir.filePath(QStringLiteral("two"))));
-        bar.m_initPath2 = two;
-        const std::vector<QByteArray> before{bar.m_lastFolder, bar.m_initPath1, bar.m_initPath2,
-                                             bar.m_initPath3};
+        // Every folder set, as the profile gives them (also after the last case's OK).
+        ChangeSetting(SettingKeys::kInitPath2, QFile::decodeName(two));
+        const std::vector<QByteArray> before{bar.LastFolder(), bar.InitPaths()[0],
+                                             bar.InitPaths()[1], bar.InitPaths()[2]};
         WithSheet([&](const Sheet& sheet) {
             QLineEdit* field = sheet.Control<QLineEdit>(test.page, test.field);
             ASSERT_NE(field, nullptr);
@@ -517,19 +523,15 @@ TEST_F(Properties, AFolderFieldIsEmptiedByItsKeysOrItsMenu) {
                             : test.field == 1014 ? 2
                                                  : 3;
         expected[cleared].clear();
-        EXPECT_EQ((std::vector<QByteArray>{bar.m_lastFolder, bar.m_initPath1, bar.m_initPath2,
-                                           bar.m_initPath3}),
+        EXPECT_EQ((std::vector<QByteArray>{bar.LastFolder(), bar.InitPaths()[0], bar.InitPaths()[1],
+                                           bar.InitPaths()[2]}),
                   expected);
-        // For the next case, every folder set again.
-        bar.m_lastFolder = before[0];
-        bar.m_initPath1 = before[1];
-        bar.m_initPath3 = before[3];
     }
 }
 
 // An emptied folder comes back with Cancel.
 TEST_F(Properties, AFolderEmptiedAndCancelledStays) {
-    const QByteArray one = m_rig.m_bar->m_initPath1;
+    const QByteArray one = m_rig.m_bar->InitPaths()[0];
     WithSheet([&](const Sheet& sheet) {
         QLineEdit* field = sheet.Control<QLineEdit>(1, 1011);
         field->setFocus(Qt::TabFocusReason);
@@ -537,5 +539,5 @@ TEST_F(Properties, AFolderEmptiedAndCancelledStays) {
         EXPECT_EQ(field->text(), QString());
         sheet.Cancel();
     });
-    EXPECT_EQ(m_rig.m_bar->m_initPath1, one);
+    EXPECT_EQ(m_rig.m_bar->InitPaths()[0], one);
 }

@@ -1,5 +1,7 @@
 #include "sources_support.h"
 
+#include "bar_support.h"
+
 #include "controlids.h"
 #include "localpaths.h"
 #include "settingkeys.h"
@@ -123,17 +125,19 @@ QList<QByteArray> BarRig::TrackPaths() const {
 
 QStringList BarRig::ComboItems() const {
     QStringList items;
-    if (m_bar->m_trackCombo == nullptr)
+    const QComboBox* combo = TrackCombo(*m_bar);
+    if (combo == nullptr)
         return items;
-    for (int i = 0; i < m_bar->m_trackCombo->count(); ++i) {
-        const QString text = m_bar->m_trackCombo->itemText(i);
+    for (int i = 0; i < combo->count(); ++i) {
+        const QString text = combo->itemText(i);
         items.push_back(QString(text.constData(), text.size())); // a copy that outlives the bar
     }
     return items;
 }
 
 QString BarRig::ComboShown() const {
-    return m_bar->m_trackCombo == nullptr ? QString() : m_bar->m_trackCombo->currentText();
+    const QComboBox* combo = TrackCombo(*m_bar);
+    return combo == nullptr ? QString() : combo->currentText();
 }
 
 std::vector<std::string> BarRig::PlayCommandsFor(const QByteArray& path) const {
