@@ -3,7 +3,7 @@
 
 #include "controllookup.h"
 #include "mediaremote.h"
-#include "menutemplates.h"
+#include "menutables.h"
 #include "mpris.h"
 #include "popupmenu.h"
 
@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MprisTest, ShuffleChangesTheBarsMenuAndIsSavedAtExit) {
     AddTracks({QStringLiteral("a.mp3"), QStringLiteral("b.mp3")});
     ASSERT_TRUE(Player().setProperty("Shuffle", true));
-    const auto menu = LoadMenuTemplate(kBarMenu, &bar);
+    const auto menu = LoadMenuTable(kBarMenu, &bar);
     bar.LabelTrackItems(*menu);
     EXPECT_TRUE(MenuTexts(*menu).contains(Utf8("次の曲は謎")));
     bar.SaveSettings();

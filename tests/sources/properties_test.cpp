@@ -411,6 +411,24 @@ TEST_F(Properties, OkCopiesBackAndAppliesAlwaysOnTop) {
     EXPECT_FALSE(TopMost());
 }
 
+// Folders changed on the sheet during the run are what the exit writes.
+TEST_F(Properties, FoldersChangedOnTheSheetAreWrittenAtExit) {
+    const QString second = MakeDir(m_rig.m_dir.filePath(QStringLiteral("second")));
+    WithSheet([&](const Sheet& sheet) {
+        EXPECT_EQ(Browse(sheet, 1, 1018, second), Utf8("起動時読み込みフォルダ"));
+        sheet.Ok();
+    });
+    m_rig.m_bar->SaveSettings();
+    ASSERT_TRUE(m_rig.m_profile->Save());
+    Profile reread(m_rig.m_profile->FilePath());
+    EXPECT_EQ(reread.ReadBytes(QString(SettingKeys::kMainSection), QString(SettingKeys::kInitPath2),
+                               QByteArray("none")),
+              QFile::encodeName(second));
+    EXPECT_EQ(reread.ReadBytes(QString(SettingKeys::kMainSection), QString(SettingKeys::kInitPath1),
+                               QByteArray("none")),
+              QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("one"))));
+}
+
 TEST_F(Properties, ACancelledPickerKeepsTheFolder) {
     WithSheet([&](const Sheet& sheet) {
         Browse(sheet, 0, 1012, QString());
