@@ -2,10 +2,18 @@
 # End-to-end tests: the real player on a virtual X server with a real audio server, driven
 # and read as a user would (xdotool for keys, clicks and the window title, parec for sound).
 # Usage: run-e2e.sh PATH/TO/lumbra [PATTERN]: with a pattern, only the tests whose names match it.
+#
+# LUMBRA_E2E_SERVERS names the audio servers to run on (default "pulseaudio pipewire"): every
+# test runs on the first, and the sound tests (those a case file names with sound_case) run again
+# on each further one. A test that cannot run on a server says so with skip and is counted as
+# skipped there, not as passed.
 set -uo pipefail
 player=$(realpath "${1:?usage: run-e2e.sh PATH/TO/lumbra [PATTERN]}")
 only=${2:-.}
 here=$(cd "$(dirname "$0")" && pwd)
+read -r -a servers <<<"${LUMBRA_E2E_SERVERS:-pulseaudio pipewire}"
+[ ${#servers[@]} -gt 0 ] || { echo "e2e: LUMBRA_E2E_SERVERS names no audio server" >&2; exit 1; }
+rig_server=${servers[0]}
 # shellcheck source=tests/e2e/rig.sh
 source "$here/rig.sh"
 trap rig_stop EXIT
@@ -16,9 +24,18 @@ bash "$here/../fixtures/make_fixtures.sh" "$fixtures" >/dev/null
 
 passed=0
 failed=0
+skipped=0
 player_pid=
+sound_cases=()
 
 fail() { echo "    $*"; return 1; }
+
+# Ends a test as skipped on this audio server, saying why: "skip REASON; return".
+skip_status=77
+skip() { echo "    skip on $rig_server: $*"; return $skip_status; }
+
+# Names tests that check what the audio server hears or does; they run on every server.
+sound_case() { sound_cases+=("$@"); }
 
 # Starts the player with its profile folder at $1 and the other arguments on its command line;
 # sets player_pid and window.
@@ -129,21 +146,49 @@ for cases in "$here"/cases/*.sh; do
     source "$cases"
 done
 
-for test in $(declare -F | awk '{print $3}' | grep '^t_' | grep -e "$only"); do
-    echo "--- $test"
-    if "$test"; then
-        passed=$((passed + 1))
-        echo "    ok"
-    else
-        failed=$((failed + 1))
-        echo "    FAILED"
-        for log in "$rig_dir"/config.*/player.log; do [ -s "$log" ] && sed 's/^/    log: /' "$log"; done
-    fi
-    stop_player
-    rm -f "$rig_dir"/config.*/player.log
+# Runs the named tests on the audio server that runs now, counting each result.
+run_tests() {
+    local test status server_passed=0 server_failed=0 server_skipped=0
+    for test in "$@"; do
+        echo "--- $test ($rig_server)"
+        "$test"
+        status=$?
+        if [ "$status" -eq 0 ]; then
+            server_passed=$((server_passed + 1))
+            echo "    ok"
+        elif [ "$status" -eq "$skip_status" ]; then
+            server_skipped=$((server_skipped + 1))
+            echo "    skipped"
+        else
+            server_failed=$((server_failed + 1))
+            echo "    FAILED"
+            for log in "$rig_dir"/config.*/player.log; do [ -s "$log" ] && sed 's/^/    log: /' "$log"; done
+        fi
+        stop_player
+        rm -f "$rig_dir"/config.*/player.log
+    done
+    echo "e2e on $rig_server: $server_passed passed, $server_failed failed, $server_skipped skipped"
+    passed=$((passed + server_passed))
+    failed=$((failed + server_failed))
+    skipped=$((skipped + server_skipped))
+}
+
+mapfile -t tests < <(declare -F | awk '{print $3}' | grep '^t_' | grep -e "$only")
+for name in "${sound_cases[@]}"; do
+    declare -F "$name" >/dev/null || { echo "e2e: sound_case names no test: $name" >&2; exit 1; }
+done
+mapfile -t sound_tests < <(printf '%s\n' "${tests[@]}" | grep -Fx -f <(printf '%s\n' "${sound_cases[@]}"))
+
+run_tests "${tests[@]}"
+for rig_server in "${servers[@]:1}"; do
+    [ ${#sound_tests[@]} -gt 0 ] || break
+    rig_audio_stop
+    rig_audio_start
+    run_tests "${sound_tests[@]}"
 done
 
+[ "$skipped" -eq 0 ] || echo "e2e: $skipped skipped"
 echo "e2e: $passed passed, $failed failed"
 # A pattern that names no test must not pass for a run of them.
-[ $((passed + failed)) -gt 0 ] || { echo "e2e: no test name matches '$only'" >&2; exit 1; }
+[ $((passed + failed + skipped)) -gt 0 ] || { echo "e2e: no test name matches '$only'" >&2; exit 1; }
 [ "$failed" -eq 0 ]
