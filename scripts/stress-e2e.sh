@@ -4,7 +4,7 @@
 # idle machine waits for a time instead of an event, or the player misbehaves under load.
 # Usage: stress-e2e.sh [PATH/TO/lumbra [PATTERN]] (default: build/dev/app/lumbra, every case).
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 2
 player=${1:-build/dev/app/lumbra}
 only=${2:-.}
 [ -x "$player" ] || { echo "stress-e2e: no player at $player; build it first" >&2; exit 2; }
