@@ -77,13 +77,26 @@ rig_tray_stop() {
     for _ in $(seq 50); do xdotool search --class trayer >/dev/null 2>&1 || return 0; sleep 0.1; done
 }
 
+# Ends the run unless the programs of audio server $1 are installed.
+rig_check_server() {
+    local program programs
+    case $1 in
+    pulseaudio) programs="pulseaudio pactl parec" ;;
+    pipewire) programs="pipewire wireplumber pipewire-pulse pactl parec" ;;
+    *) echo "e2e rig: no audio server named '$1' (pulseaudio or pipewire)" >&2; exit 1 ;;
+    esac
+    for program in $programs; do
+        command -v "$program" >/dev/null ||
+            { echo "e2e rig: $program is not installed, which the $1 server needs" >&2; exit 1; }
+    done
+}
+
 # The audio server named by rig_server, as a desktop session runs it, with the null sink
 # awake.
 rig_audio_start() {
     case $rig_server in
     pulseaudio) rig_pulseaudio_start ;;
     pipewire) rig_pipewire_start ;;
-    *) echo "e2e rig: no audio server named '$rig_server' (pulseaudio or pipewire)" >&2; exit 1 ;;
     esac
 
     # An idle null sink gives its monitor nothing for about two seconds after it is first

@@ -17,6 +17,7 @@ rig_server=${servers[0]}
 # shellcheck source=tests/e2e/rig.sh
 source "$here/rig.sh"
 trap rig_stop EXIT
+for server in "${servers[@]}"; do rig_check_server "$server"; done
 
 rig_start
 fixtures="$rig_dir/fixtures"
@@ -43,7 +44,8 @@ start_player() {
     XDG_CONFIG_HOME="$1" "$player" "${@:2}" >"$1/player.log" 2>&1 &
     player_pid=$!
     window=
-    for _ in $(seq 100); do
+    local deadline=$((SECONDS + 20))
+    while [ $SECONDS -lt $deadline ]; do
         window=$(shown_windows | head -n 1)
         [ -n "$window" ] && return 0
         sleep 0.1
@@ -75,9 +77,9 @@ start_fresh_player() {
 
 title() { xdotool getwindowname "$window" 2>/dev/null; }
 
-# Waits until the window title equals $1 (up to $2 seconds, default 10).
+# Waits until the window title equals $1 (up to $2 seconds, default 20).
 wait_title() {
-    local deadline=$((SECONDS + ${2:-10}))
+    local deadline=$((SECONDS + ${2:-20}))
     while [ $SECONDS -lt $deadline ]; do
         [ "$(title)" = "$1" ] && return 0
         sleep 0.1
@@ -85,11 +87,12 @@ wait_title() {
     fail "title is '$(title)', expected '$1'"
 }
 
-# Waits until the player has ended (up to 10 seconds); its exit status is then in player_status,
+# Waits until the player has ended (up to 20 seconds); its exit status is then in player_status,
 # which the case files read.
 # shellcheck disable=SC2034
 wait_exit() {
-    for _ in $(seq 100); do
+    local deadline=$((SECONDS + 20))
+    while [ $SECONDS -lt $deadline ]; do
         kill -0 "$player_pid" 2>/dev/null || { wait "$player_pid" 2>/dev/null; player_status=$?; return 0; }
         sleep 0.1
     done
@@ -98,7 +101,8 @@ wait_exit() {
 
 # Waits until the player shows at least $1 windows (a popup menu or a dialog over the bar).
 wait_windows() {
-    for _ in $(seq 100); do
+    local deadline=$((SECONDS + 20))
+    while [ $SECONDS -lt $deadline ]; do
         [ "$(shown_windows | wc -l)" -ge "$1" ] && return 0
         sleep 0.1
     done

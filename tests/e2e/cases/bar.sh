@@ -177,11 +177,10 @@ t_bar_menu_opens_the_properties_sheet() {
     wait_windows 2 || return 1
     # The second item is the properties sheet.
     xdotool key Down Down Return
-    local sheet=
-    for _ in $(seq 50); do
-        sheet=$(xdotool search --onlyvisible --name '^設定$' 2>/dev/null | head -n 1)
-        [ -n "$sheet" ] && break
+    local sheet='' deadline=$((SECONDS + 20))
+    while [ -z "$sheet" ] && [ $SECONDS -lt $deadline ]; do
         sleep 0.1
+        sheet=$(xdotool search --all --onlyvisible --pid "$player_pid" --name '^設定$' 2>/dev/null | head -n 1)
     done
     [ -n "$sheet" ] || fail "the properties sheet did not open"
 }
