@@ -41,8 +41,9 @@ rig_start() {
         { echo "e2e rig: the sound analysis does not build" >&2; exit 1; }
 
     # The X server takes the first free display itself and says which, so two runs side by side
-    # never share one.
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$rig_dir/display" \
+    # never share one. It must not reset when its last client leaves (the tray host stopped, no
+    # player yet): a client connecting meanwhile would be refused.
+    Xvfb -displayfd 3 -noreset -screen 0 1280x800x24 -nolisten tcp 3>"$rig_dir/display" \
         >"$rig_dir/xvfb.log" 2>&1 &
     rig_pids+=($!)
     rig_wait_for "the X server (Xvfb)" "$rig_dir/xvfb.log" rig_display_taken
