@@ -98,6 +98,7 @@ instance_expect_tone() {
     near "$heard" "$2" 3 || fail "heard $heard Hz, expected $2 Hz"
 }
 
+sound_case t_a_second_start_plays_its_file_with_play_after_drop_off
 t_a_second_start_plays_its_file_with_play_after_drop_off() {
     local music config status
     music=$(new_music tone_medium)
@@ -114,6 +115,7 @@ t_a_second_start_plays_its_file_with_play_after_drop_off() {
 
 # gio finds the player through its desktop entry, installed here in a data folder of the test's
 # own and made the default for MP3 files in the profile folder.
+sound_case t_gio_open_plays_the_file_in_the_running_bar
 t_gio_open_plays_the_file_in_the_running_bar() {
     local music config data default type
     command -v gio >/dev/null || { echo "    skipped: no gio"; return 0; }

@@ -64,6 +64,7 @@ play_and_read_positions() {
     later=$(position_now)
 }
 
+sound_case t_mpris_position_advances_with_the_sound
 t_mpris_position_advances_with_the_sound() {
     local music config recording first later heard
     music=$(mktemp -d "$rig_dir/music.XXXXXX")
@@ -91,6 +92,7 @@ play_and_go_to_second_10() {
     sleep 1.5
 }
 
+sound_case t_mpris_position_10_goes_on_from_second_10
 t_mpris_position_10_goes_on_from_second_10() {
     local music config recording heard first_hz last_hz
     music=$(mktemp -d "$rig_dir/music.XXXXXX")
@@ -113,6 +115,7 @@ one_second() {
     sleep 1
 }
 
+sound_case t_mpris_volume_half_halves_the_amplitude
 t_mpris_volume_half_halves_the_amplitude() {
     local music config full half
     music=$(mktemp -d "$rig_dir/music.XXXXXX")
