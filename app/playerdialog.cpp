@@ -8,6 +8,7 @@
 #include "barlayout.h"
 #include "controlids.h"
 #include "controllookup.h"
+#include "coretexts.h"
 #include "dialogunits.h"
 #include "layouttable.h"
 #include "mcinotifyevent.h"
@@ -196,6 +197,10 @@ void CPlayerDialog::OnSysCommand(int id) {
 void CPlayerDialog::ShowAboutBox() {
     CAboutDialog about(m_appIcon, this);
     about.exec();
+}
+
+QString CPlayerDialog::Text(CoreText which) const {
+    return QString::fromUtf8(texts::Of(which));
 }
 
 TrackComboModel& CPlayerDialog::ComboModel() const {

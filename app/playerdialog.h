@@ -106,6 +106,7 @@ public:
     bool MoveBar(const QPoint& offset);
 
     // app/playerdialog.cpp: the PlayerView, on the real widgets.
+    QString Text(CoreText which) const override;
     void ComboAddString(QStringView text) override;
     void ComboResetContent() override;
     int ComboGetCount() const override;

@@ -5,7 +5,6 @@
 #include "mcierror.h"
 #include "mediadevice.h"
 #include "playerview.h"
-#include "texts.h"
 
 #include <QFile>
 
@@ -42,23 +41,22 @@ bool PlayerCore::OpenTrack(const QByteArray& path) {
         // Without an audio output every file fails alike: that is said, and not the file
         // blamed.
         if (error == mcierror::kHardware || error == mcierror::kCannotLoadDriver)
-            m_view.ShowMessage(QString::fromUtf8(texts::kNoAudioOutput),
-                               QString::fromUtf8(texts::kNoAudioOutputCaption));
+            m_view.ShowMessage(m_view.Text(CoreText::NoAudioOutput),
+                               m_view.Text(CoreText::NoAudioOutputCaption));
         else
             ShowCannotRead(path);
         return false;
     }
     if (SendDeviceCommand(devicecmd::kCapability) != 0) {
-        m_view.ShowMessage(QString::fromUtf8(texts::kWaitError),
-                           QString::fromUtf8(texts::kWaitError));
+        m_view.ShowMessage(m_view.Text(CoreText::WaitError), m_view.Text(CoreText::WaitError));
         return false;
     }
     m_openedPath = path;
-    ShowStateTitle(texts::kTitleLower);
+    ShowStateTitle(CoreText::TitleLower);
     return true;
 }
 
 void PlayerCore::ShowCannotRead(const QByteArray& path) {
-    m_view.ShowMessage(QFile::decodeName(path) + QString::fromUtf8(texts::kCannotReadSuffix),
-                       QString::fromUtf8(texts::kCannotReadCaption));
+    m_view.ShowMessage(QFile::decodeName(path) + m_view.Text(CoreText::CannotReadSuffix),
+                       m_view.Text(CoreText::CannotReadCaption));
 }

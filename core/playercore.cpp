@@ -10,8 +10,12 @@ PlayerCore::PlayerCore(PlayerView& view, MediaDevice& device)
 
 PlayerCore::~PlayerCore() = default;
 
-void PlayerCore::ShowStateTitle(const char* prefix, const char* suffix) {
-    m_view.SetTitle(QString::fromUtf8(prefix) + m_currentName + QString::fromUtf8(suffix));
+void PlayerCore::ShowStateTitle(CoreText prefix) {
+    m_view.SetTitle(m_view.Text(prefix) + m_currentName);
+}
+
+void PlayerCore::ShowStateTitle(CoreText prefix, CoreText suffix) {
+    m_view.SetTitle(m_view.Text(prefix) + m_currentName + m_view.Text(suffix));
 }
 
 void PlayerCore::SetPlayingControls(bool playing) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "coretext.h"
 #include "tracklist.h"
 
 #include <QByteArray>
@@ -75,7 +76,8 @@ protected:
 
 private:
     // Title prefix + m_currentName + suffix (suffix may be empty).
-    void ShowStateTitle(const char* prefix, const char* suffix = "");
+    void ShowStateTitle(CoreText prefix);
+    void ShowStateTitle(CoreText prefix, CoreText suffix);
     // Stop, play and pause as while playing (true) or while stopped, paused or ended (false).
     void SetPlayingControls(bool playing);
     // The file message: path + "が読み込めません" under "ファイルが読み込めません".

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "coretext.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -27,4 +29,7 @@ public:
     virtual void ShowMessage(const QString& text, const QString& caption) = 0;
 
     virtual QObject* NotifyWindow() = 0;
+
+    // The text the core shows for which.
+    virtual QString Text(CoreText which) const = 0;
 };

@@ -6,7 +6,6 @@
 #include "mcinotifyevent.h"
 #include "playerview.h"
 #include "playmode.h"
-#include "texts.h"
 
 int PlayerCore::OnMciNotify(int code, int /*deviceId*/, int error) {
     // Superseded and aborted plays (pause, stop, a new open) were ended by the player itself.
@@ -31,14 +30,14 @@ void PlayerCore::OnTrackEnd() {
     switch (m_playMode) {
     case PlayOnce:
         // The ended file stays open under the alias; the play command frees it.
-        ShowStateTitle(texts::kTitleUpper, texts::kSuffixEnd);
+        ShowStateTitle(CoreText::TitleUpper, CoreText::SuffixEnd);
         SetPlayingControls(false);
         break;
     case RepeatOne:
         // No second capability query and no EnableTransport: the same file, again. When it
         // cannot be opened or played any more, the controls say so.
         if (OpenTrack(m_openedPath) && SendDeviceCommand(devicecmd::kPlay) == 0) {
-            ShowStateTitle(texts::kTitleUpper, texts::kSuffixPlay);
+            ShowStateTitle(CoreText::TitleUpper, CoreText::SuffixPlay);
             SetPlayingControls(true);
         } else {
             SetPlayingControls(false);

@@ -3,7 +3,6 @@
 
 #include "devicecommands.h"
 #include "playerview.h"
-#include "texts.h"
 
 void PlayerCore::PlayEntry(int index) {
     const CTrackEntry* entry = m_trackList.Find(index);
@@ -19,7 +18,7 @@ void PlayerCore::PlayEntry(int index) {
         return;
     if (SendDeviceCommand(devicecmd::kPlay) != 0)
         return;
-    ShowStateTitle(texts::kTitleUpper, texts::kSuffixPlay);
+    ShowStateTitle(CoreText::TitleUpper, CoreText::SuffixPlay);
     SetPlayingControls(true);
 }
 
@@ -38,7 +37,7 @@ void PlayerCore::OnPlay() {
         // Resumes at the paused position.
         if (SendDeviceCommand(devicecmd::kPlay) != 0)
             return;
-        ShowStateTitle(texts::kTitleLower, texts::kSuffixPlay);
+        ShowStateTitle(CoreText::TitleLower, CoreText::SuffixPlay);
         m_paused = 0;
         SetPlayingControls(true);
         return;
@@ -61,7 +60,7 @@ void PlayerCore::OnPlay() {
     }
     if (SendDeviceCommand(devicecmd::kPlay) != 0)
         return;
-    ShowStateTitle(texts::kTitleLower, texts::kSuffixPlay);
+    ShowStateTitle(CoreText::TitleLower, CoreText::SuffixPlay);
     SetPlayingControls(true);
 }
 
@@ -69,7 +68,7 @@ void PlayerCore::OnStop() {
     PlainSend(devicecmd::kStop);
     if (PlainSend(devicecmd::kClose) != 0)
         return;
-    ShowStateTitle(texts::kTitleLower, texts::kSuffixStop);
+    ShowStateTitle(CoreText::TitleLower, CoreText::SuffixStop);
     SetPlayingControls(false);
 }
 
@@ -77,7 +76,7 @@ void PlayerCore::OnPause() {
     // Stopping without closing keeps the file open at its position; play resumes there.
     if (SendDeviceCommand(devicecmd::kStop) != 0)
         return;
-    ShowStateTitle(texts::kTitleLower, texts::kSuffixPause);
+    ShowStateTitle(CoreText::TitleLower, CoreText::SuffixPause);
     SetPlayingControls(false);
     m_paused = 1;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "coretexts.h"
 #include "playerview.h"
 
 #include <QObject>
@@ -21,6 +22,7 @@ public:
         QString caption;
     };
 
+    QString Text(CoreText which) const override { return QString::fromUtf8(texts::Of(which)); }
     void ComboAddString(QStringView text) override { m_items.append(text.toString()); }
     void ComboResetContent() override;
     int ComboGetCount() const override { return static_cast<int>(m_items.size()); }
