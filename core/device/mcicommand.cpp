@@ -177,6 +177,7 @@ MciParseResult ParseAliasCommand(const VerbDefinition& definition,
         return result;
 
     std::size_t next = 2;
+    bool waitSeen = false; // accepted once, and changes nothing
     if (!definition.required.empty()) {
         for (std::string_view word : SplitWords(definition.required)) {
             if (next >= words.size()) {
@@ -194,9 +195,8 @@ MciParseResult ParseAliasCommand(const VerbDefinition& definition,
         if (definition.allowNotify && !result.command.notify &&
             EqualsNoCase(words[next], "notify")) {
             result.command.notify = true;
-        } else if (definition.allowWait && !result.command.wait &&
-                   EqualsNoCase(words[next], "wait")) {
-            result.command.wait = true;
+        } else if (definition.allowWait && !waitSeen && EqualsNoCase(words[next], "wait")) {
+            waitSeen = true;
         } else {
             result.error = mcierror::kUnrecognizedKeyword;
             return result;
@@ -208,10 +208,8 @@ MciParseResult ParseAliasCommand(const VerbDefinition& definition,
 // Accepts an optional "wait" as the last word, from next on.
 void TakeWait(const std::vector<std::string_view>& words, std::size_t next,
               MciParseResult& result) {
-    if (next < words.size() && EqualsNoCase(words[next], "wait")) {
-        result.command.wait = true;
+    if (next < words.size() && EqualsNoCase(words[next], "wait"))
         ++next;
-    }
     if (next < words.size())
         result.error = mcierror::kUnrecognizedKeyword;
 }

@@ -1,6 +1,7 @@
 // Files that are missing, empty, not MP3, cut short or not files at all: the device answers
 // with a code at open or ends the play with a notice, and never crashes or hangs.
 #include "device_test_support.h"
+#include "devicetestaccess.h"
 #include "mcierror.h"
 #include "mcinotifyevent.h"
 #include "mpg123mediadevice.h"
@@ -32,7 +33,7 @@ TEST_P(DeviceBadFile, IsRefusedOrEndsWithANotice) {
     const int opened = device.SendString(QuotedOpen(Resolve(GetParam().path)), nullptr, 0, nullptr);
     if (!GetParam().mayOpen || opened != 0) {
         EXPECT_NE(opened, 0);
-        EXPECT_EQ(device.PositionFrames("mp_dev"), -1);
+        EXPECT_EQ(PositionMs(device), -1);
         EXPECT_NE(device.SendString("play mp_dev notify", nullptr, 0, nullptr), 0);
         return;
     }
@@ -76,7 +77,7 @@ TEST(DeviceBadFile, TruncatedFilePlaysWhatItHolds) {
     ASSERT_EQ(device.SendString("play mp_dev notify", nullptr, 0, &window), 0);
     ASSERT_TRUE(window.WaitForNotices(1));
     EXPECT_EQ(window.Codes(), std::vector<int>{mcinotify::kSuccessful});
-    EXPECT_GT(device.PositionFrames("mp_dev"), 0);
+    EXPECT_GT(PositionMs(device), 0);
 }
 
 // The device keeps the file it opened: removing its name changes nothing for the play.
@@ -92,7 +93,7 @@ TEST(DeviceBadFile, AFileRemovedAfterItsOpenStillPlays) {
     ASSERT_EQ(device.SendString("play mp_dev notify", nullptr, 0, &window), 0);
     ASSERT_TRUE(window.WaitForNotices(1));
     EXPECT_EQ(window.Codes(), std::vector<int>{mcinotify::kSuccessful});
-    EXPECT_GE(device.PositionFrames("mp_dev"), kShortToneFrames * 9 / 10);
+    EXPECT_GE(PositionMs(device), 270);
 }
 
 // A file emptied under a play fails it, and the device still takes commands.
@@ -105,7 +106,7 @@ TEST(DeviceBadFile, AFileEmptiedWhilePlayingFailsThePlay) {
     ASSERT_EQ(device.SendString(QuotedOpen(copy), nullptr, 0, nullptr), 0);
     NoticeRecorder window;
     ASSERT_EQ(device.SendString("play mp_dev notify", nullptr, 0, &window), 0);
-    ASSERT_TRUE(WaitUntil([&] { return device.PositionFrames("mp_dev") > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return PositionMs(device) > 0; }));
     std::filesystem::resize_file(copy, 0);
     ASSERT_TRUE(window.WaitForNotices(1));
     EXPECT_EQ(window.Codes(), std::vector<int>{mcinotify::kFailure});
@@ -126,7 +127,7 @@ TEST(DeviceBadFile, AFileCutShortWhilePlayingFailsPartWay) {
         ASSERT_EQ(device.SendString(QuotedOpen(copy), nullptr, 0, nullptr), 0);
         NoticeRecorder window;
         ASSERT_EQ(device.SendString("play mp_dev notify", nullptr, 0, &window), 0);
-        ASSERT_TRUE(WaitUntil([&] { return device.PositionFrames("mp_dev") > 0; }));
+        ASSERT_TRUE(WaitUntil([&] { return PositionMs(device) > 0; }));
         const auto size = std::filesystem::file_size(copy);
         std::filesystem::resize_file(copy, static_cast<std::uintmax_t>(size * kept));
         ASSERT_TRUE(window.WaitForNotices(1)) << kept;

@@ -1,6 +1,7 @@
 // The output on a real PulseAudio server: what its sink rendered, read from a pipe sink, is
 // compared with the reference decode of the fixtures sample by sample.
 #include "device_test_support.h"
+#include "devicetestaccess.h"
 #include "mcierror.h"
 #include "mcinotifyevent.h"
 #include "mpg123mediadevice.h"
@@ -97,7 +98,7 @@ TEST_F(DevicePulse, APauseAndAResumeSkipAndRepeatNothing) {
     ASSERT_TRUE(
         WaitUntil([&] { return WithoutSilence(m_server.Recorded(), 2).size() > 2 * 22050; }));
     Send(device, "stop mp_dev");
-    const std::int64_t stoppedAt = device.PositionFrames("mp_dev");
+    const std::int64_t stoppedAt = PositionMs(device) * kRate / 1000;
     // The sink renders silence: a twentieth of a second of nothing but zeros.
     ASSERT_TRUE(WaitUntil([&] {
         const std::vector<std::int16_t> recorded = m_server.Recorded();
@@ -130,7 +131,7 @@ TEST_F(DevicePulse, AStopAndAnotherTrackDropWhatTheServerHeld) {
     ASSERT_TRUE(
         WaitUntil([&] { return WithoutSilence(m_server.Recorded(), 2).size() > 2 * 22050; }));
     Send(device, "stop mp_dev");
-    const std::int64_t stoppedAt = device.PositionFrames("mp_dev");
+    const std::int64_t stoppedAt = PositionMs(device) * kRate / 1000;
     Send(device, "close mp_dev");
     ASSERT_TRUE(WaitForRendered(m_server.RecordedFrames(), kRate / 2));
     const std::size_t heardOfLong = WithoutSilence(m_server.Recorded(), 2).size();
@@ -286,7 +287,7 @@ TEST_P(DevicePulseLost, FailsThePlayAndTheNextPlaySoundsOnTheNewServer) {
     Open(device, "tone_long.mp3");
     NoticeRecorder first;
     Send(device, "play mp_dev notify", &first);
-    ASSERT_TRUE(WaitUntil([&] { return device.PositionFrames("mp_dev") > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return PositionMs(device) > 0; }));
     if (!c.playing)
         Send(device, "stop mp_dev");
     if (c.closed)
@@ -365,7 +366,7 @@ TEST_F(DevicePulse, AServerThatStopsAnsweringFailsThePlayAndNothingHangs) {
     Open(device, "tone_long.mp3");
     NoticeRecorder first;
     Send(device, "play mp_dev notify", &first);
-    ASSERT_TRUE(WaitUntil([&] { return device.PositionFrames("mp_dev") > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return PositionMs(device) > 0; }));
     m_server.Freeze();
     ASSERT_TRUE(first.WaitForNotices(1));
     EXPECT_EQ(first.Codes(), std::vector<int>{mcinotify::kFailure});
