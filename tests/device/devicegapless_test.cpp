@@ -17,17 +17,6 @@
 
 namespace {
 
-// What the player sends when a track has ended and the next one starts, after its own stop.
-void SendTheNextTrack(Mpg123MediaDevice& device, const std::string& path, QObject* window) {
-    std::string reply;
-    EXPECT_EQ(device.SendString("stop mp_dev", nullptr, 0, nullptr), 0);
-    EXPECT_EQ(device.SendString("close mp_dev", nullptr, 0, nullptr), 0);
-    EXPECT_EQ(device.SendString(QuotedOpen(path), &reply, 255, window), 0);
-    EXPECT_EQ(device.SendString("capability mp_dev can play wait", &reply, 255, window), 0);
-    EXPECT_EQ(device.SendString("capability mp_dev can play wait", &reply, 255, window), 0);
-    EXPECT_EQ(device.SendString("play mp_dev notify", &reply, 255, window), 0);
-}
-
 struct TrackPair {
     const char* name;
     const char* first;
