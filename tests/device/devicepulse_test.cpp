@@ -64,10 +64,14 @@ protected:
         ASSERT_TRUE(nextPlay.WaitForNotices(1));
     }
 
-    // Stops the play once half a second of it has been heard; the position the device gives
-    // then, in frames (-1 when something failed).
-    std::int64_t StopOnceHalfASecondIsHeard(Mpg123MediaDevice& device) {
-        if (!WaitUntil([&] { return WithoutSilence(m_server.Recorded(), 2).size() > 2 * 22050; }))
+    // Stops the play once the frames have been heard; the position the device gives then, in
+    // frames (-1 when something failed).
+    std::int64_t StopOnceHeard(Mpg123MediaDevice& device, std::int64_t frames = kRate / 2) {
+        const auto heard = [&] {
+            return static_cast<std::int64_t>(WithoutSilence(m_server.Recorded(), 2).size()) >
+                   2 * frames;
+        };
+        if (!WaitUntil(heard))
             return -1;
         if (device.SendString("stop mp_dev", nullptr, 0, nullptr) != 0)
             return -1;
@@ -110,15 +114,24 @@ TEST_F(DevicePulse, TheWholeFileIsHeardFromItsFirstSample) {
     EXPECT_TRUE(heard == reference) << heard.size() << " samples heard of " << reference.size();
 }
 
+// Where the pause comes: half a second into the two seconds of the sweep, or in its last second,
+// when the file has been decoded to its end.
+struct PauseCase {
+    const char* name;
+    std::int64_t heardFrames;
+};
+
+class DevicePulsePause : public DevicePulse, public testing::WithParamInterface<PauseCase> {};
+
 // A pause corks the stream and a resume uncorks it: the server keeps what was written, and the
 // sweep goes on at the very next sample.
-TEST_F(DevicePulse, APauseAndAResumeSkipAndRepeatNothing) {
+TEST_P(DevicePulsePause, APauseAndAResumeSkipAndRepeatNothing) {
     const std::vector<std::int16_t> reference = WithoutSilence(DecodeFixture("sweep.mp3"), 2);
     Mpg123MediaDevice device;
     Open(device, "sweep.mp3");
     NoticeRecorder first;
     Send(device, "play mp_dev notify", &first);
-    const std::int64_t stoppedAt = StopOnceHalfASecondIsHeard(device);
+    const std::int64_t stoppedAt = StopOnceHeard(device, GetParam().heardFrames);
     ASSERT_GE(stoppedAt, 0);
     // The sink renders silence: a twentieth of a second of nothing but zeros.
     ASSERT_TRUE(WaitUntil([&] {
@@ -140,6 +153,11 @@ TEST_F(DevicePulse, APauseAndAResumeSkipAndRepeatNothing) {
     EXPECT_TRUE(heard == reference) << heard.size() << " samples heard of " << reference.size();
 }
 
+INSTANTIATE_TEST_SUITE_P(Pauses, DevicePulsePause,
+                         testing::Values(PauseCase{"HalfASecondIn", kRate / 2},
+                                         PauseCase{"InTheLastSecond", kRate * 3 / 2}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
 // Stop, close and the next track: what the server still held of the first track is dropped, and
 // the next one follows from its first sample.
 TEST_F(DevicePulse, AStopAndAnotherTrackDropWhatTheServerHeld) {
@@ -149,7 +167,7 @@ TEST_F(DevicePulse, AStopAndAnotherTrackDropWhatTheServerHeld) {
     Open(device, "tone_long.mp3");
     NoticeRecorder first;
     Send(device, "play mp_dev notify", &first);
-    const std::int64_t stoppedAt = StopOnceHalfASecondIsHeard(device);
+    const std::int64_t stoppedAt = StopOnceHeard(device);
     ASSERT_GE(stoppedAt, 0);
     Send(device, "close mp_dev");
     ASSERT_TRUE(WaitForRendered(m_server.RecordedFrames(), kRate / 2));
