@@ -245,6 +245,12 @@ TEST_F(DeviceTest, APlayGoesOnUntilItsEndIsHandedOverOrItIsStopped) {
         EXPECT_FALSE(DeviceTestAccess::IsPlaying(m_device, "mp_dev")) << ending;
         Send("close mp_dev");
     }
+
+    // A play sent without notify goes on in the same way: until its end is handed over.
+    ASSERT_EQ(OpenFixture("tone_blip.mp3"), 0);
+    ASSERT_EQ(Send("play mp_dev"), 0);
+    EXPECT_TRUE(DeviceTestAccess::IsPlaying(m_device, "mp_dev"));
+    EXPECT_TRUE(WaitUntil([&] { return !DeviceTestAccess::IsPlaying(m_device, "mp_dev"); }));
 }
 
 } // namespace
