@@ -6,6 +6,7 @@
 #include "mp3decoder.h"
 #include "mp3names.h"
 #include "mpg123mediadevice.h"
+#include "offscreenwidgets.h"
 #include "playerdialog.h"
 #include "profile.h"
 
@@ -157,12 +158,8 @@ BENCHMARK(DecodeMinute)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
-        qputenv("SDL_AUDIODRIVER", "dummy");
     QTemporaryDir configHome;
-    qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
+    PrepareOffscreenWidgets(configHome);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Files files;

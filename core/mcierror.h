@@ -1,7 +1,7 @@
 #pragma once
 
-// Error codes of the media device. 0 is success; the others follow the command interface's
-// numbering so that a log reader recognises them.
+// Error codes of the media device. 0 is success; every other code keeps its number for good, as
+// callers and log lines name the failures by it.
 namespace mcierror {
 inline constexpr int kNone = 0;
 inline constexpr int kUnrecognizedKeyword = 259;

@@ -63,10 +63,6 @@ int DeviceWorker::Play(int deviceId, std::uint64_t serial) {
     return static_cast<int>(Call({Operation::Play, deviceId, {}, serial}));
 }
 
-std::int64_t DeviceWorker::PositionFrames(int deviceId) {
-    return Call({Operation::Position, deviceId, {}});
-}
-
 int DeviceWorker::Seek(int deviceId, std::int64_t milliseconds) {
     Request request{Operation::Seek, deviceId, {}};
     request.milliseconds = milliseconds;
@@ -74,7 +70,7 @@ int DeviceWorker::Seek(int deviceId, std::int64_t milliseconds) {
 }
 
 std::int64_t DeviceWorker::PositionMs(int deviceId) {
-    return Call({Operation::PositionMs, deviceId, {}});
+    return Call({Operation::Position, deviceId, {}});
 }
 
 std::int64_t DeviceWorker::LengthMs(int deviceId) {
@@ -89,6 +85,11 @@ void DeviceWorker::SetVolume(double volume) {
     m_wake.notify_one();
 }
 
+// A measure answers -1 where a command answers an error code.
+bool DeviceWorker::Measures(Operation operation) {
+    return operation == Operation::Position || operation == Operation::Length;
+}
+
 // Caller's thread: waits for the answer, but never longer than the bound, whatever holds the
 // worker up (a file system, the audio server).
 std::int64_t DeviceWorker::Call(Request request) {
@@ -99,10 +100,7 @@ std::int64_t DeviceWorker::Call(Request request) {
     if (!m_answered.wait_for(lock, m_waits.command, [&shared] { return shared->done; })) {
         shared->abandoned = true;
         qCWarning(lcDevice, "the device did not answer a command in time");
-        const bool measure = shared->operation == Operation::Position ||
-                             shared->operation == Operation::PositionMs ||
-                             shared->operation == Operation::Length;
-        return measure ? -1 : mcierror::kDeviceNotReady;
+        return Measures(shared->operation) ? -1 : mcierror::kDeviceNotReady;
     }
     return shared->result;
 }
@@ -179,10 +177,7 @@ std::int64_t DeviceWorker::Handle(const Request& request) {
     }
     const auto found = m_sessions.find(request.deviceId);
     if (found == m_sessions.end()) {
-        const bool measure = request.operation == Operation::Position ||
-                             request.operation == Operation::PositionMs ||
-                             request.operation == Operation::Length;
-        return measure ? -1 : mcierror::kInvalidDeviceName;
+        return Measures(request.operation) ? -1 : mcierror::kInvalidDeviceName;
     }
     PlaybackSession& session = *found->second;
     switch (request.operation) {
@@ -194,11 +189,9 @@ std::int64_t DeviceWorker::Handle(const Request& request) {
         return mcierror::kNone;
     case Operation::Play:
         return session.Play(request.serial);
-    case Operation::Position:
-        return session.PositionFrames();
     case Operation::Seek:
         return session.Seek(MsToFrames(request.milliseconds, session.Rate()));
-    case Operation::PositionMs:
+    case Operation::Position:
         return FramesToNearestMs(session.PositionFrames(), session.Rate());
     case Operation::Length:
         return FramesToNearestMs(session.LengthFrames(), session.Rate());

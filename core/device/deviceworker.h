@@ -49,8 +49,6 @@ public:
     [[nodiscard]] int Close(int deviceId);
     [[nodiscard]] int Stop(int deviceId);
     [[nodiscard]] int Play(int deviceId, std::uint64_t serial);
-    // The play position in frames, or -1 when deviceId is not open.
-    std::int64_t PositionFrames(int deviceId);
     // Moves the play position (PlaybackSession::Seek) to the frame at milliseconds.
     [[nodiscard]] int Seek(int deviceId, std::int64_t milliseconds);
     // The play position and the file's length in milliseconds, rounded to the nearest; -1
@@ -62,7 +60,7 @@ public:
     void SetVolume(double volume);
 
 private:
-    enum class Operation { Open, Close, Stop, Play, Position, Seek, PositionMs, Length };
+    enum class Operation { Open, Close, Stop, Play, Seek, Position, Length };
 
     // Shared by the caller and the worker, as a caller that stops waiting leaves it behind.
     // The first four never change once queued; the rest are guarded by m_mutex.
@@ -77,6 +75,7 @@ private:
         bool abandoned = false;        // the caller stopped waiting for the answer
     };
 
+    static bool Measures(Operation operation);
     std::int64_t Call(Request request);
     void Run();
     std::int64_t Handle(const Request& request);

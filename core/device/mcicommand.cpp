@@ -154,8 +154,10 @@ MciParseResult ParseOpen(std::string_view arguments) {
     return result;
 }
 
-// Reads the alias of "<verb> <alias> ..."; false when result holds the error.
-bool TakeAlias(const std::vector<std::string_view>& words, MciParseResult& result) {
+// Reads the alias of "<verb> <alias> ..." and checks that at least more words follow it; false
+// when result holds the error.
+bool TakeAlias(const std::vector<std::string_view>& words, MciParseResult& result,
+               std::size_t more = 0) {
     if (words.size() < 2) {
         result.error = mcierror::kMissingDeviceName;
         return false;
@@ -166,6 +168,10 @@ bool TakeAlias(const std::vector<std::string_view>& words, MciParseResult& resul
         return false;
     }
     result.command.alias = std::move(*alias);
+    if (words.size() < 2 + more) {
+        result.error = mcierror::kMissingParameter;
+        return false;
+    }
     return true;
 }
 
@@ -177,6 +183,7 @@ MciParseResult ParseAliasCommand(const VerbDefinition& definition,
         return result;
 
     std::size_t next = 2;
+    bool waitSeen = false; // accepted once, and changes nothing
     if (!definition.required.empty()) {
         for (std::string_view word : SplitWords(definition.required)) {
             if (next >= words.size()) {
@@ -194,9 +201,8 @@ MciParseResult ParseAliasCommand(const VerbDefinition& definition,
         if (definition.allowNotify && !result.command.notify &&
             EqualsNoCase(words[next], "notify")) {
             result.command.notify = true;
-        } else if (definition.allowWait && !result.command.wait &&
-                   EqualsNoCase(words[next], "wait")) {
-            result.command.wait = true;
+        } else if (definition.allowWait && !waitSeen && EqualsNoCase(words[next], "wait")) {
+            waitSeen = true;
         } else {
             result.error = mcierror::kUnrecognizedKeyword;
             return result;
@@ -208,10 +214,8 @@ MciParseResult ParseAliasCommand(const VerbDefinition& definition,
 // Accepts an optional "wait" as the last word, from next on.
 void TakeWait(const std::vector<std::string_view>& words, std::size_t next,
               MciParseResult& result) {
-    if (next < words.size() && EqualsNoCase(words[next], "wait")) {
-        result.command.wait = true;
+    if (next < words.size() && EqualsNoCase(words[next], "wait"))
         ++next;
-    }
     if (next < words.size())
         result.error = mcierror::kUnrecognizedKeyword;
 }
@@ -230,12 +234,8 @@ constexpr std::array kStatusItems = {
 MciParseResult ParseStatus(const std::vector<std::string_view>& words) {
     MciParseResult result;
     result.command.verb = MciVerb::Status;
-    if (!TakeAlias(words, result))
+    if (!TakeAlias(words, result, 1))
         return result;
-    if (words.size() < 3) {
-        result.error = mcierror::kMissingParameter;
-        return result;
-    }
     for (const StatusItemName& item : kStatusItems) {
         if (EqualsNoCase(words[2], item.name))
             result.command.item = item.item;
@@ -265,12 +265,8 @@ std::optional<std::int64_t> ParseMilliseconds(std::string_view word) {
 MciParseResult ParseSeek(const std::vector<std::string_view>& words) {
     MciParseResult result;
     result.command.verb = MciVerb::Seek;
-    if (!TakeAlias(words, result))
+    if (!TakeAlias(words, result, 1))
         return result;
-    if (words.size() < 3) {
-        result.error = mcierror::kMissingParameter;
-        return result;
-    }
     if (!EqualsNoCase(words[2], "to")) {
         result.error = mcierror::kUnrecognizedKeyword;
         return result;

@@ -17,6 +17,7 @@
 //
 // Words are separated by exactly one blank; keywords, the device type and the alias compare
 // without regard to ASCII case (the alias is kept in lower case). Anything else is refused.
+// "wait" is accepted and changes nothing: every command answers once it is done.
 
 enum class MciVerb { Open, Close, Stop, Play, Capability, Status, Seek };
 
@@ -27,7 +28,6 @@ struct MciCommand {
     std::string alias; // lower case
     std::string path;  // open only: the file's bytes, unquoted
     bool notify = false;
-    bool wait = false;
     MciStatusItem item = MciStatusItem::None; // status only
     std::int64_t milliseconds = 0;            // seek only: where to
 

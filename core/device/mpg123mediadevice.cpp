@@ -68,16 +68,13 @@ int Mpg123MediaDevice::SendString(std::string_view text, std::string* reply, int
     case MciVerb::Close: {
         const int error = m_worker->Close(deviceId);
         m_aliases.erase(command.alias);
-        m_playsGoingOn.erase(deviceId);
         m_notices.Cancel(deviceId, mcinotify::kAborted);
         return error;
     }
     case MciVerb::Stop: {
         const int error = m_worker->Stop(deviceId);
-        if (error == 0) {
-            m_playsGoingOn.erase(deviceId); // a tail that still sounds is over as a play
+        if (error == 0) // a tail that still sounds is over as a play
             m_notices.Cancel(deviceId, mcinotify::kAborted);
-        }
         return error;
     }
     case MciVerb::Play: {
@@ -85,10 +82,8 @@ int Mpg123MediaDevice::SendString(std::string_view text, std::string* reply, int
         const int error = m_worker->Play(deviceId, serial);
         if (error != 0)
             return error;
-        m_playsGoingOn[deviceId] = serial;
         m_notices.Cancel(deviceId, command.notify ? mcinotify::kSuperseded : mcinotify::kAborted);
-        if (command.notify)
-            m_notices.Arm(deviceId, serial, notifyWindow);
+        m_notices.Arm(deviceId, serial, command.notify ? notifyWindow : nullptr);
         return mcierror::kNone;
     }
     case MciVerb::Capability:
@@ -107,16 +102,6 @@ int Mpg123MediaDevice::SendString(std::string_view text, std::string* reply, int
         break;
     }
     return mcierror::kInternal;
-}
-
-std::int64_t Mpg123MediaDevice::PositionFrames(std::string_view alias) {
-    const int deviceId = DeviceIdOf(NormalizeMciAlias(alias));
-    return deviceId == 0 ? -1 : m_worker->PositionFrames(deviceId);
-}
-
-bool Mpg123MediaDevice::IsPlaying(std::string_view alias) const {
-    const int deviceId = DeviceIdOf(NormalizeMciAlias(alias));
-    return m_playsGoingOn.count(deviceId) != 0;
 }
 
 int Mpg123MediaDevice::DeviceIdOf(const std::string& alias) const {
@@ -140,9 +125,6 @@ void Mpg123MediaDevice::VolumeChanged(double volume) {
 }
 
 void Mpg123MediaDevice::DeliverReports(const std::vector<DeviceWorker::Report>& reports) {
-    for (const DeviceWorker::Report& report : reports) {
-        std::erase_if(m_playsGoingOn,
-                      [&report](const auto& play) { return play.second == report.serial; });
+    for (const DeviceWorker::Report& report : reports)
         m_notices.Complete(report.serial, report.code, report.error);
-    }
 }

@@ -50,24 +50,18 @@ public:
     int SendString(std::string_view command, std::string* reply, int replyLength,
                    QObject* notifyWindow) override;
 
-    // The play position of the file open under alias, in frames; -1 when nothing is open.
-    std::int64_t PositionFrames(std::string_view alias);
-    // Whether the last play of the file open under alias goes on: it was accepted, and has not
-    // been stopped or closed, nor its end or failure handed to this thread. The tail of an
-    // ended play may still sound after that; it is no longer the play.
-    bool IsPlaying(std::string_view alias) const;
-
     double Volume() const override { return m_volume; }
     void SetVolume(double volume) override;
     void SetVolumeListener(std::function<void(double)> listener) override;
 
 private:
+    friend class DeviceTestAccess; // tests read which plays go on
+
     int DeviceIdOf(const std::string& alias) const; // 0 when not open
     void DeliverReports(const std::vector<DeviceWorker::Report>& reports);
     void VolumeChanged(double volume);
 
-    std::map<std::string, int> m_aliases;        // open aliases and their device ids
-    std::map<int, std::uint64_t> m_playsGoingOn; // by device id: the serial of its play
+    std::map<std::string, int> m_aliases; // open aliases and their device ids
     int m_nextDeviceId = 1;
     std::uint64_t m_nextSerial = 0;
     PendingNotices m_notices;

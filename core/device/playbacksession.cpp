@@ -52,8 +52,11 @@ int PlaybackSession::Open(const std::string& path, std::chrono::milliseconds fil
 
 int PlaybackSession::Play(std::uint64_t serial) {
     m_serial = serial;
-    if (m_state == State::Playing || m_decoderDone) {
-        m_state = State::Playing; // at the end already: the next pump reports the end at once
+    // At the end already, with nothing held back to sound: the next pump reports the end at
+    // once. A paused output that kept the file's last samples resumes below.
+    const bool atEnd = m_decoderDone && (!m_output || m_state == State::Tail);
+    if (m_state == State::Playing || atEnd) {
+        m_state = State::Playing;
         return mcierror::kNone;
     }
     if (m_output && m_output->Lost()) {

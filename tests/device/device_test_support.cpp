@@ -1,10 +1,13 @@
 #include "device_test_support.h"
 
 #include "mcinotifyevent.h"
+#include "mediadevice.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+
+#include <gtest/gtest.h>
 
 #include <thread>
 
@@ -60,6 +63,16 @@ void DrainEvents() {
 
 std::string FixturePath(std::string_view name) {
     return std::string(LUMBRA_FIXTURE_DIR) + "/" + std::string(name);
+}
+
+void SendTheNextTrack(MediaDevice& device, const std::string& path, QObject* window) {
+    std::string reply;
+    EXPECT_EQ(device.SendString("stop mp_dev", nullptr, 0, nullptr), 0);
+    EXPECT_EQ(device.SendString("close mp_dev", nullptr, 0, nullptr), 0);
+    EXPECT_EQ(device.SendString(QuotedOpen(path), &reply, 255, window), 0);
+    EXPECT_EQ(device.SendString("capability mp_dev can play wait", &reply, 255, window), 0);
+    EXPECT_EQ(device.SendString("capability mp_dev can play wait", &reply, 255, window), 0);
+    EXPECT_EQ(device.SendString("play mp_dev notify", &reply, 255, window), 0);
 }
 
 std::string QuotedOpen(std::string_view path) {

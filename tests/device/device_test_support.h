@@ -55,6 +55,13 @@ void DrainEvents();
 
 std::string FixturePath(std::string_view name);
 
+class MediaDevice;
+
+// What the player sends when a track has ended and the next one starts, after its own stop:
+// stop, close, the open of path, the open's and the play's capability checks, and the play with
+// notices to window. Each is expected to succeed.
+void SendTheNextTrack(MediaDevice& device, const std::string& path, QObject* window);
+
 // "open" + the path in quotes (a quote inside written doubled) + " type MPEGVideo alias mp_dev".
 std::string QuotedOpen(std::string_view path);
 

@@ -1,6 +1,7 @@
 // Files that are missing, empty, not MP3, cut short or not files at all: the device answers
 // with a code at open or ends the play with a notice, and never crashes or hangs.
 #include "device_test_support.h"
+#include "devicetestaccess.h"
 #include "mcierror.h"
 #include "mcinotifyevent.h"
 #include "mpg123mediadevice.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 
@@ -32,7 +34,7 @@ TEST_P(DeviceBadFile, IsRefusedOrEndsWithANotice) {
     const int opened = device.SendString(QuotedOpen(Resolve(GetParam().path)), nullptr, 0, nullptr);
     if (!GetParam().mayOpen || opened != 0) {
         EXPECT_NE(opened, 0);
-        EXPECT_EQ(device.PositionFrames("mp_dev"), -1);
+        EXPECT_EQ(PositionMs(device), -1);
         EXPECT_NE(device.SendString("play mp_dev notify", nullptr, 0, nullptr), 0);
         return;
     }
@@ -76,62 +78,67 @@ TEST(DeviceBadFile, TruncatedFilePlaysWhatItHolds) {
     ASSERT_EQ(device.SendString("play mp_dev notify", nullptr, 0, &window), 0);
     ASSERT_TRUE(window.WaitForNotices(1));
     EXPECT_EQ(window.Codes(), std::vector<int>{mcinotify::kSuccessful});
-    EXPECT_GT(device.PositionFrames("mp_dev"), 0);
+    EXPECT_GT(PositionMs(device), 0);
 }
 
-// The device keeps the file it opened: removing its name changes nothing for the play.
-TEST(DeviceBadFile, AFileRemovedAfterItsOpenStillPlays) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string copy = dir.path().toStdString() + "/gone.mp3";
-    std::filesystem::copy_file(FixturePath("tone_short.mp3"), copy);
-    Mpg123MediaDevice device;
-    ASSERT_EQ(device.SendString(QuotedOpen(copy), nullptr, 0, nullptr), 0);
-    ASSERT_TRUE(std::filesystem::remove(copy));
-    NoticeRecorder window;
-    ASSERT_EQ(device.SendString("play mp_dev notify", nullptr, 0, &window), 0);
-    ASSERT_TRUE(window.WaitForNotices(1));
-    EXPECT_EQ(window.Codes(), std::vector<int>{mcinotify::kSuccessful});
-    EXPECT_GE(device.PositionFrames("mp_dev"), kShortToneFrames * 9 / 10);
-}
-
-// A file emptied under a play fails it, and the device still takes commands.
-TEST(DeviceBadFile, AFileEmptiedWhilePlayingFailsThePlay) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string copy = dir.path().toStdString() + "/shrinks.mp3";
-    std::filesystem::copy_file(FixturePath("tone_long.mp3"), copy);
-    Mpg123MediaDevice device;
-    ASSERT_EQ(device.SendString(QuotedOpen(copy), nullptr, 0, nullptr), 0);
-    NoticeRecorder window;
-    ASSERT_EQ(device.SendString("play mp_dev notify", nullptr, 0, &window), 0);
-    ASSERT_TRUE(WaitUntil([&] { return device.PositionFrames("mp_dev") > 0; }));
-    std::filesystem::resize_file(copy, 0);
-    ASSERT_TRUE(window.WaitForNotices(1));
-    EXPECT_EQ(window.Codes(), std::vector<int>{mcinotify::kFailure});
-    EXPECT_EQ(device.SendString("stop mp_dev", nullptr, 0, nullptr), 0);
-    EXPECT_EQ(device.SendString("close mp_dev", nullptr, 0, nullptr), 0);
-    EXPECT_EQ(device.SendString(QuotedOpen(FixturePath("tone_short.mp3")), nullptr, 0, nullptr), 0);
-}
-
-// A file cut short under a play was not played to its end: the play fails part-way, and the
-// notice names the file as the cause, not the audio output.
-TEST(DeviceBadFile, AFileCutShortWhilePlayingFailsPartWay) {
-    for (const double kept : {0.5, 0.9}) {
+// A file changed after its open: the device keeps the file it opened, so removing its name
+// changes nothing for the play; a file emptied or cut short under a play was not played to its
+// end, and the play fails part-way with the file named as the cause, not the audio output.
+// Either way the device still takes commands.
+TEST(DeviceBadFile, AFileChangedAfterItsOpen) {
+    enum class When { BeforePlay, WhilePlaying };
+    struct Case {
+        const char* label;
+        const char* fixture;
+        When when;
+        std::function<void(const std::string&)> change;
+        int code;
+        int error; // the failure's cause
+    };
+    const auto cut = [](double kept) {
+        return [kept](const std::string& path) {
+            const auto size = std::filesystem::file_size(path);
+            std::filesystem::resize_file(path, static_cast<std::uintmax_t>(size * kept));
+        };
+    };
+    const Case cases[] = {
+        {"removed", "tone_short.mp3", When::BeforePlay,
+         [](const std::string& path) { ASSERT_TRUE(std::filesystem::remove(path)); },
+         mcinotify::kSuccessful, 0},
+        {"emptied", "tone_long.mp3", When::WhilePlaying,
+         [](const std::string& path) { std::filesystem::resize_file(path, 0); },
+         mcinotify::kFailure, mcierror::kInvalidFile},
+        {"cut to half", "tone_long.mp3", When::WhilePlaying, cut(0.5), mcinotify::kFailure,
+         mcierror::kInvalidFile},
+        {"cut to nine tenths", "tone_long.mp3", When::WhilePlaying, cut(0.9), mcinotify::kFailure,
+         mcierror::kInvalidFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
-        const std::string copy = dir.path().toStdString() + "/cut.mp3";
-        std::filesystem::copy_file(FixturePath("tone_long.mp3"), copy);
+        const std::string copy = dir.path().toStdString() + "/changed.mp3";
+        std::filesystem::copy_file(FixturePath(c.fixture), copy);
         Mpg123MediaDevice device;
         ASSERT_EQ(device.SendString(QuotedOpen(copy), nullptr, 0, nullptr), 0);
+        if (c.when == When::BeforePlay)
+            c.change(copy);
         NoticeRecorder window;
         ASSERT_EQ(device.SendString("play mp_dev notify", nullptr, 0, &window), 0);
-        ASSERT_TRUE(WaitUntil([&] { return device.PositionFrames("mp_dev") > 0; }));
-        const auto size = std::filesystem::file_size(copy);
-        std::filesystem::resize_file(copy, static_cast<std::uintmax_t>(size * kept));
-        ASSERT_TRUE(window.WaitForNotices(1)) << kept;
-        EXPECT_EQ(window.Codes(), std::vector<int>{mcinotify::kFailure}) << kept;
-        EXPECT_EQ(window.Notices().front().error, mcierror::kInvalidFile) << kept;
+        if (c.when == When::WhilePlaying) {
+            ASSERT_TRUE(WaitUntil([&] { return PositionMs(device) > 0; }));
+            c.change(copy);
+        }
+        ASSERT_TRUE(window.WaitForNotices(1));
+        EXPECT_EQ(window.Codes(), std::vector<int>{c.code});
+        EXPECT_EQ(window.Notices().front().error, c.error);
+        if (c.code == mcinotify::kSuccessful) {
+            EXPECT_GE(PositionMs(device), 270); // played to the end of its 300 ms
+        }
+        EXPECT_EQ(device.SendString("stop mp_dev", nullptr, 0, nullptr), 0);
+        EXPECT_EQ(device.SendString("close mp_dev", nullptr, 0, nullptr), 0);
+        EXPECT_EQ(device.SendString(QuotedOpen(FixturePath("tone_short.mp3")), nullptr, 0, nullptr),
+                  0);
     }
 }
 

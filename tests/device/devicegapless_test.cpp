@@ -10,21 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
-
-// What the player sends when a track has ended and the next one starts, after its own stop.
-void SendTheNextTrack(Mpg123MediaDevice& device, const std::string& path, QObject* window) {
-    std::string reply;
-    EXPECT_EQ(device.SendString("stop mp_dev", nullptr, 0, nullptr), 0);
-    EXPECT_EQ(device.SendString("close mp_dev", nullptr, 0, nullptr), 0);
-    EXPECT_EQ(device.SendString(QuotedOpen(path), &reply, 255, window), 0);
-    EXPECT_EQ(device.SendString("capability mp_dev can play wait", &reply, 255, window), 0);
-    EXPECT_EQ(device.SendString("capability mp_dev can play wait", &reply, 255, window), 0);
-    EXPECT_EQ(device.SendString("play mp_dev notify", &reply, 255, window), 0);
-}
 
 struct TrackPair {
     const char* name;
@@ -42,34 +33,59 @@ const TrackPair kPairs[] = {
     {"At48000", "tone_48k_a.mp3", "tone_48k_b.mp3", 48000, 440, 660, 24000, 24000},
 };
 
+// One device on SDL's disk driver, recording to a file of its own.
 class DeviceInOrder : public testing::TestWithParam<TrackPair> {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        m_driver.emplace("SDL_AUDIODRIVER", "disk");
+        m_file.emplace("SDL_DISKAUDIOFILE", QFile::encodeName(Output()));
+        m_device = std::make_unique<Mpg123MediaDevice>();
+    }
+
+    // Plays the first track of the pair to its end, then sends the second as the player does.
+    void PlayTheFirstThenTheSecond() {
+        const TrackPair& pair = GetParam();
+        ASSERT_EQ(Send(QuotedOpen(FixturePath(pair.first))), 0);
+        ASSERT_EQ(Send("play mp_dev notify", &m_first), 0);
+        ASSERT_TRUE(m_first.WaitForNotices(1));
+        SendTheNextTrack(*m_device, FixturePath(pair.second), &m_second);
+    }
+
+    int Send(const std::string& command, QObject* window = nullptr) {
+        return m_device->SendString(command, nullptr, 0, window);
+    }
+
+    // Destroys the device, which lets the last tail sound out, and reads what was played.
+    Recording Played() {
+        m_device.reset();
+        m_file.reset();
+        m_driver.reset();
+        return Recording::Read(Output(), 2, GetParam().rate);
+    }
+
+    NoticeRecorder m_first;  // the first track's notices
+    NoticeRecorder m_second; // the second's
+
+private:
     QString Output() const { return m_dir.filePath(QStringLiteral("out.raw")); }
 
     QTemporaryDir m_dir;
+    std::optional<ScopedEnvironment> m_driver;
+    std::optional<ScopedEnvironment> m_file;
+    std::unique_ptr<Mpg123MediaDevice> m_device;
 };
 
 TEST_P(DeviceInOrder, TheSecondTrackFollowsTheFirstWithoutSilence) {
     const TrackPair& pair = GetParam();
-    {
-        ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
-        ScopedEnvironment file("SDL_DISKAUDIOFILE", QFile::encodeName(Output()));
-        Mpg123MediaDevice device;
-        ASSERT_EQ(device.SendString(QuotedOpen(FixturePath(pair.first)), nullptr, 0, nullptr), 0);
-        NoticeRecorder first;
-        ASSERT_EQ(device.SendString("play mp_dev notify", nullptr, 0, &first), 0);
-        ASSERT_TRUE(first.WaitForNotices(1));
-        NoticeRecorder second;
-        SendTheNextTrack(device, FixturePath(pair.second), &second);
-        ASSERT_TRUE(second.WaitForNotices(1));
-        DrainEvents();
-        // The stop and close after the end answer nothing: that play was already over.
-        EXPECT_EQ(first.Codes(), std::vector<int>{mcinotify::kSuccessful});
-        EXPECT_EQ(second.Codes(), std::vector<int>{mcinotify::kSuccessful});
-    } // the device lets the last tail sound out
+    PlayTheFirstThenTheSecond();
+    ASSERT_TRUE(m_second.WaitForNotices(1));
+    DrainEvents();
+    // The stop and close after the end answer nothing: that play was already over.
+    EXPECT_EQ(m_first.Codes(), std::vector<int>{mcinotify::kSuccessful});
+    EXPECT_EQ(m_second.Codes(), std::vector<int>{mcinotify::kSuccessful});
 
-    const Recording recording = Recording::Read(Output(), 2, pair.rate);
+    const Recording recording = Played();
     const auto [from, to] = recording.AudibleSpan();
     const std::int64_t millisecond = pair.rate / 1000;
     EXPECT_LE(recording.LongestSilence(from, to), millisecond);
@@ -83,23 +99,13 @@ TEST_P(DeviceInOrder, TheSecondTrackFollowsTheFirstWithoutSilence) {
 
 TEST_P(DeviceInOrder, AStopRightAfterTheTrackChangeSilencesAtOnce) {
     const TrackPair& pair = GetParam();
-    {
-        ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
-        ScopedEnvironment file("SDL_DISKAUDIOFILE", QFile::encodeName(Output()));
-        Mpg123MediaDevice device;
-        ASSERT_EQ(device.SendString(QuotedOpen(FixturePath(pair.first)), nullptr, 0, nullptr), 0);
-        NoticeRecorder first;
-        ASSERT_EQ(device.SendString("play mp_dev notify", nullptr, 0, &first), 0);
-        ASSERT_TRUE(first.WaitForNotices(1));
-        NoticeRecorder second;
-        SendTheNextTrack(device, FixturePath(pair.second), &second);
-        ASSERT_EQ(device.SendString("stop mp_dev", nullptr, 0, nullptr), 0);
-        ASSERT_TRUE(second.WaitForNotices(1));
-        EXPECT_EQ(second.Codes(), std::vector<int>{mcinotify::kAborted});
-    }
+    PlayTheFirstThenTheSecond();
+    ASSERT_EQ(Send("stop mp_dev"), 0);
+    ASSERT_TRUE(m_second.WaitForNotices(1));
+    EXPECT_EQ(m_second.Codes(), std::vector<int>{mcinotify::kAborted});
     // The second track is not heard beyond what SDL had taken before the stop: far less than
     // the tenth of a second a tone needs to be recognised here.
-    const Recording recording = Recording::Read(Output(), 2, pair.rate);
+    const Recording recording = Played();
     const auto [from, to] = recording.AudibleSpan();
     EXPECT_LT(to - from, pair.firstFrames + pair.rate / 20);
 }

@@ -2,6 +2,7 @@
 // play ended; on the audio server a corked stream is kept, and nothing of the device wakes while
 // the player is idle or paused.
 #include "device_test_support.h"
+#include "devicetestaccess.h"
 #include "mcinotifyevent.h"
 #include "mpg123mediadevice.h"
 #include "pulse_server_support.h"
@@ -97,7 +98,7 @@ TEST_P(DeviceQuiet, NoAudioThreadWakesWhileNothingPlays) {
     if (c.fixture != nullptr) {
         ASSERT_EQ(device.SendString(QuotedOpen(FixturePath(c.fixture)), nullptr, 0, nullptr), 0);
         ASSERT_EQ(device.SendString("play mp_dev notify", nullptr, 0, &window), 0);
-        ASSERT_TRUE(WaitUntil([&] { return device.PositionFrames("mp_dev") > 0; }));
+        ASSERT_TRUE(WaitUntil([&] { return PositionMs(device) > 0; }));
         for (const std::string& command : c.afterPlay)
             ASSERT_EQ(device.SendString(command, nullptr, 0, nullptr), 0) << command;
         ASSERT_TRUE(window.WaitForNotices(1));

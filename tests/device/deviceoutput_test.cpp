@@ -3,6 +3,7 @@
 // holds, and a driver that cannot be loaded makes the open fail. (Whether the output runs at
 // the file's rate is heard through the audio server by the end-to-end tests.)
 #include "device_test_support.h"
+#include "devicetestaccess.h"
 #include "disk_output_support.h"
 #include "mcierror.h"
 #include "mcinotifyevent.h"
@@ -22,7 +23,7 @@ TEST(DeviceOutput, NoAudioOutputMakesTheOpenFail) {
     Mpg123MediaDevice device;
     EXPECT_EQ(device.SendString(QuotedOpen(FixturePath("tone_short.mp3")), nullptr, 0, nullptr),
               mcierror::kCannotLoadDriver);
-    EXPECT_EQ(device.PositionFrames("mp_dev"), -1);
+    EXPECT_EQ(PositionMs(device), -1);
 }
 
 struct Tone {
@@ -75,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Tones, DeviceOutputTone,
 TEST(DeviceOutput, JunkWithoutMusicIsRefusedAsNoMp3) {
     Mpg123MediaDevice device;
     EXPECT_EQ(device.SendString(QuotedOpen(FixturePath("random.mp3")), nullptr, 0, nullptr), 296);
-    EXPECT_EQ(device.PositionFrames("mp_dev"), -1);
+    EXPECT_EQ(PositionMs(device), -1);
 }
 
 TEST(DeviceOutput, JunkAfterTheMusicLetsTheMusicPlayAndEndsTheTrack) {

@@ -1,6 +1,7 @@
 // File names that look like command words, or hold blanks, quotes or Japanese characters,
 // open exactly the file they name.
 #include "device_test_support.h"
+#include "devicetestaccess.h"
 #include "mcinotifyevent.h"
 #include "mpg123mediadevice.h"
 
@@ -49,7 +50,7 @@ TEST_P(DevicePath, OpensAndPlaysThatFile) {
     ASSERT_EQ(device.SendString("play mp_dev notify", nullptr, 0, &window), 0);
     ASSERT_TRUE(window.WaitForNotices(1));
     EXPECT_EQ(window.Codes(), std::vector<int>{mcinotify::kSuccessful});
-    EXPECT_GE(device.PositionFrames("mp_dev"), kShortToneFrames * 9 / 10);
+    EXPECT_GE(PositionMs(device), 270);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,7 +89,7 @@ TEST(DeviceLongPath, OpensWhatTheFileSystemCanNameAndRefusesTheRest) {
         Mpg123MediaDevice device;
         const int error = device.SendString(QuotedOpen(c.path), nullptr, 0, nullptr);
         EXPECT_EQ(error == 0, c.opens) << c.path.size() << " bytes, error " << error;
-        EXPECT_EQ(device.PositionFrames("mp_dev"), c.opens ? 0 : -1);
+        EXPECT_EQ(PositionMs(device), c.opens ? 0 : -1);
     }
 }
 

@@ -2,6 +2,7 @@
 // play goes on from the very next sample. SDL's disk driver records exactly what was played,
 // with the silence SDL writes while its output is paused.
 #include "device_test_support.h"
+#include "devicetestaccess.h"
 #include "mcinotifyevent.h"
 #include "mpg123mediadevice.h"
 #include "recording.h"
@@ -16,12 +17,13 @@
 namespace {
 
 constexpr std::int64_t kSweepFrames = 88200; // sweep: 2 s at 44100 Hz, 200 to 2000 Hz
+constexpr std::int64_t kSweepMs = 2000;
 
 TEST(DevicePause, ResumingContinuesTheSweepWhereItStopped) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString output = dir.filePath(QStringLiteral("out.raw"));
-    std::int64_t paused = 0;
+    std::int64_t paused = 0; // milliseconds
     {
         ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
         ScopedEnvironment file("SDL_DISKAUDIOFILE", QFile::encodeName(output));
@@ -29,13 +31,13 @@ TEST(DevicePause, ResumingContinuesTheSweepWhereItStopped) {
         ASSERT_EQ(device.SendString(QuotedOpen(FixturePath("sweep.mp3")), nullptr, 0, nullptr), 0);
         NoticeRecorder first;
         ASSERT_EQ(device.SendString("play mp_dev notify", nullptr, 0, &first), 0);
-        ASSERT_TRUE(WaitUntil([&] { return device.PositionFrames("mp_dev") > kSweepFrames / 3; }));
+        ASSERT_TRUE(WaitUntil([&] { return PositionMs(device) > kSweepMs / 3; }));
         ASSERT_EQ(device.SendString("stop mp_dev", nullptr, 0, &first), 0);
-        paused = device.PositionFrames("mp_dev");
+        paused = PositionMs(device);
         ASSERT_TRUE(first.WaitForNotices(1));
         EXPECT_EQ(first.Codes(), std::vector<int>{mcinotify::kAborted});
         DrainEvents();
-        EXPECT_EQ(device.PositionFrames("mp_dev"), paused);
+        EXPECT_EQ(PositionMs(device), paused);
         NoticeRecorder resumed;
         ASSERT_EQ(device.SendString("play mp_dev notify", nullptr, 0, &resumed), 0);
         ASSERT_TRUE(resumed.WaitForNotices(1));
@@ -49,8 +51,9 @@ TEST(DevicePause, ResumingContinuesTheSweepWhereItStopped) {
     EXPECT_NEAR(static_cast<double>(to - from - pause), static_cast<double>(kSweepFrames), 44);
     // Around the pause the sweep rises by no more than its 45 Hz per 50 ms.
     const std::int64_t window = 2205;
-    const double before = recording.FrequencyAt(from + paused - window, window);
-    const double after = recording.FrequencyAt(from + paused + pause, window);
+    const std::int64_t pausedAt = paused * 44100 / 1000;
+    const double before = recording.FrequencyAt(from + pausedAt - window, window);
+    const double after = recording.FrequencyAt(from + pausedAt + pause, window);
     EXPECT_NEAR(after - before, 45, 30) << before << " Hz, then " << after << " Hz";
 }
 

@@ -1,6 +1,7 @@
 // The playback core on the real device: what the bar shows when a play ends by itself.
 #include "controlids.h"
 #include "device_test_support.h"
+#include "devicetestaccess.h"
 #include "mcinotifyevent.h"
 #include "mpg123mediadevice.h"
 #include "playercore.h"
@@ -65,7 +66,7 @@ TEST(PlayerOnDevice, AFileCutShortWhilePlayingStopsAndSaysSo) {
         player.core.AddTrack(QStringLiteral("cut.mp3"), QString::fromStdString(copy));
         player.core.OnPlayShown();
         ASSERT_EQ(player.Title(), "LUM-BRA♪-cut-PLAY");
-        ASSERT_TRUE(WaitUntil([&] { return player.device.PositionFrames("mp_dev") > 0; }));
+        ASSERT_TRUE(WaitUntil([&] { return PositionMs(player.device) > 0; }));
         const auto size = std::filesystem::file_size(copy);
         std::filesystem::resize_file(copy, size / 2);
 
@@ -76,17 +77,10 @@ TEST(PlayerOnDevice, AFileCutShortWhilePlayingStopsAndSaysSo) {
         EXPECT_EQ(player.view.Messages()[0].text.toStdString(), copy + "が読み込めません");
         EXPECT_EQ(player.view.Messages()[0].caption.toStdString(), "ファイルが読み込めません");
         // The stop closed the alias: nothing is left open under it.
-        EXPECT_EQ(player.device.PositionFrames("mp_dev"), -1) << mode;
+        EXPECT_EQ(PositionMs(player.device), -1) << mode;
         std::filesystem::copy_file(FixturePath("tone_long.mp3"), copy,
                                    std::filesystem::copy_options::overwrite_existing);
     }
-}
-
-std::int64_t PositionMs(Mpg123MediaDevice& device) {
-    std::string reply;
-    if (device.SendString("status mp_dev position", &reply, 64, nullptr) != 0 || reply.empty())
-        return -1;
-    return std::stoll(reply);
 }
 
 // A seek past the end while a track plays is its end: the play mode says what follows, as
@@ -118,7 +112,8 @@ TEST(PlayerOnDevice, ASeekPastTheEndGoesOnByThePlayMode) {
         // Played again or on, a file plays from its start; ended, it stands at its end.
         ASSERT_TRUE(WaitUntil([&] {
             const std::int64_t position = PositionMs(player.device);
-            return player.Title() == c.title && player.device.IsPlaying("mp_dev") == c.playing &&
+            return player.Title() == c.title &&
+                   DeviceTestAccess::IsPlaying(player.device, "mp_dev") == c.playing &&
                    (c.playing ? position < 2000 : position == 4000);
         })) << c.mode
             << ": " << player.Title();

@@ -1,6 +1,7 @@
 // The output on a real PulseAudio server: what its sink rendered, read from a pipe sink, is
 // compared with the reference decode of the fixtures sample by sample.
 #include "device_test_support.h"
+#include "devicetestaccess.h"
 #include "mcierror.h"
 #include "mcinotifyevent.h"
 #include "mpg123mediadevice.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -50,6 +52,32 @@ protected:
         ASSERT_EQ(device.SendString(command, nullptr, 0, window), 0) << command;
     }
 
+    // Plays first to its end and then next as the player does, to the end of both.
+    static void PlayToItsEndThenTheNext(Mpg123MediaDevice& device, const char* first,
+                                        const char* next) {
+        Open(device, first);
+        NoticeRecorder firstPlay;
+        Send(device, "play mp_dev notify", &firstPlay);
+        ASSERT_TRUE(firstPlay.WaitForNotices(1));
+        NoticeRecorder nextPlay;
+        SendTheNextTrack(device, FixturePath(next), &nextPlay);
+        ASSERT_TRUE(nextPlay.WaitForNotices(1));
+    }
+
+    // Stops the play once the frames have been heard; the position the device gives then, in
+    // frames (-1 when something failed).
+    std::int64_t StopOnceHeard(Mpg123MediaDevice& device, std::int64_t frames = kRate / 2) {
+        const auto heard = [&] {
+            return static_cast<std::int64_t>(WithoutSilence(m_server.Recorded(), 2).size()) >
+                   2 * frames;
+        };
+        if (!WaitUntil(heard))
+            return -1;
+        if (device.SendString("stop mp_dev", nullptr, 0, nullptr) != 0)
+            return -1;
+        return PositionMs(device) * kRate / 1000;
+    }
+
     PulseServer m_server;
 };
 
@@ -86,18 +114,25 @@ TEST_F(DevicePulse, TheWholeFileIsHeardFromItsFirstSample) {
     EXPECT_TRUE(heard == reference) << heard.size() << " samples heard of " << reference.size();
 }
 
+// Where the pause comes: half a second into the two seconds of the sweep, or in its last second,
+// when the file has been decoded to its end.
+struct PauseCase {
+    const char* name;
+    std::int64_t heardFrames;
+};
+
+class DevicePulsePause : public DevicePulse, public testing::WithParamInterface<PauseCase> {};
+
 // A pause corks the stream and a resume uncorks it: the server keeps what was written, and the
 // sweep goes on at the very next sample.
-TEST_F(DevicePulse, APauseAndAResumeSkipAndRepeatNothing) {
+TEST_P(DevicePulsePause, APauseAndAResumeSkipAndRepeatNothing) {
     const std::vector<std::int16_t> reference = WithoutSilence(DecodeFixture("sweep.mp3"), 2);
     Mpg123MediaDevice device;
     Open(device, "sweep.mp3");
     NoticeRecorder first;
     Send(device, "play mp_dev notify", &first);
-    ASSERT_TRUE(
-        WaitUntil([&] { return WithoutSilence(m_server.Recorded(), 2).size() > 2 * 22050; }));
-    Send(device, "stop mp_dev");
-    const std::int64_t stoppedAt = device.PositionFrames("mp_dev");
+    const std::int64_t stoppedAt = StopOnceHeard(device, GetParam().heardFrames);
+    ASSERT_GE(stoppedAt, 0);
     // The sink renders silence: a twentieth of a second of nothing but zeros.
     ASSERT_TRUE(WaitUntil([&] {
         const std::vector<std::int16_t> recorded = m_server.Recorded();
@@ -118,6 +153,11 @@ TEST_F(DevicePulse, APauseAndAResumeSkipAndRepeatNothing) {
     EXPECT_TRUE(heard == reference) << heard.size() << " samples heard of " << reference.size();
 }
 
+INSTANTIATE_TEST_SUITE_P(Pauses, DevicePulsePause,
+                         testing::Values(PauseCase{"HalfASecondIn", kRate / 2},
+                                         PauseCase{"InTheLastSecond", kRate * 3 / 2}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
 // Stop, close and the next track: what the server still held of the first track is dropped, and
 // the next one follows from its first sample.
 TEST_F(DevicePulse, AStopAndAnotherTrackDropWhatTheServerHeld) {
@@ -127,10 +167,8 @@ TEST_F(DevicePulse, AStopAndAnotherTrackDropWhatTheServerHeld) {
     Open(device, "tone_long.mp3");
     NoticeRecorder first;
     Send(device, "play mp_dev notify", &first);
-    ASSERT_TRUE(
-        WaitUntil([&] { return WithoutSilence(m_server.Recorded(), 2).size() > 2 * 22050; }));
-    Send(device, "stop mp_dev");
-    const std::int64_t stoppedAt = device.PositionFrames("mp_dev");
+    const std::int64_t stoppedAt = StopOnceHeard(device);
+    ASSERT_GE(stoppedAt, 0);
     Send(device, "close mp_dev");
     ASSERT_TRUE(WaitForRendered(m_server.RecordedFrames(), kRate / 2));
     const std::size_t heardOfLong = WithoutSilence(m_server.Recorded(), 2).size();
@@ -148,29 +186,13 @@ TEST_F(DevicePulse, AStopAndAnotherTrackDropWhatTheServerHeld) {
     EXPECT_TRUE(heard == expected) << heard.size() << " samples heard of " << expected.size();
 }
 
-// What the player sends when a track has ended and the next one starts.
-void SendTheNextTrack(Mpg123MediaDevice& device, const char* fixture, QObject* window) {
-    std::string reply;
-    EXPECT_EQ(device.SendString("stop mp_dev", nullptr, 0, nullptr), 0);
-    EXPECT_EQ(device.SendString("close mp_dev", nullptr, 0, nullptr), 0);
-    EXPECT_EQ(device.SendString(QuotedOpen(FixturePath(fixture)), &reply, 255, window), 0);
-    EXPECT_EQ(device.SendString("capability mp_dev can play wait", &reply, 255, window), 0);
-    EXPECT_EQ(device.SendString("play mp_dev notify", &reply, 255, window), 0);
-}
-
 // The next file of the same format is written behind the tail of the one before: the two
 // follow each other without a single silent frame.
 TEST_F(DevicePulse, TheNextTrackOfTheSameFormatFollowsWithoutSilence) {
     const std::vector<std::int16_t> expected =
         Trimmed(Concatenated(DecodeFixture("tone_short.mp3"), DecodeFixture("tone_medium.mp3")));
     Mpg123MediaDevice device;
-    Open(device, "tone_short.mp3");
-    NoticeRecorder first;
-    Send(device, "play mp_dev notify", &first);
-    ASSERT_TRUE(first.WaitForNotices(1));
-    NoticeRecorder second;
-    SendTheNextTrack(device, "tone_medium.mp3", &second);
-    ASSERT_TRUE(second.WaitForNotices(1));
+    PlayToItsEndThenTheNext(device, "tone_short.mp3", "tone_medium.mp3");
     WaitForHeard(WithoutSilence(expected, 2).size() / 2);
     const std::vector<std::int16_t> heard = Trimmed(m_server.Recorded());
     std::size_t differ = 0;
@@ -183,13 +205,7 @@ TEST_F(DevicePulse, TheNextTrackOfTheSameFormatFollowsWithoutSilence) {
 // At a new rate a new stream starts as the tail of the old one has played out.
 TEST_F(DevicePulse, TheNextTrackAtAnotherRateFollowsWithinTenMilliseconds) {
     Mpg123MediaDevice device;
-    Open(device, "tone_medium.mp3");
-    NoticeRecorder first;
-    Send(device, "play mp_dev notify", &first);
-    ASSERT_TRUE(first.WaitForNotices(1));
-    NoticeRecorder second;
-    SendTheNextTrack(device, "tone_48k_a.mp3", &second);
-    ASSERT_TRUE(second.WaitForNotices(1));
+    PlayToItsEndThenTheNext(device, "tone_medium.mp3", "tone_48k_a.mp3");
     // One second at 44.1 kHz, then half a second at 48 kHz that the server resamples.
     ASSERT_TRUE(WaitUntil([&] {
         return WithoutSilence(m_server.Recorded(), 2).size() > 2 * (kRate + kRate / 2 - kRate / 20);
@@ -286,7 +302,7 @@ TEST_P(DevicePulseLost, FailsThePlayAndTheNextPlaySoundsOnTheNewServer) {
     Open(device, "tone_long.mp3");
     NoticeRecorder first;
     Send(device, "play mp_dev notify", &first);
-    ASSERT_TRUE(WaitUntil([&] { return device.PositionFrames("mp_dev") > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return PositionMs(device) > 0; }));
     if (!c.playing)
         Send(device, "stop mp_dev");
     if (c.closed)
@@ -314,7 +330,7 @@ TEST_P(DevicePulseLost, FailsThePlayAndTheNextPlaySoundsOnTheNewServer) {
         Open(device, "tone_short.mp3");
         Send(device, "play mp_dev notify", &again);
     } else {
-        SendTheNextTrack(device, "tone_short.mp3", &again);
+        SendTheNextTrack(device, FixturePath("tone_short.mp3"), &again);
     }
     ASSERT_TRUE(again.WaitForNotices(1));
     EXPECT_EQ(again.Codes(), std::vector<int>{mcinotify::kSuccessful});
@@ -331,56 +347,54 @@ INSTANTIATE_TEST_SUITE_P(States, DevicePulseLost,
                                          LostCase{"Stopped", false, true}),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
-// A sink removed while it plays the stream (no other sink is there to take it): the play fails
-// as the output's failure, the server refuses the next stream, and once there is a sink again
-// the next track sounds.
-TEST_F(DevicePulse, ASinkRemovedWhilePlayingFailsThePlay) {
+// The server breaks under a play: a sink removed while it plays the stream (no other sink is
+// there to take it), or a server that stops answering. The play fails as the output's failure
+// within the bounded waits, every command returns, no output can be had for the next file, and
+// once the server is whole again the next track sounds.
+TEST_F(DevicePulse, AServerThatBreaksUnderAPlayFailsItAndNothingHangs) {
     const QStringList list = {QStringLiteral("list"), QStringLiteral("sink-inputs")};
-    Mpg123MediaDevice device;
-    Open(device, "tone_long.mp3");
-    NoticeRecorder first;
-    Send(device, "play mp_dev notify", &first);
-    ASSERT_TRUE(WaitUntil([&] { return SinkInputIndex(m_server.Pactl(list)) >= 0; }));
-    m_server.Pactl({QStringLiteral("unload-module"), QStringLiteral("module-pipe-sink")});
-    ASSERT_TRUE(first.WaitForNotices(1));
-    EXPECT_EQ(first.Codes(), std::vector<int>{mcinotify::kFailure});
-    EXPECT_EQ(first.Notices().front().error, mcierror::kHardware);
-    // Without a sink the server refuses a new stream: no output for the next file.
-    Send(device, "stop mp_dev");
-    Send(device, "close mp_dev");
-    EXPECT_EQ(device.SendString(QuotedOpen(FixturePath("tone_short.mp3")), nullptr, 0, nullptr),
-              mcierror::kCannotLoadDriver);
-    ASSERT_TRUE(m_server.LoadPipeSink());
-    Open(device, "tone_medium.mp3");
-    NoticeRecorder again;
-    SendTheNextTrack(device, "tone_short.mp3", &again);
-    ASSERT_TRUE(again.WaitForNotices(1));
-    EXPECT_EQ(again.Codes(), std::vector<int>{mcinotify::kSuccessful});
-}
-
-// A server that stops answering: the play fails within the bounded waits, every command
-// returns, and once the server answers again the next play sounds.
-TEST_F(DevicePulse, AServerThatStopsAnsweringFailsThePlayAndNothingHangs) {
-    Mpg123MediaDevice device;
-    Open(device, "tone_long.mp3");
-    NoticeRecorder first;
-    Send(device, "play mp_dev notify", &first);
-    ASSERT_TRUE(WaitUntil([&] { return device.PositionFrames("mp_dev") > 0; }));
-    m_server.Freeze();
-    ASSERT_TRUE(first.WaitForNotices(1));
-    EXPECT_EQ(first.Codes(), std::vector<int>{mcinotify::kFailure});
-    EXPECT_EQ(first.Notices().front().error, mcierror::kHardware);
-    Send(device, "stop mp_dev");
-    Send(device, "close mp_dev");
-    // No output can be had from a server that does not answer.
-    EXPECT_EQ(device.SendString(QuotedOpen(FixturePath("tone_short.mp3")), nullptr, 0, nullptr),
-              mcierror::kCannotLoadDriver);
-    m_server.Thaw();
-    NoticeRecorder again;
-    Open(device, "tone_short.mp3");
-    Send(device, "play mp_dev notify", &again);
-    ASSERT_TRUE(again.WaitForNotices(1));
-    EXPECT_EQ(again.Codes(), std::vector<int>{mcinotify::kSuccessful});
+    struct Case {
+        const char* label;
+        std::function<bool(Mpg123MediaDevice&)> playing; // the stream is there to break
+        std::function<void()> breaks;
+        std::function<bool()> mends;
+    };
+    const Case cases[] = {
+        {"sink removed",
+         [&](Mpg123MediaDevice&) { return SinkInputIndex(m_server.Pactl(list)) >= 0; },
+         [&] {
+             m_server.Pactl({QStringLiteral("unload-module"), QStringLiteral("module-pipe-sink")});
+         },
+         [&] { return m_server.LoadPipeSink(); }},
+        {"server frozen", [](Mpg123MediaDevice& device) { return PositionMs(device) > 0; },
+         [&] { m_server.Freeze(); },
+         [&] {
+             m_server.Thaw();
+             return true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Mpg123MediaDevice device;
+        Open(device, "tone_long.mp3");
+        NoticeRecorder first;
+        Send(device, "play mp_dev notify", &first);
+        ASSERT_TRUE(WaitUntil([&] { return c.playing(device); }));
+        c.breaks();
+        ASSERT_TRUE(first.WaitForNotices(1));
+        EXPECT_EQ(first.Codes(), std::vector<int>{mcinotify::kFailure});
+        EXPECT_EQ(first.Notices().front().error, mcierror::kHardware);
+        Send(device, "stop mp_dev");
+        Send(device, "close mp_dev");
+        EXPECT_EQ(device.SendString(QuotedOpen(FixturePath("tone_short.mp3")), nullptr, 0, nullptr),
+                  mcierror::kCannotLoadDriver);
+        ASSERT_TRUE(c.mends());
+        Open(device, "tone_medium.mp3");
+        NoticeRecorder again;
+        SendTheNextTrack(device, FixturePath("tone_short.mp3"), &again);
+        ASSERT_TRUE(again.WaitForNotices(1));
+        EXPECT_EQ(again.Codes(), std::vector<int>{mcinotify::kSuccessful});
+    }
 }
 
 } // namespace

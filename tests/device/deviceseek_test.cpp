@@ -2,6 +2,7 @@
 // the play or the pause, and one past the end ends the play. SDL's disk driver records what
 // was played; libmpg123 decoding the whole file from its start is the reference.
 #include "device_test_support.h"
+#include "devicetestaccess.h"
 #include "mcierror.h"
 #include "mcinotifyevent.h"
 #include "mpg123mediadevice.h"
@@ -126,10 +127,6 @@ std::int64_t StatusMs(Mpg123MediaDevice& device, const char* command) {
     return std::stoll(reply);
 }
 
-std::int64_t PositionMs(Mpg123MediaDevice& device) {
-    return StatusMs(device, "status mp_dev position");
-}
-
 // One device recording to a file of its own through SDL's disk driver.
 class DiskTest : public testing::Test {
 protected:
@@ -181,7 +178,7 @@ TEST_P(DeviceSeekExact, PlaysTheReferenceFromTheSampleAtTheSeek) {
                 device.SendString("seek mp_dev to " + std::to_string(seekMs), nullptr, 0, nullptr),
                 0);
             EXPECT_EQ(PositionMs(device), seekMs);
-            EXPECT_FALSE(device.IsPlaying("mp_dev"));
+            EXPECT_FALSE(DeviceTestAccess::IsPlaying(device, "mp_dev"));
             NoticeRecorder window;
             ASSERT_EQ(device.SendString("play mp_dev notify", nullptr, 0, &window), 0);
             ASSERT_TRUE(window.WaitForNotices(1));
@@ -237,17 +234,17 @@ TEST_P(DeviceSeekDuringPlay, GoesOnFromTheNewPointOnly) {
         ASSERT_EQ(device.SendString("seek mp_dev to 3000", nullptr, 0, nullptr), 0);
         if (c.paused) {
             DrainEvents();
-            EXPECT_FALSE(device.IsPlaying("mp_dev"));
+            EXPECT_FALSE(DeviceTestAccess::IsPlaying(device, "mp_dev"));
             EXPECT_EQ(PositionMs(device), kSeekMs);
             EXPECT_EQ(window.Codes(), std::vector<int>{mcinotify::kAborted});
             ASSERT_EQ(device.SendString("play mp_dev notify", nullptr, 0, &window), 0);
         } else {
-            EXPECT_TRUE(device.IsPlaying("mp_dev"));
+            EXPECT_TRUE(DeviceTestAccess::IsPlaying(device, "mp_dev"));
             EXPECT_GE(PositionMs(device), kSeekMs);
         }
         ASSERT_TRUE(window.WaitForNotices(c.paused ? 2 : 1));
         DrainEvents();
-        EXPECT_FALSE(device.IsPlaying("mp_dev"));
+        EXPECT_FALSE(DeviceTestAccess::IsPlaying(device, "mp_dev"));
         EXPECT_EQ(window.Codes().back(), mcinotify::kSuccessful);
         EXPECT_EQ(window.Codes().size(), c.paused ? 2U : 1U);
     }
@@ -311,7 +308,7 @@ TEST_F(DiskTest, ASeekPastTheEndEndsThePlay) {
                 EXPECT_EQ(window.Codes(), std::vector<int>{mcinotify::kSuccessful});
                 EXPECT_EQ(PositionMs(device), lengthMs);
             }
-            EXPECT_FALSE(device.IsPlaying("mp_dev"));
+            EXPECT_FALSE(DeviceTestAccess::IsPlaying(device, "mp_dev"));
         }
         const Recording recording = Recording::Read(Output(), reference.channels, reference.rate);
         const Matcher matcher(recording, reference, 0);
@@ -341,7 +338,7 @@ TEST_F(DiskTest, ASeekAfterTheEndPlaysFromThereNext) {
         ASSERT_TRUE(window.WaitForNotices(1));
         ASSERT_EQ(device.SendString("seek mp_dev to 2000", nullptr, 0, nullptr), 0);
         EXPECT_EQ(PositionMs(device), 2000);
-        EXPECT_FALSE(device.IsPlaying("mp_dev"));
+        EXPECT_FALSE(DeviceTestAccess::IsPlaying(device, "mp_dev"));
         ASSERT_EQ(device.SendString("play mp_dev notify", nullptr, 0, &window), 0);
         ASSERT_TRUE(window.WaitForNotices(2));
         EXPECT_EQ(window.Codes(),

@@ -2,6 +2,7 @@
 // its bound, an open of such a file fails, a play whose reads stall plays what it has and then
 // fails, and an open that answers after its command gave up leaves nothing open.
 #include "device_test_support.h"
+#include "devicetestaccess.h"
 #include "disk_output_support.h"
 #include "mcierror.h"
 #include "mcinotifyevent.h"
@@ -68,7 +69,7 @@ TEST_F(DeviceStall, AnOpenOfAStalledFileFailsAndTheNextFilePlays) {
     m_fs.StallFrom("asleep.mp3", 0);
     StartDevice();
     EXPECT_EQ(Send(QuotedOpen(asleep)), mcierror::kDeviceNotReady);
-    EXPECT_EQ(m_device->PositionFrames("mp_dev"), -1);
+    EXPECT_EQ(PositionMs(*m_device), -1);
     EXPECT_EQ(Send("play mp_dev notify"), mcierror::kInvalidDeviceName);
 
     ASSERT_EQ(Send(QuotedOpen(FixturePath("tone_medium.mp3"))), 0);
@@ -100,13 +101,13 @@ TEST_F(DeviceStall, AStallWhilePlayingFailsThePlayOnceItsSoundHasRunOut) {
     // file (and is refused for what it holds, so that no second output writes to the recording)
     // and a query.
     EXPECT_EQ(Send(QuotedOpen(FixturePath("random.mp3")) + "_other"), mcierror::kInvalidFile);
-    EXPECT_GE(m_device->PositionFrames("mp_dev"), 0);
+    EXPECT_GE(PositionMs(*m_device), 0);
 
     ASSERT_TRUE(window.WaitForNotices(1));
     EXPECT_EQ(window.Codes(), std::vector<int>{mcinotify::kFailure});
     EXPECT_EQ(window.Notices().front().error, mcierror::kDeviceNotReady);
     EXPECT_GT(m_fs.HeldReads("fading.mp3"), 0); // it failed while the read was still stuck
-    const double decoded = static_cast<double>(m_device->PositionFrames("mp_dev")) / kRate;
+    const double decoded = static_cast<double>(PositionMs(*m_device)) / 1000;
     EXPECT_EQ(Send("stop mp_dev"), 0);
     EXPECT_EQ(Send("close mp_dev"), 0);
 
@@ -159,7 +160,7 @@ TEST_F(DeviceStall, AnOpenThatAnswersLateIsClosedAgainAndItsAliasStaysFree) {
 
     m_fs.Release();
     ASSERT_TRUE(WaitUntil([&] { return m_fs.OpenCount("late.mp3") == 0; }));
-    EXPECT_EQ(m_device->PositionFrames("mp_dev"), -1);
+    EXPECT_EQ(PositionMs(*m_device), -1);
     ASSERT_EQ(Send(QuotedOpen(late)), 0);
     NoticeRecorder window;
     ASSERT_EQ(Send("play mp_dev notify", &window), 0);
@@ -168,7 +169,7 @@ TEST_F(DeviceStall, AnOpenThatAnswersLateIsClosedAgainAndItsAliasStaysFree) {
     EXPECT_EQ(Send("close mp_dev"), 0);
     EXPECT_TRUE(WaitUntil([&] { return m_fs.OpenCount("late.mp3") == 0; }));
 
-    EXPECT_FALSE(m_device->IsPlaying("mp_other"));
+    EXPECT_FALSE(DeviceTestAccess::IsPlaying(*m_device, "mp_other"));
 
     // Only the late file's own play sounded, not the other's play that failed.
     const HeardTone heard = HeardAfterTheDevice();

@@ -11,21 +11,21 @@
 namespace {
 
 MciCommand Open(std::string path, std::string alias = "mp_dev") {
-    return MciCommand{MciVerb::Open, std::move(alias), std::move(path), false, false};
+    return MciCommand{MciVerb::Open, std::move(alias), std::move(path), false};
 }
 
-MciCommand OnAlias(MciVerb verb, bool notify = false, bool wait = false) {
-    return MciCommand{verb, "mp_dev", {}, notify, wait};
+MciCommand OnAlias(MciVerb verb, bool notify = false) {
+    return MciCommand{verb, "mp_dev", {}, notify};
 }
 
-MciCommand Status(MciStatusItem item, bool wait = false) {
-    MciCommand command = OnAlias(MciVerb::Status, false, wait);
+MciCommand Status(MciStatusItem item) {
+    MciCommand command = OnAlias(MciVerb::Status);
     command.item = item;
     return command;
 }
 
-MciCommand SeekTo(std::int64_t milliseconds, bool wait = false) {
-    MciCommand command = OnAlias(MciVerb::Seek, false, wait);
+MciCommand SeekTo(std::int64_t milliseconds) {
+    MciCommand command = OnAlias(MciVerb::Seek);
     command.milliseconds = milliseconds;
     return command;
 }
@@ -79,14 +79,14 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{"play mp_dev", OnAlias(MciVerb::Play)},
         Accepted{"play mp_dev notify", OnAlias(MciVerb::Play, true)},
         Accepted{"Play MP_DEV Notify", OnAlias(MciVerb::Play, true)},
-        Accepted{"capability mp_dev can play wait", OnAlias(MciVerb::Capability, false, true)},
+        Accepted{"capability mp_dev can play wait", OnAlias(MciVerb::Capability)},
         Accepted{"capability mp_dev can play", OnAlias(MciVerb::Capability)},
         Accepted{"status mp_dev position", Status(MciStatusItem::Position)},
         Accepted{"status mp_dev length", Status(MciStatusItem::Length)},
-        Accepted{"STATUS Mp_Dev LENGTH wait", Status(MciStatusItem::Length, true)},
+        Accepted{"STATUS Mp_Dev LENGTH wait", Status(MciStatusItem::Length)},
         Accepted{"seek mp_dev to 0", SeekTo(0)}, Accepted{"seek mp_dev to 12345", SeekTo(12345)},
         Accepted{"seek mp_dev to 007", SeekTo(7)},
-        Accepted{"Seek MP_DEV To 999999999999 wait", SeekTo(999'999'999'999, true)}));
+        Accepted{"Seek MP_DEV To 999999999999 wait", SeekTo(999'999'999'999)}));
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedCommand,

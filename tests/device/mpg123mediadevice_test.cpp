@@ -1,6 +1,7 @@
 // The real device on real fixtures (SDL's dummy driver): opening, the capability reply,
 // completion notices and their codes, pause and resume, aliases, and destruction.
 #include "device_test_support.h"
+#include "devicetestaccess.h"
 #include "mcierror.h"
 #include "mcinotifyevent.h"
 #include "mpg123mediadevice.h"
@@ -13,7 +14,8 @@
 
 namespace {
 
-constexpr std::int64_t kSomeFrames = 4410; // a tenth of a second at 44100 Hz
+constexpr std::int64_t kSomeMs = 100;
+constexpr std::int64_t kShortToneMs = 300; // tone_short
 
 class DeviceTest : public testing::Test {
 protected:
@@ -22,9 +24,9 @@ protected:
         return m_device.SendString(command, &reply, 255, window);
     }
     int OpenFixture(std::string_view name) { return Send(QuotedOpen(FixturePath(name))); }
-    std::int64_t Position() { return m_device.PositionFrames("mp_dev"); }
-    bool WaitForPosition(std::int64_t frames) {
-        return WaitUntil([&] { return Position() > frames; });
+    std::int64_t Position() { return PositionMs(m_device); }
+    bool WaitForPosition(std::int64_t milliseconds) {
+        return WaitUntil([&] { return Position() > milliseconds; });
     }
 
     Mpg123MediaDevice m_device;
@@ -40,7 +42,7 @@ TEST_F(DeviceTest, PlayWithNotifyEndsWithSuccessOnTheGuiThread) {
     EXPECT_EQ(window.Notices()[0].code, mcinotify::kSuccessful);
     EXPECT_GT(window.Notices()[0].deviceId, 0);
     EXPECT_TRUE(window.Notices()[0].onOwnThread);
-    EXPECT_GE(Position(), kShortToneFrames * 9 / 10); // played to the end
+    EXPECT_GE(Position(), kShortToneMs * 9 / 10); // played to the end
 }
 
 TEST_F(DeviceTest, CapabilityAnswersTrueWithinTheReplyLength) {
@@ -67,10 +69,10 @@ TEST_F(DeviceTest, StopPausesAndPlayContinuesFromThere) {
     ASSERT_EQ(OpenFixture("tone_long.mp3"), 0);
     NoticeRecorder first;
     ASSERT_EQ(Send("play mp_dev notify", &first), 0);
-    ASSERT_TRUE(WaitForPosition(kSomeFrames));
+    ASSERT_TRUE(WaitForPosition(kSomeMs));
     ASSERT_EQ(Send("stop mp_dev"), 0);
     const std::int64_t paused = Position();
-    EXPECT_GT(paused, kSomeFrames);
+    EXPECT_GT(paused, kSomeMs);
     ASSERT_TRUE(first.WaitForNotices(1));
     EXPECT_EQ(first.Codes(), std::vector<int>{mcinotify::kAborted});
     EXPECT_EQ(Position(), paused); // a stopped device stays where it is
@@ -78,7 +80,7 @@ TEST_F(DeviceTest, StopPausesAndPlayContinuesFromThere) {
     NoticeRecorder second;
     ASSERT_EQ(Send("play mp_dev notify", &second), 0);
     EXPECT_GE(Position(), paused); // never back to the start
-    ASSERT_TRUE(WaitForPosition(paused + kSomeFrames));
+    ASSERT_TRUE(WaitForPosition(paused + kSomeMs));
     ASSERT_EQ(Send("stop mp_dev"), 0);
     ASSERT_TRUE(second.WaitForNotices(1));
     EXPECT_EQ(second.Codes(), std::vector<int>{mcinotify::kAborted});
@@ -87,7 +89,7 @@ TEST_F(DeviceTest, StopPausesAndPlayContinuesFromThere) {
 TEST_F(DeviceTest, StopCloseAndANewOpenStartAtTheBeginning) {
     ASSERT_EQ(OpenFixture("tone_long.mp3"), 0);
     ASSERT_EQ(Send("play mp_dev"), 0);
-    ASSERT_TRUE(WaitForPosition(kSomeFrames));
+    ASSERT_TRUE(WaitForPosition(kSomeMs));
     ASSERT_EQ(Send("stop mp_dev"), 0);
     ASSERT_EQ(Send("close mp_dev"), 0);
     EXPECT_EQ(Position(), -1);
@@ -149,7 +151,7 @@ TEST_F(DeviceTest, AnOpenAliasRefusesASecondOpen) {
               mcierror::kDuplicateAlias); // aliases compare without case
     // Another alias is a device of its own.
     ASSERT_EQ(Send("open " + FixturePath("tone_long.mp3") + " type MPEGVideo alias second"), 0);
-    EXPECT_EQ(m_device.PositionFrames("second"), 0);
+    EXPECT_EQ(PositionMs(m_device, "second"), 0);
     EXPECT_EQ(Send("close second"), 0);
     EXPECT_EQ(Send("close mp_dev"), 0);
 }
@@ -187,7 +189,7 @@ TEST_F(DeviceTest, ANotifyWindowDestroyedBeforeTheEndIsSkipped) {
     auto window = std::make_unique<NoticeRecorder>();
     ASSERT_EQ(Send("play mp_dev notify", window.get()), 0);
     window.reset();
-    ASSERT_TRUE(WaitForPosition(kShortToneFrames * 9 / 10));
+    ASSERT_TRUE(WaitForPosition(kShortToneMs * 9 / 10));
     DrainEvents();
     NoticeRecorder observer;
     ASSERT_EQ(Send("play mp_dev notify", &observer), 0);
@@ -202,7 +204,7 @@ TEST(DeviceLifetime, DestroyingAPlayingDeviceAbortsItsPlay) {
         ASSERT_EQ(device.SendString(QuotedOpen(FixturePath("tone_long.mp3")), nullptr, 0, nullptr),
                   0);
         ASSERT_EQ(device.SendString("play mp_dev notify", nullptr, 0, &window), 0);
-        ASSERT_TRUE(WaitUntil([&] { return device.PositionFrames("mp_dev") > kSomeFrames; }));
+        ASSERT_TRUE(WaitUntil([&] { return PositionMs(device) > kSomeMs; }));
     }
     ASSERT_TRUE(window.WaitForNotices(1));
     DrainEvents();
@@ -221,28 +223,34 @@ TEST(DeviceLifetime, DestroyingRightAfterPlayIsClean) {
 // A play goes on until its end reaches the thread that sent it, even when the worker has
 // already decoded it all and let its last samples sound; a stop or a close ends it at once.
 TEST_F(DeviceTest, APlayGoesOnUntilItsEndIsHandedOverOrItIsStopped) {
-    EXPECT_FALSE(m_device.IsPlaying("mp_dev")); // nothing open
+    EXPECT_FALSE(DeviceTestAccess::IsPlaying(m_device, "mp_dev")); // nothing open
     ASSERT_EQ(OpenFixture("tone_blip.mp3"), 0);
-    EXPECT_FALSE(m_device.IsPlaying("mp_dev")); // open, not played
+    EXPECT_FALSE(DeviceTestAccess::IsPlaying(m_device, "mp_dev")); // open, not played
     NoticeRecorder window;
     ASSERT_EQ(Send("play mp_dev notify", &window), 0);
-    EXPECT_TRUE(m_device.IsPlaying("MP_DEV"));
+    EXPECT_TRUE(DeviceTestAccess::IsPlaying(m_device, "MP_DEV"));
     // Far longer than the 50 ms track: the worker has ended it, no event has run here.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_TRUE(m_device.IsPlaying("mp_dev"));
+    EXPECT_TRUE(DeviceTestAccess::IsPlaying(m_device, "mp_dev"));
     ASSERT_TRUE(window.WaitForNotices(1));
     EXPECT_EQ(window.Codes(), std::vector<int>{mcinotify::kSuccessful});
-    EXPECT_FALSE(m_device.IsPlaying("mp_dev"));
+    EXPECT_FALSE(DeviceTestAccess::IsPlaying(m_device, "mp_dev"));
 
     ASSERT_EQ(Send("close mp_dev"), 0);
     for (const char* ending : {"stop mp_dev", "close mp_dev"}) {
         ASSERT_EQ(OpenFixture("tone_long.mp3"), 0) << ending;
         ASSERT_EQ(Send("play mp_dev notify", &window), 0) << ending;
-        EXPECT_TRUE(m_device.IsPlaying("mp_dev")) << ending;
+        EXPECT_TRUE(DeviceTestAccess::IsPlaying(m_device, "mp_dev")) << ending;
         ASSERT_EQ(Send(ending), 0);
-        EXPECT_FALSE(m_device.IsPlaying("mp_dev")) << ending;
+        EXPECT_FALSE(DeviceTestAccess::IsPlaying(m_device, "mp_dev")) << ending;
         Send("close mp_dev");
     }
+
+    // A play sent without notify goes on in the same way: until its end is handed over.
+    ASSERT_EQ(OpenFixture("tone_blip.mp3"), 0);
+    ASSERT_EQ(Send("play mp_dev"), 0);
+    EXPECT_TRUE(DeviceTestAccess::IsPlaying(m_device, "mp_dev"));
+    EXPECT_TRUE(WaitUntil([&] { return !DeviceTestAccess::IsPlaying(m_device, "mp_dev"); }));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "bar_support.h"
 #include "controlids.h"
+#include "devicetestaccess.h"
 #include "mpg123mediadevice.h"
 #include "playerdialog.h"
 #include "soakdevicelog_support.h"
@@ -185,7 +186,7 @@ bool SoakChecks::EndedUnfollowed() const {
 }
 
 bool SoakChecks::DevicePlaying() {
-    return m_device.IsPlaying("mp_dev");
+    return DeviceTestAccess::IsPlaying(m_device, "mp_dev");
 }
 
 std::string SoakButtons(const CPlayerDialog& bar) {

@@ -32,7 +32,7 @@ struct SoakSeen {
 // The invariants the bar keeps after every step, checked on the real widgets and the real
 // device: the enabling table, the title forms and what they say of the device, the index
 // ranges, the combo box mirroring the list, and which files may be refused. The device plays
-// while its last play goes on (Mpg123MediaDevice::IsPlaying): the tail that still sounds after
+// while its last play goes on (DeviceTestAccess::IsPlaying): the tail that still sounds after
 // an end notice, or after a stop, is no longer the play.
 //
 // Two states that break the plain invariants are what the bar is meant to do, and are checked

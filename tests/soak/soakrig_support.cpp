@@ -2,6 +2,7 @@
 
 #include "bar_support.h"
 #include "controlids.h"
+#include "devicetestaccess.h"
 #include "mcinotifyevent.h"
 #include "settingkeys.h"
 
@@ -58,9 +59,6 @@ constexpr bool kAddressSanitizer = false;
 #else
 constexpr bool kAddressSanitizer = false;
 #endif
-
-// The sample rate of the long tracks, which may be broken while they play.
-constexpr double kLongTrackRate = 44100;
 
 // A step that has not finished after this long is a hang.
 constexpr std::chrono::seconds kHang{60};
@@ -183,7 +181,8 @@ void SoakRig::Run() {
     m_bar.OnCommand(IDOK);
     QCoreApplication::processEvents();
     m_checks.Expect(m_bar.result() == IDOK, "the exit command ends the bar's run");
-    m_checks.Expect(!m_device.IsPlaying("mp_dev"), "nothing plays after the exit command");
+    m_checks.Expect(!DeviceTestAccess::IsPlaying(m_device, "mp_dev"),
+                    "nothing plays after the exit command");
     // The list only grows, by a few hundred bytes a track; anything near this bound is a leak.
     // AddressSanitizer holds freed memory back, so there its leak check stands in for this.
     if (!kAddressSanitizer) {
@@ -207,7 +206,7 @@ SoakRig::Action SoakRig::Pick() {
 
 void SoakRig::Perform(Action action) {
     const auto enabled = [this](int id) { return m_bar.IsControlEnabled(id); };
-    const bool wasPlaying = m_device.IsPlaying("mp_dev");
+    const bool wasPlaying = DeviceTestAccess::IsPlaying(m_device, "mp_dev");
     const QString current = m_bar.CurrentName();
     switch (action) {
     case Action::PlayShown:
@@ -225,7 +224,7 @@ void SoakRig::Perform(Action action) {
         if (wasPlaying)
             m_checks.Expect(m_bar.windowTitle() == QString::fromUtf8("Lum-Bra♪-") + current +
                                                        QStringLiteral("-STOP") &&
-                                !m_device.IsPlaying("mp_dev"),
+                                !DeviceTestAccess::IsPlaying(m_device, "mp_dev"),
                             "stop ends the play and says so");
         break;
     case Action::Pause:
@@ -235,7 +234,7 @@ void SoakRig::Perform(Action action) {
         if (wasPlaying)
             m_checks.Expect(m_bar.windowTitle() == QString::fromUtf8("Lum-Bra♪-") + current +
                                                        QStringLiteral("-PAUSE") &&
-                                !m_device.IsPlaying("mp_dev"),
+                                !DeviceTestAccess::IsPlaying(m_device, "mp_dev"),
                             "pause holds the play and says so");
         break;
     case Action::Next:
@@ -273,10 +272,8 @@ void SoakRig::Perform(Action action) {
     }
     case Action::BreakPlaying:
         // The decoder meets the break within the time given: the play fails or ends.
-        if (wasPlaying &&
-            m_music.BreakPlaying(m_random, QFile::decodeName(m_bar.OpenedPath()),
-                                 static_cast<double>(m_device.PositionFrames("mp_dev")) /
-                                     kLongTrackRate)) {
+        if (wasPlaying && m_music.BreakPlaying(m_random, QFile::decodeName(m_bar.OpenedPath()),
+                                               static_cast<double>(PositionMs(m_device)) / 1000)) {
             ++m_playingChanges;
             RunEventsFor(std::chrono::milliseconds(400 + m_random() % 600));
         }
@@ -319,8 +316,8 @@ void SoakRig::PlayShown() {
         m_bar.windowTitle() == QString::fromUtf8("LUM-BRA♪-") + entry->DisplayName().toString() +
                                    QStringLiteral("-PLAY"),
         "play-shown names the track it plays", entry->Path().toByteArray().toStdString());
-    m_checks.Expect(m_device.IsPlaying("mp_dev"), "play-shown plays a whole file",
-                    entry->Path().toByteArray().toStdString());
+    m_checks.Expect(DeviceTestAccess::IsPlaying(m_device, "mp_dev"),
+                    "play-shown plays a whole file", entry->Path().toByteArray().toStdString());
 }
 
 void SoakRig::Drop() {

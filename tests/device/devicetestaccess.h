@@ -1,0 +1,32 @@
+#pragma once
+
+#include "mcicommand.h"
+#include "mediadevice.h"
+#include "mpg123mediadevice.h"
+#include "pendingnotices.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// What the tests read of the device, and the player does not.
+class DeviceTestAccess {
+public:
+    // Whether the last play of the file open under alias goes on: it was accepted, and has not
+    // been stopped or closed, nor its end or failure handed to the device's thread. The tail of
+    // an ended play may still sound after that; it is no longer the play.
+    static bool IsPlaying(const Mpg123MediaDevice& device, std::string_view alias) {
+        const int deviceId = device.DeviceIdOf(NormalizeMciAlias(alias));
+        return deviceId != 0 && device.m_notices.m_pending.count(deviceId) != 0;
+    }
+};
+
+// The play position of the file open under alias in milliseconds, as "status <alias> position"
+// answers it; -1 when the command is refused (nothing is open under alias).
+inline std::int64_t PositionMs(MediaDevice& device, std::string_view alias = "mp_dev") {
+    std::string reply;
+    const std::string command = "status " + std::string(alias) + " position";
+    if (device.SendString(command, &reply, 255, nullptr) != 0 || reply.empty())
+        return -1;
+    return std::stoll(reply);
+}
