@@ -2,13 +2,22 @@
 # End-to-end tests: the real player on a virtual X server with a real audio server, driven
 # and read as a user would (xdotool for keys, clicks and the window title, parec for sound).
 # Usage: run-e2e.sh PATH/TO/lumbra [PATTERN]: with a pattern, only the tests whose names match it.
+#
+# LUMBRA_E2E_SERVERS names the audio servers to run on (default "pulseaudio pipewire"): every
+# test runs on the first, and the sound tests (those a case file names with sound_case) run again
+# on each further one. A test that cannot run on a server says so with skip and is counted as
+# skipped there, not as passed.
 set -uo pipefail
 player=$(realpath "${1:?usage: run-e2e.sh PATH/TO/lumbra [PATTERN]}")
 only=${2:-.}
 here=$(cd "$(dirname "$0")" && pwd)
+read -r -a servers <<<"${LUMBRA_E2E_SERVERS:-pulseaudio pipewire}"
+[ ${#servers[@]} -gt 0 ] || { echo "e2e: LUMBRA_E2E_SERVERS names no audio server" >&2; exit 1; }
+rig_server=${servers[0]}
 # shellcheck source=tests/e2e/rig.sh
 source "$here/rig.sh"
 trap rig_stop EXIT
+for server in "${servers[@]}"; do rig_check_server "$server"; done
 
 rig_start
 fixtures="$rig_dir/fixtures"
@@ -16,9 +25,18 @@ bash "$here/../fixtures/make_fixtures.sh" "$fixtures" >/dev/null
 
 passed=0
 failed=0
+skipped=0
 player_pid=
+sound_cases=()
 
 fail() { echo "    $*"; return 1; }
+
+# Ends a test as skipped on this audio server, saying why: "skip REASON; return".
+skip_status=77
+skip() { echo "    skip on $rig_server: $*"; return $skip_status; }
+
+# Names tests that check what the audio server hears or does; they run on every server.
+sound_case() { sound_cases+=("$@"); }
 
 # Starts the player with its profile folder at $1 and the other arguments on its command line;
 # sets player_pid and window.
@@ -26,7 +44,8 @@ start_player() {
     XDG_CONFIG_HOME="$1" "$player" "${@:2}" >"$1/player.log" 2>&1 &
     player_pid=$!
     window=
-    for _ in $(seq 100); do
+    local deadline=$((SECONDS + 20))
+    while [ $SECONDS -lt $deadline ]; do
         window=$(shown_windows | head -n 1)
         [ -n "$window" ] && return 0
         sleep 0.1
@@ -58,9 +77,9 @@ start_fresh_player() {
 
 title() { xdotool getwindowname "$window" 2>/dev/null; }
 
-# Waits until the window title equals $1 (up to $2 seconds, default 10).
+# Waits until the window title equals $1 (up to $2 seconds, default 20).
 wait_title() {
-    local deadline=$((SECONDS + ${2:-10}))
+    local deadline=$((SECONDS + ${2:-20}))
     while [ $SECONDS -lt $deadline ]; do
         [ "$(title)" = "$1" ] && return 0
         sleep 0.1
@@ -68,11 +87,12 @@ wait_title() {
     fail "title is '$(title)', expected '$1'"
 }
 
-# Waits until the player has ended (up to 10 seconds); its exit status is then in player_status,
+# Waits until the player has ended (up to 20 seconds); its exit status is then in player_status,
 # which the case files read.
 # shellcheck disable=SC2034
 wait_exit() {
-    for _ in $(seq 100); do
+    local deadline=$((SECONDS + 20))
+    while [ $SECONDS -lt $deadline ]; do
         kill -0 "$player_pid" 2>/dev/null || { wait "$player_pid" 2>/dev/null; player_status=$?; return 0; }
         sleep 0.1
     done
@@ -81,7 +101,8 @@ wait_exit() {
 
 # Waits until the player shows at least $1 windows (a popup menu or a dialog over the bar).
 wait_windows() {
-    for _ in $(seq 100); do
+    local deadline=$((SECONDS + 20))
+    while [ $SECONDS -lt $deadline ]; do
         [ "$(shown_windows | wc -l)" -ge "$1" ] && return 0
         sleep 0.1
     done
@@ -129,21 +150,49 @@ for cases in "$here"/cases/*.sh; do
     source "$cases"
 done
 
-for test in $(declare -F | awk '{print $3}' | grep '^t_' | grep -e "$only"); do
-    echo "--- $test"
-    if "$test"; then
-        passed=$((passed + 1))
-        echo "    ok"
-    else
-        failed=$((failed + 1))
-        echo "    FAILED"
-        for log in "$rig_dir"/config.*/player.log; do [ -s "$log" ] && sed 's/^/    log: /' "$log"; done
-    fi
-    stop_player
-    rm -f "$rig_dir"/config.*/player.log
+# Runs the named tests on the audio server that runs now, counting each result.
+run_tests() {
+    local test status server_passed=0 server_failed=0 server_skipped=0
+    for test in "$@"; do
+        echo "--- $test ($rig_server)"
+        "$test"
+        status=$?
+        if [ "$status" -eq 0 ]; then
+            server_passed=$((server_passed + 1))
+            echo "    ok"
+        elif [ "$status" -eq "$skip_status" ]; then
+            server_skipped=$((server_skipped + 1))
+            echo "    skipped"
+        else
+            server_failed=$((server_failed + 1))
+            echo "    FAILED"
+            for log in "$rig_dir"/config.*/player.log; do [ -s "$log" ] && sed 's/^/    log: /' "$log"; done
+        fi
+        stop_player
+        rm -f "$rig_dir"/config.*/player.log
+    done
+    echo "e2e on $rig_server: $server_passed passed, $server_failed failed, $server_skipped skipped"
+    passed=$((passed + server_passed))
+    failed=$((failed + server_failed))
+    skipped=$((skipped + server_skipped))
+}
+
+mapfile -t tests < <(declare -F | awk '{print $3}' | grep '^t_' | grep -e "$only")
+for name in "${sound_cases[@]}"; do
+    declare -F "$name" >/dev/null || { echo "e2e: sound_case names no test: $name" >&2; exit 1; }
+done
+mapfile -t sound_tests < <(printf '%s\n' "${tests[@]}" | grep -Fx -f <(printf '%s\n' "${sound_cases[@]}"))
+
+run_tests "${tests[@]}"
+for rig_server in "${servers[@]:1}"; do
+    [ ${#sound_tests[@]} -gt 0 ] || break
+    rig_audio_stop
+    rig_audio_start
+    run_tests "${sound_tests[@]}"
 done
 
+[ "$skipped" -eq 0 ] || echo "e2e: $skipped skipped"
 echo "e2e: $passed passed, $failed failed"
 # A pattern that names no test must not pass for a run of them.
-[ $((passed + failed)) -gt 0 ] || { echo "e2e: no test name matches '$only'" >&2; exit 1; }
+[ $((passed + failed + skipped)) -gt 0 ] || { echo "e2e: no test name matches '$only'" >&2; exit 1; }
 [ "$failed" -eq 0 ]

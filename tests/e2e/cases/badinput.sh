@@ -71,7 +71,8 @@ badinput_good_track_still_plays() {
     xdotool key --window "$window" Escape
     wait_title "LUM-BRA♪-b_good-PLAY" || return 1
     # Less than the track lasts, so that nothing after it is heard.
-    sleep 0.9
+    rig_wait_sound "$rec" "$from" 0.5 || fail "the good track is not heard after the odd file" ||
+        return 1
     to=$(badinput_mark "$rec")
     badinput_expect_pitch "$(badinput_pitch "$rec" "$from" "$to")" $badinput_good_pitch \
         "the good track after the odd file"
@@ -172,12 +173,13 @@ badinput_expect_play() {
     from=$(($(badinput_mark "$rec") + badinput_lead_bytes))
     wait_title "LUM-BRA♪-b_good-PLAY" || return 1
     to=$(($(badinput_mark "$rec") + badinput_lead_bytes))
-    sleep 0.3 # until the recording holds it
+    rig_wait_bytes "$rec" "$to" || return 1
     [ -z "$(badinput_message_box)" ] || fail "a message is shown" || return 1
     [ "$pitch" -eq 0 ] || badinput_expect_pitch "$(badinput_pitch "$rec" "$from" "$to")" "$pitch" \
         "the odd file's tone"
 }
 
+sound_case t_bad_files_show_the_file_message
 t_bad_files_show_the_file_message() {
     local row
     for row in "a_empty.mp3 make_empty" "a_zeros.mp3 make_zeros" "a_text.mp3 make_text" \
@@ -186,6 +188,7 @@ t_bad_files_show_the_file_message() {
     done
 }
 
+sound_case t_files_that_are_no_mp3_file_are_skipped_quietly
 # Files that are no MP3 by their name, and entries that are no file to play (a FIFO, a link to
 # nothing).
 t_files_that_are_no_mp3_file_are_skipped_quietly() {
@@ -197,6 +200,7 @@ t_files_that_are_no_mp3_file_are_skipped_quietly() {
     done
 }
 
+sound_case t_odd_but_playable_files_play_normally
 # Odd but playable files, and odd names: blanks, shell and command-string characters, Japanese,
 # dots, bytes that are not UTF-8.
 t_odd_but_playable_files_play_normally() {

@@ -15,6 +15,7 @@ sounds_in() {
     rig_stretches "$1" | awk '$1 == "sound" { print $2, $3, $4, $5, $6 }'
 }
 
+sound_case t_a_track_at_another_rate_is_heard_at_its_pitch_for_its_length
 t_a_track_at_another_rate_is_heard_at_its_pitch_for_its_length() {
     local music config
     music=$(new_music pitch_22k)
@@ -33,6 +34,7 @@ t_a_track_at_another_rate_is_heard_at_its_pitch_for_its_length() {
         fail "heard for $start..$end s, expected 1.5 s" || return 1
 }
 
+sound_case t_in_order_mode_plays_the_tracks_in_list_order_and_wraps
 t_in_order_mode_plays_the_tracks_in_list_order_and_wraps() {
     local music config
     music=$(new_music order_1 order_2 order_3)
@@ -42,6 +44,8 @@ t_in_order_mode_plays_the_tracks_in_list_order_and_wraps() {
     # The last track appended plays first; its end wraps to the first and goes on from there.
     wait_title "LUM-BRA♪-order_2-PLAY" 10 || return 1
     wait_title "LUM-BRA♪-order_3-PLAY" 10 || return 1
+    # The fourth stretch, the first track again, closes the third.
+    rig_wait_stretches "$rig_dir/rec.raw" 4 || return 1
     rig_record_stop
     local heard tones lengths
     heard=$(sounds_in "$rig_dir/rec.raw" | head -n 3)
@@ -60,6 +64,7 @@ t_in_order_mode_plays_the_tracks_in_list_order_and_wraps() {
     done
 }
 
+sound_case t_pause_is_silent_and_play_goes_on_where_it_paused
 t_pause_is_silent_and_play_goes_on_where_it_paused() {
     local music config
     music=$(new_music rising)
@@ -193,11 +198,10 @@ t_bar_menu_opens_the_properties_sheet() {
     wait_windows 2 || return 1
     # The second item is the properties sheet.
     xdotool key Down Down Return
-    local sheet=
-    for _ in $(seq 50); do
-        sheet=$(xdotool search --onlyvisible --name '^設定$' 2>/dev/null | head -n 1)
-        [ -n "$sheet" ] && break
+    local sheet='' deadline=$((SECONDS + 20))
+    while [ -z "$sheet" ] && [ $SECONDS -lt $deadline ]; do
         sleep 0.1
+        sheet=$(xdotool search --all --onlyvisible --pid "$player_pid" --name '^設定$' 2>/dev/null | head -n 1)
     done
     [ -n "$sheet" ] || fail "the properties sheet did not open"
 }

@@ -32,6 +32,18 @@ bar_position() {
     bar_y=$Y
 }
 
+# Waits (up to ten seconds) until the bar stands $3 to $4 pixels right of x $1 and $5 pixels
+# below y $2, as the moves sent to it take effect; bar_x and bar_y then hold where it is.
+wait_bar_moved() {
+    local deadline=$((SECONDS + 10))
+    while bar_position; do
+        [ $((bar_x - $1)) -ge "$3" ] && [ $((bar_x - $1)) -le "$4" ] && [ $((bar_y - $2)) -eq "$5" ] &&
+            return 0
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.1
+    done
+}
+
 # Moves the pointer from where it is by ($1, $2) in ten steps, as a hand would.
 drag_by() {
     local x0 y0 i
@@ -114,8 +126,7 @@ t_dragging_the_handle_moves_the_bar() {
         sleep 0.05
     done
     xdotool mouseup 1
-    sleep 0.3
-    bar_position
+    wait_bar_moved "$start_x" "$start_y" 122 123 72
     # Each move brings the handle's corner under the cursor: the bar has gone the dragged
     # distance and the 2 pixels of the press.
     local moved_x=$((bar_x - start_x)) moved_y=$((bar_y - start_y))
@@ -137,8 +148,7 @@ t_dragging_the_surface_twice_keeps_the_pressed_point_under_the_cursor() {
         xdotool mousemove --sync $((X + WIDTH * 144 / 159)) $((Y + HEIGHT / 2)) mousedown 1
         drag_by "$dx" "$dy"
         xdotool mouseup 1
-        sleep 0.3
-        bar_position
+        wait_bar_moved "$start_x" "$start_y" "$dx" "$dx" "$dy"
         [ $((bar_x - start_x)) -eq "$dx" ] && [ $((bar_y - start_y)) -eq "$dy" ] ||
             fail "drag by ($dx, $dy) moved the bar by ($((bar_x - start_x)), $((bar_y - start_y)))" ||
             return 1

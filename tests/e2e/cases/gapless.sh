@@ -17,12 +17,11 @@ gapless_check_folder() {
     shift
     music=$(new_music "$@")
     config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1" "Play mode=2")
-    rig_record_start "$rig_dir/rec.raw"
-    sleep 2
+    rig_record_start "$rig_dir/rec.raw" || return 1
     start_player "$config" || return 1
-    sleep 4
+    # Three seconds of sound: several joins, the wrap from the last track to the first among them.
+    rig_wait_sound "$rig_dir/rec.raw" 0 3 || return 1
     stop_player
-    sleep 0.5
     rig_record_stop
     local span longest
     read -r span longest < <(gapless_silence "$rig_dir/rec.raw")
@@ -31,21 +30,25 @@ gapless_check_folder() {
     [ "$longest" -le "$allowed" ] || fail "a silent run of $longest frames between tracks"
 }
 
+sound_case t_gapless_tracks_in_order_at_44100_leave_no_silence
 # A millisecond at most: the tones cross zero, they are never silent for longer.
 t_gapless_tracks_in_order_at_44100_leave_no_silence() {
     gapless_check_folder 44 tone_short tone_medium
 }
 
+sound_case t_gapless_tracks_in_order_at_48000_leave_no_silence
 t_gapless_tracks_in_order_at_48000_leave_no_silence() {
     gapless_check_folder 44 tone_48k_a tone_48k_b
 }
 
+sound_case t_gapless_tracks_of_two_rates_pause_only_for_the_reopen
 # Another rate needs another output: the pause is that of opening it, a tenth of a second at
 # most, not that of closing the old one.
 t_gapless_tracks_of_two_rates_pause_only_for_the_reopen() {
     gapless_check_folder 4410 tone_short tone_48k_a
 }
 
+sound_case t_a_lost_audio_server_stops_the_play_and_the_next_play_sounds
 t_a_lost_audio_server_stops_the_play_and_the_next_play_sounds() {
     local music config
     music=$(new_music tone_long)
@@ -55,17 +58,16 @@ t_a_lost_audio_server_stops_the_play_and_the_next_play_sounds() {
     rig_audio_stop
     wait_title "Lum-Bra♪-tone_long-STOP" || return 1
     # The file is not at fault: no message box over the bar.
-    [ "$(xdotool search --onlyvisible --pid "$player_pid" | wc -l)" -eq 1 ] || fail "a message box is shown"
+    [ "$(shown_windows | wc -l)" -eq 1 ] || fail "a message box is shown" || return 1
     grep -q "audio output was lost" "$config/player.log" || fail "the reason is not logged"
     rig_audio_start
-    rig_record_start "$rig_dir/rec.raw"
-    sleep 2
+    rig_record_start "$rig_dir/rec.raw" || return 1
     eval "$(xdotool getwindowgeometry --shell "$window")"
     # The play button sits right of the drag handle.
     xdotool windowactivate --sync "$window" 2>/dev/null || true
     xdotool mousemove --sync $((X + WIDTH * 12 / 159)) $((Y + HEIGHT / 2)) click 1
     wait_title "Lum-Bra♪-tone_long-PLAY" || return 1
-    sleep 5 # the whole track, and what the recorder still holds back
+    rig_wait_sound "$rig_dir/rec.raw" 0 2.5 || return 1
     rig_record_stop
     local span longest
     read -r span longest < <(gapless_silence "$rig_dir/rec.raw")
@@ -73,6 +75,7 @@ t_a_lost_audio_server_stops_the_play_and_the_next_play_sounds() {
     [ "$span" -gt 88200 ] || fail "too little sound on the new audio server"
 }
 
+sound_case t_an_audio_server_restarted_while_stopped_serves_the_next_play
 t_an_audio_server_restarted_while_stopped_serves_the_next_play() {
     local music config
     music=$(new_music tone_long)
@@ -85,11 +88,10 @@ t_an_audio_server_restarted_while_stopped_serves_the_next_play() {
     wait_title "Lum-Bra♪-tone_long-STOP" || return 1
     rig_audio_stop
     rig_audio_start
-    rig_record_start "$rig_dir/rec.raw"
-    sleep 2
+    rig_record_start "$rig_dir/rec.raw" || return 1
     xdotool mousemove --sync $((X + WIDTH * 12 / 159)) $((Y + HEIGHT / 2)) click 1
     wait_title "Lum-Bra♪-tone_long-PLAY" || return 1
-    sleep 5 # the whole track, and what the recorder still holds back
+    rig_wait_sound "$rig_dir/rec.raw" 0 2.5 || return 1
     rig_record_stop
     local span longest
     read -r span longest < <(gapless_silence "$rig_dir/rec.raw")

@@ -1,6 +1,7 @@
 # shellcheck shell=bash
 # What the sound server's mixer shows of the player while it plays.
 
+sound_case t_the_mixer_names_the_player_and_its_icon
 t_the_mixer_names_the_player_and_its_icon() {
     local music config clients
     music=$(new_music tone_long)
