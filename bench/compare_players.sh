@@ -352,7 +352,7 @@ measure_exact() {
         pause_command "$kind" >/dev/null
         sleep 2
         play_command "$kind" >/dev/null
-        sleep 6.5
+        sleep 7.5
         end_sweep "$kind"
         sleep 0.5
         tail -c +$((from / 4 * 4 + 1)) "$work/pipe.raw" >"$work/exact.raw"
@@ -423,7 +423,7 @@ for kind in $players; do
 done
 echo "$header"
 echo "$rule"
-row "CPU seconds of a steady minute's 50 s (5 s to 55 s of a 60 s 128 kbps file)" '${cpu[$kind]:-—}'
+row "CPU seconds, 50 s of steady play (5 s to 55 s of a 60 s 128 kbps file)" '${cpu[$kind]:-—}'
 row "CPU against mpg123's" '$(cpu_ratio "$kind")'
 row "Peak resident memory playing one track (MB)" '${mem[$kind]:-—}'
 row "Start → first sound (ms)" '${first[$kind]:-—}'

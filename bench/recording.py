@@ -5,11 +5,8 @@ prints one figure. Positions given and printed are in milliseconds from the reco
   recording.py first-sound REC FROM_MS      time from FROM_MS to the first sound after it
   recording.py silence REC FROM_MS          time from FROM_MS to the start of the silence after it
   recording.py longest-gap REC              longest silent run between the first and last sound
-  recording.py sweep REC F0 RATE SECONDS [PAUSE_MS]
-      for a linear sweep from F0 Hz rising RATE Hz per second over SECONDS: the milliseconds of
-      the file missing at its start and at its end, and, when the sweep was paused after
-      PAUSE_MS, the milliseconds skipped (negative: repeated) at the resume
-  recording.py write-sweep WAV F0 RATE SECONDS   writes such a sweep
+  recording.py write-sweep WAV F0 RATE SECONDS
+      writes a linear sweep from F0 Hz rising RATE Hz per second over SECONDS
   recording.py exact REC REF
       for a recording of a sink's own output (a pipe sink, every frame as rendered) against the
       reference decode REF of the file played once with one pause: the frames of the file
@@ -83,56 +80,6 @@ def sound_runs(left):
     if first is not None:
         runs.append((first, last))
     return runs
-
-
-def crossings(left, first, last):
-    """Rising zero crossings between two frames, interpolated to a fraction of a frame."""
-    points = []
-    for i in range(max(first, 1), last + 1):
-        a, b = left[i - 1], left[i]
-        if a < 0 <= b:
-            points.append(i - 1 + (-a) / float(b - a))
-    return points
-
-
-def frequency(points, at, span):
-    """Mean frequency of the crossings within span frames of frame at (either side)."""
-    near = [p for p in points if abs(p - at) <= span]
-    if len(near) < 3:
-        return None
-    return (len(near) - 1) * RATE / (near[-1] - near[0])
-
-
-def sweep(left, f0, rate, seconds, pause_ms=None):
-    runs = [r for r in sound_runs(left) if r[1] - r[0] > frame_at(30)]
-    if not runs:
-        return None
-    first, last = runs[0][0], runs[-1][1]
-    points = crossings(left, first, last)
-    span = frame_at(4)
-
-    def position(at):  # seconds into the file of the sound heard at frame at
-        f = frequency(points, at, span)
-        return None if f is None else (f - f0) / rate
-
-    start = position(first + span)
-    end = position(last - span)
-    figures = []
-    if start is not None:
-        figures.append(max(0.0, (start - ms(span) / 1000.0) * 1000.0))
-    if end is not None:
-        figures.append(max(0.0, (seconds - end - ms(span) / 1000.0) * 1000.0))
-    if pause_ms is not None and len(runs) >= 2:
-        # The stretch that ends nearest the pause, and the one after it.
-        pause = frame_at(pause_ms)
-        before = min(range(len(runs) - 1), key=lambda k: abs(runs[k][1] - pause))
-        stop_at = position(runs[before][1] - span)
-        go_at = position(runs[before + 1][0] + span)
-        if stop_at is not None and go_at is not None:
-            stop_at += ms(span) / 1000.0
-            go_at -= ms(span) / 1000.0
-            figures.append((go_at - stop_at) * 1000.0)
-    return figures
 
 
 def frames_of(path):
@@ -229,10 +176,6 @@ def main(argv):
         runs = sound_runs(left)
         gaps = [runs[k + 1][0] - runs[k][1] - 1 for k in range(len(runs) - 1)]
         print("%.1f" % ms(max(gaps)) if gaps else ("0" if runs else "-"))
-    elif what == "sweep":
-        pause = float(argv[6]) if len(argv) > 6 else None
-        figures = sweep(left, float(argv[3]), float(argv[4]), float(argv[5]), pause)
-        print("-" if not figures else " ".join("%.1f" % (round(f, 1) + 0.0) for f in figures))
     elif what == "exact":
         figures = exact(path, argv[3])
         print("-" if figures is None else " ".join(str(f) for f in figures))
