@@ -5,11 +5,13 @@ prints one figure. Positions given and printed are in milliseconds from the reco
   recording.py first-sound REC FROM_MS      time from FROM_MS to the first sound after it
   recording.py silence REC FROM_MS          time from FROM_MS to the start of the silence after it
   recording.py longest-gap REC              longest silent run between the first and last sound
-  recording.py sweep REC F0 RATE SECONDS [PAUSE_MS]
-      for a linear sweep from F0 Hz rising RATE Hz per second over SECONDS: the milliseconds of
-      the file missing at its start and at its end, and, when the sweep was paused after
-      PAUSE_MS, the milliseconds skipped (negative: repeated) at the resume
-  recording.py write-sweep WAV F0 RATE SECONDS   writes such a sweep
+  recording.py write-sweep WAV F0 RATE SECONDS
+      writes a linear sweep from F0 Hz rising RATE Hz per second over SECONDS
+  recording.py exact REC REF
+      for a recording of a sink's own output (a pipe sink, every frame as rendered) against the
+      reference decode REF of the file played once with one pause: the frames of the file
+      missing before the first frame heard, skipped (negative: repeated) at the resume, and
+      missing after the last frame heard; silent frames (all zero) are left out on both sides
 """
 import array
 import sys
@@ -80,54 +82,65 @@ def sound_runs(left):
     return runs
 
 
-def crossings(left, first, last):
-    """Rising zero crossings between two frames, interpolated to a fraction of a frame."""
-    points = []
-    for i in range(max(first, 1), last + 1):
-        a, b = left[i - 1], left[i]
-        if a < 0 <= b:
-            points.append(i - 1 + (-a) / float(b - a))
-    return points
+def frames_of(path):
+    """The stereo frames of a raw s16le file as 32-bit words, and the indices of those not zero."""
+    frames = array.array("i")
+    with open(path, "rb") as f:
+        data = f.read()
+    frames.frombytes(data[: len(data) // 4 * 4])
+    kept = [i for i, x in enumerate(frames) if x]
+    return frames, kept
 
 
-def frequency(points, at, span):
-    """Mean frequency of the crossings within span frames of frame at (either side)."""
-    near = [p for p in points if abs(p - at) <= span]
-    if len(near) < 3:
+def find_frames(haystack, needle, start=0):
+    """Index of the frame run needle in haystack (bytes of 4-byte frames), from frame start."""
+    at = start * 4
+    while True:
+        at = haystack.find(needle, at)
+        if at < 0 or at % 4 == 0:
+            return -1 if at < 0 else at // 4
+        at += 1
+
+
+def exact(rec_path, ref_path):
+    """Lost at the start, skipped at the resume and lost at the end, in frames (None: no match)."""
+    rec, rec_kept = frames_of(rec_path)
+    ref, ref_kept = frames_of(ref_path)
+    heard = array.array("i", (rec[i] for i in rec_kept))
+    wanted = array.array("i", (ref[i] for i in ref_kept))
+    wanted_bytes = wanted.tobytes()
+    probe = 64  # frames that must match to place a stretch in the file
+    if len(heard) < probe:
         return None
-    return (len(near) - 1) * RATE / (near[-1] - near[0])
-
-
-def sweep(left, f0, rate, seconds, pause_ms=None):
-    runs = [r for r in sound_runs(left) if r[1] - r[0] > frame_at(30)]
-    if not runs:
+    start = find_frames(wanted_bytes, heard[:probe].tobytes())
+    if start < 0:
         return None
-    first, last = runs[0][0], runs[-1][1]
-    points = crossings(left, first, last)
-    span = frame_at(4)
+    i, j = 0, start
 
-    def position(at):  # seconds into the file of the sound heard at frame at
-        f = frequency(points, at, span)
-        return None if f is None else (f - f0) / rate
+    def walk(i, j):
+        while i < len(heard) and j < len(wanted) and heard[i] == wanted[j]:
+            i += 1
+            j += 1
+        return i, j
 
-    start = position(first + span)
-    end = position(last - span)
-    figures = []
-    if start is not None:
-        figures.append(max(0.0, (start - ms(span) / 1000.0) * 1000.0))
-    if end is not None:
-        figures.append(max(0.0, (seconds - end - ms(span) / 1000.0) * 1000.0))
-    if pause_ms is not None and len(runs) >= 2:
-        # The stretch that ends nearest the pause, and the one after it.
-        pause = frame_at(pause_ms)
-        before = min(range(len(runs) - 1), key=lambda k: abs(runs[k][1] - pause))
-        stop_at = position(runs[before][1] - span)
-        go_at = position(runs[before + 1][0] + span)
-        if stop_at is not None and go_at is not None:
-            stop_at += ms(span) / 1000.0
-            go_at -= ms(span) / 1000.0
-            figures.append((go_at - stop_at) * 1000.0)
-    return figures
+    i, j = walk(i, j)
+    skipped = 0
+    if i + probe <= len(heard):
+        # The first frame that differs: place what follows it in the file. Frames that match
+        # nowhere (a fade, say) are stepped over and counted as skipped.
+        step = 0
+        found = -1
+        while i + step + probe <= len(heard) and step < RATE:
+            found = find_frames(wanted_bytes, heard[i + step : i + step + probe].tobytes())
+            if found >= 0:
+                break
+            step += probe
+        if found < 0:
+            return None
+        skipped = ref_kept[found] - step - ref_kept[j - 1] - 1 if j else 0
+        i, j = walk(i + step, found)
+    lost_end = len(ref) - 1 - ref_kept[j - 1]
+    return ref_kept[start], skipped, lost_end
 
 
 def write_sweep(path, f0, rate, seconds):
@@ -150,7 +163,7 @@ def write_sweep(path, f0, rate, seconds):
 
 def main(argv):
     what, path = argv[1], argv[2]
-    left = read(path) if what != "write-sweep" else None
+    left = read(path) if what not in ("write-sweep", "exact") else None
     if what == "first-sound":
         start = frame_at(argv[3])
         found = first_sound(left, start)
@@ -163,10 +176,9 @@ def main(argv):
         runs = sound_runs(left)
         gaps = [runs[k + 1][0] - runs[k][1] - 1 for k in range(len(runs) - 1)]
         print("%.1f" % ms(max(gaps)) if gaps else ("0" if runs else "-"))
-    elif what == "sweep":
-        pause = float(argv[6]) if len(argv) > 6 else None
-        figures = sweep(left, float(argv[3]), float(argv[4]), float(argv[5]), pause)
-        print("-" if not figures else " ".join("%.1f" % (round(f, 1) + 0.0) for f in figures))
+    elif what == "exact":
+        figures = exact(path, argv[3])
+        print("-" if figures is None else " ".join(str(f) for f in figures))
     elif what == "write-sweep":
         write_sweep(argv[2], float(argv[3]), float(argv[4]), float(argv[5]))
     else:
