@@ -20,8 +20,11 @@ namespace {
 
 constexpr std::size_t kBlock = 32 * 1024; // one read of the thread
 constexpr off_t kAhead = 256 * 1024;      // read this far ahead of the position
-constexpr off_t kTail = 128;              // an ID3v1 tag, which the decoder looks for at its open
-constexpr off_t kBehind = 64 * 1024;      // keep this much behind it, for a step back
+// The thread reads again once less than this is ahead, and then up to kAhead: a few wake-ups a
+// minute for a file played at its pace, not one for each read of the decoder.
+constexpr off_t kRefillBelow = kAhead / 2;
+constexpr off_t kTail = 128;         // an ID3v1 tag, which the decoder looks for at its open
+constexpr off_t kBehind = 64 * 1024; // keep this much behind it, for a step back
 constexpr int kOpenPending = -1;
 
 // Opens without blocking (a FIFO has no writer) and keeps the descriptor only for a regular
@@ -76,8 +79,10 @@ struct FileReader::Shared {
     off_t WindowEnd() const { return windowStart + static_cast<off_t>(window.size()); }
     bool InWindow(off_t at) const { return at >= windowStart && at <= WindowEnd(); }
     bool InTail(off_t at) const { return !tail.empty() && at >= tailStart && at <= openedSize; }
+    bool filling = true; // reading up to kAhead, since less than kRefillBelow was ahead
     bool WantsBlock() const {
-        return InWindow(position) && !end && !failed && WindowEnd() - position < kAhead;
+        return InWindow(position) && !end && !failed &&
+               WindowEnd() - position < (filling ? kAhead : kRefillBelow);
     }
 };
 
@@ -147,6 +152,7 @@ void FileReader::ReadAhead(const std::shared_ptr<Shared>& shared, const std::str
             s.lastSize = seen;
             continue;
         }
+        s.filling = true;
         const off_t at = s.WindowEnd();
         const std::uint64_t generation = s.generation;
         lock.unlock();
@@ -159,6 +165,8 @@ void FileReader::ReadAhead(const std::shared_ptr<Shared>& shared, const std::str
             continue; // a seek moved the window meanwhile
         if (got > 0) {
             s.window.insert(s.window.end(), block.begin(), block.begin() + got);
+            if (s.WindowEnd() - s.position >= kAhead)
+                s.filling = false;
         } else if (got == 0) {
             s.end = true;
             s.lastSize = seen;
@@ -213,7 +221,8 @@ ssize_t FileReader::Read(void* buffer, std::size_t size, Clock::time_point deadl
         }
         if (s.end)
             s.sizeCheck = true; // so that a file cut short is known by the time its end is read
-        s.changed.notify_all();
+        if (s.sizeCheck || s.WantsBlock())
+            s.changed.notify_all(); // only the reading thread waits here; wake it when it has work
         return static_cast<ssize_t>(count);
     }
     if (s.end)
@@ -246,6 +255,7 @@ off_t FileReader::Seek(off_t offset, int whence) {
     s.position = target;
     s.end = false;
     s.failed = false;
+    s.filling = true;
     s.changed.notify_all();
     return target;
 }
