@@ -33,14 +33,12 @@ std::string Written(const MciCommand& command) {
     case MciVerb::Play:
         return "play " + command.alias + (command.notify ? " notify" : "");
     case MciVerb::Capability:
-        return "capability " + command.alias + " can play" + (command.wait ? " wait" : "");
+        return "capability " + command.alias + " can play";
     case MciVerb::Status:
         return "status " + command.alias +
-               (command.item == MciStatusItem::Length ? " length" : " position") +
-               (command.wait ? " wait" : "");
+               (command.item == MciStatusItem::Length ? " length" : " position");
     case MciVerb::Seek:
-        return "seek " + command.alias + " to " + std::to_string(command.milliseconds) +
-               (command.wait ? " wait" : "");
+        return "seek " + command.alias + " to " + std::to_string(command.milliseconds);
     }
     return {};
 }
