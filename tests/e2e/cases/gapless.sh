@@ -48,6 +48,16 @@ t_gapless_tracks_of_two_rates_pause_only_for_the_reopen() {
     gapless_check_folder 4410 tone_short tone_48k_a
 }
 
+# After the audio server came back and play was pressed: two seconds of sound are recorded.
+gapless_expect_sound_on_the_new_server() {
+    rig_wait_sound "$rig_dir/rec.raw" 0 2.5 || return 1
+    rig_record_stop
+    local span longest
+    read -r span longest < <(gapless_silence "$rig_dir/rec.raw")
+    echo "    $span frames of sound on the new audio server"
+    [ "$span" -gt 88200 ] || fail "too little sound on the new audio server"
+}
+
 sound_case t_a_lost_audio_server_stops_the_play_and_the_next_play_sounds
 t_a_lost_audio_server_stops_the_play_and_the_next_play_sounds() {
     local music config
@@ -62,17 +72,10 @@ t_a_lost_audio_server_stops_the_play_and_the_next_play_sounds() {
     grep -q "audio output was lost" "$config/player.log" || fail "the reason is not logged"
     rig_audio_start
     rig_record_start "$rig_dir/rec.raw" || return 1
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    # The play button sits right of the drag handle.
     xdotool windowactivate --sync "$window" 2>/dev/null || true
-    xdotool mousemove --sync $((X + WIDTH * 12 / 159)) $((Y + HEIGHT / 2)) click 1
+    click_bar 120 # play
     wait_title "Lum-Bra♪-tone_long-PLAY" || return 1
-    rig_wait_sound "$rig_dir/rec.raw" 0 2.5 || return 1
-    rig_record_stop
-    local span longest
-    read -r span longest < <(gapless_silence "$rig_dir/rec.raw")
-    echo "    $span frames of sound on the new audio server"
-    [ "$span" -gt 88200 ] || fail "too little sound on the new audio server"
+    gapless_expect_sound_on_the_new_server
 }
 
 sound_case t_an_audio_server_restarted_while_stopped_serves_the_next_play
@@ -82,19 +85,12 @@ t_an_audio_server_restarted_while_stopped_serves_the_next_play() {
     config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1")
     start_player "$config" || return 1
     wait_title "LUM-BRA♪-tone_long-PLAY" || return 1
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    # Stop sits right of play; the output is kept for a quick restart.
-    xdotool mousemove --sync $((X + WIDTH * 21 / 159)) $((Y + HEIGHT / 2)) click 1
+    click_bar 210 # stop; the output is kept for a quick restart
     wait_title "Lum-Bra♪-tone_long-STOP" || return 1
     rig_audio_stop
     rig_audio_start
     rig_record_start "$rig_dir/rec.raw" || return 1
-    xdotool mousemove --sync $((X + WIDTH * 12 / 159)) $((Y + HEIGHT / 2)) click 1
+    click_bar 120 # play
     wait_title "Lum-Bra♪-tone_long-PLAY" || return 1
-    rig_wait_sound "$rig_dir/rec.raw" 0 2.5 || return 1
-    rig_record_stop
-    local span longest
-    read -r span longest < <(gapless_silence "$rig_dir/rec.raw")
-    echo "    $span frames of sound on the new audio server"
-    [ "$span" -gt 88200 ] || fail "too little sound on the new audio server"
+    gapless_expect_sound_on_the_new_server
 }
