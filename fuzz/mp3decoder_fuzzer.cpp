@@ -3,15 +3,13 @@
 // or write outside its buffers, and what it reports must fit what it decoded.
 #include "fuzzcheck.h"
 #include "mcierror.h"
+#include "memoryfile.h"
 #include "mp3decoder.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
 
@@ -38,15 +36,8 @@ std::int64_t DecodeAll(Mp3Decoder& decoder, std::vector<std::int16_t>& samples) 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // A file in memory: a regular file to the decoder, named by its /proc path.
-    const int fd = ::memfd_create("mp3", MFD_CLOEXEC);
-    Check(fd >= 0, "a file in memory can be made");
-    std::size_t written = 0;
-    while (written < size) {
-        const ssize_t n = ::write(fd, data + written, size - written);
-        Check(n > 0, "the file in memory takes the bytes");
-        written += static_cast<std::size_t>(n);
-    }
-    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    const MemoryFile file("mp3", data, size);
+    const std::string& path = file.Path();
 
     Mp3Decoder decoder;
     std::string error;
@@ -69,6 +60,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(opened == mcierror::kInvalidFile, "a file without MP3 is an invalid file");
         Check(!error.empty(), "a failed open says why");
     }
-    ::close(fd);
     return 0;
 }

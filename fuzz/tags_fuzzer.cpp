@@ -3,6 +3,7 @@
 // limit is never handed on, and the text decoding keeps what it must keep.
 #include "fuzzcheck.h"
 #include "legacytext.h"
+#include "memoryfile.h"
 #include "tagreader.h"
 
 #include <QByteArray>
@@ -11,9 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
 
@@ -43,19 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckTextDecoding(bytes.left(256));
 
     // A file in memory: a regular file to the reader, named by its /proc path.
-    const int fd = ::memfd_create("tags", MFD_CLOEXEC);
-    Check(fd >= 0, "a file in memory can be made");
-    std::size_t written = 0;
-    while (written < size) {
-        const ssize_t n = ::write(fd, data + written, size - written);
-        Check(n > 0, "the file in memory takes the bytes");
-        written += static_cast<std::size_t>(n);
-    }
-    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    const MemoryFile file("tags", data, size);
+    const std::string& path = file.Path();
     const tags::TrackTags read = tags::ReadTags(QByteArray::fromStdString(path), kMaxPicture);
     Check(read.picture.size() <= kMaxPicture, "a picture over the limit is left out");
     Check(!(read.pictureSkipped && !read.picture.isEmpty()), "a skipped picture is not given");
     Check(read.trackNumber >= 0, "a track number is never negative");
-    ::close(fd);
     return 0;
 }

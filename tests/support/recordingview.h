@@ -12,7 +12,7 @@
 
 // A PlayerView without widgets that records what the core does to the bar: the combo items and
 // selection, the enabled state of each control id, every title set and every message box shown.
-// The combo box behaves like the platform's drop-down list: adding an item selects nothing, and
+// The combo box behaves like the bar's track list: adding an item selects nothing, and
 // selecting an index outside the items selects none. Controls never touched count as enabled,
 // as a freshly created widget is.
 class RecordingView : public PlayerView {
