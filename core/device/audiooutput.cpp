@@ -6,14 +6,14 @@
 
 #include <QByteArray>
 
-std::unique_ptr<AudioBackend> ChooseAudioBackend(std::function<void(double)> volumeChanged) {
+std::unique_ptr<AudioBackend> ChooseAudioBackend(AudioEvents events) {
     const QByteArray forced = qgetenv("LUMBRA_AUDIO");
     if (forced == "sdl") {
         qCInfo(lcDevice, "audio output: SDL (LUMBRA_AUDIO=sdl)");
         return std::make_unique<SdlBackend>();
     }
     std::string reason;
-    auto pulse = std::make_unique<PulseBackend>(std::move(volumeChanged), &reason);
+    auto pulse = std::make_unique<PulseBackend>(std::move(events), &reason);
     if (pulse->Connected()) {
         qCInfo(lcDevice, "audio output: PulseAudio protocol, server %s (%s)",
                pulse->ServerName().c_str(),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,6 +27,10 @@ public:
     virtual bool Lost() const = 0;
     virtual int Rate() const = 0;
     virtual int Channels() const = 0;
+    // How much to keep queued while playing, and how little may be left before the worker tops
+    // it up again: the worker wakes once each time the difference has played.
+    virtual std::chrono::milliseconds Ahead() const { return std::chrono::seconds(1); }
+    virtual std::chrono::milliseconds Refill() const { return Ahead() / 2; }
     // Frames still heard after QueuedFrames() has run dry (a device buffer it does not count).
     virtual int BufferFrames() const { return 0; }
     // A held output keeps its queue and goes on from the very next sample when resumed; it costs
@@ -54,7 +59,15 @@ public:
     virtual void SetVolume(double volume) = 0;
 };
 
+// What an audio system tells the device, on a thread of its own.
+struct AudioEvents {
+    // The desktop's mixer changed the volume of a stream.
+    std::function<void(double)> volumeChanged;
+    // An output failed (its stream killed, the server gone): the worker should look at once
+    // rather than at its next pump.
+    std::function<void()> outputFailed;
+};
+
 // The output on the PulseAudio protocol when a server answers (or LUMBRA_AUDIO=pulse), else
-// SDL's (or LUMBRA_AUDIO=sdl); one line on stderr says which and why. volumeChanged is called
-// on a thread of the audio system when the desktop's mixer changed the volume of a stream.
-std::unique_ptr<AudioBackend> ChooseAudioBackend(std::function<void(double)> volumeChanged);
+// SDL's (or LUMBRA_AUDIO=sdl); one line on stderr says which and why.
+std::unique_ptr<AudioBackend> ChooseAudioBackend(AudioEvents events);

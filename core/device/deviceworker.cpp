@@ -107,7 +107,7 @@ std::int64_t DeviceWorker::Call(Request request) {
 
 // Worker thread.
 void DeviceWorker::Run() {
-    m_backend = ChooseAudioBackend(m_volumeChanged);
+    m_backend = ChooseAudioBackend({m_volumeChanged, [this] { PumpNow(); }});
     m_pool = std::make_unique<OutputPool>(*m_backend, m_outputLinger);
     // Connect to the audio server and open an output for the most common format while the
     // player builds its window, so that its first play sounds at once. Failing here is not an
@@ -148,10 +148,11 @@ void DeviceWorker::Run() {
         }
         if (m_quit)
             break;
+        m_pumpNow = false;
         lock.unlock();
         const std::chrono::milliseconds sleep = PumpAll();
         lock.lock();
-        if (!m_requests.empty() || m_quit || m_volume)
+        if (!m_requests.empty() || m_quit || m_volume || m_pumpNow)
             continue;
         if (sleep.count() > 0)
             m_wake.wait_for(lock, sleep);
@@ -164,6 +165,14 @@ void DeviceWorker::Run() {
     m_pool.reset();
     m_backend.reset();
     SdlBackend::EndThread();
+}
+
+void DeviceWorker::PumpNow() {
+    {
+        std::lock_guard guard(m_mutex);
+        m_pumpNow = true;
+    }
+    m_wake.notify_one();
 }
 
 // Worker thread.

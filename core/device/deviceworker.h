@@ -84,6 +84,8 @@ private:
     // Pumps every playing file and expires the kept output; returns how long the worker may
     // sleep (0: until woken).
     std::chrono::milliseconds PumpAll();
+    // Any thread: an output failed; the next pump comes at once and reports it.
+    void PumpNow();
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -91,6 +93,7 @@ private:
     std::deque<std::shared_ptr<Request>> m_requests;
     bool m_quit = false;
     std::optional<double> m_volume; // set and not yet applied
+    bool m_pumpNow = false;         // an output failed: pump before sleeping again
 
     const std::chrono::milliseconds m_outputLinger;
     std::function<void(std::vector<Report>)> m_reportsReady;

@@ -9,9 +9,6 @@
 namespace {
 
 constexpr std::size_t kChunkFrames = 4608; // four MPEG-1 layer III frames
-// Keep a second queued: the worker wakes about twice a second to top it up. A pause corks or
-// pauses the output and a stop empties it, so the length delays neither.
-constexpr int kAheadDivisor = 1;
 constexpr std::chrono::milliseconds kMinimumPump{10};
 // While the file system keeps the decoder waiting, pump this often to see whether it answered.
 constexpr std::chrono::milliseconds kStarvedPump{50};
@@ -75,7 +72,8 @@ int PlaybackSession::Play(std::uint64_t serial) {
     m_output->SetTitle(m_title);
     m_state = State::Playing;
     // The first block starts the sound; the pump that follows at once queues the rest.
-    m_failure = FillOutput(1); // reported by the next pump, as a failure part-way would be
+    m_failure =
+        FillOutput(1, 1, nullptr); // reported by the next pump, as a failure part-way would be
     if (m_failure != 0)
         return mcierror::kNone;
     m_output->Resume(); // an output still playing a tail goes on, with these samples behind it
@@ -127,7 +125,8 @@ int PlaybackSession::Seek(std::int64_t frame) {
     if (!feeding)
         return error;
     if (m_failure == 0)
-        m_failure = FillOutput(1); // as in Play: the next pump reports it and queues the rest
+        m_failure =
+            FillOutput(1, 1, nullptr); // as in Play: the next pump reports it and queues the rest
     m_output->Resume();
     return error;
 }
@@ -141,11 +140,14 @@ std::int64_t PlaybackSession::PositionFrames() const {
 
 // What is missing is decoded first and queued in one piece: the output is asked once how much
 // it holds and written once, so that the audio server is woken once per pump.
-int PlaybackSession::FillOutput(std::int64_t ahead) {
+int PlaybackSession::FillOutput(std::int64_t ahead, std::int64_t most, std::int64_t* queued) {
     m_starved = false;
+    const std::int64_t before = m_output->QueuedFrames();
+    if (queued)
+        *queued = before;
     if (m_decoderDone)
         return mcierror::kNone;
-    const std::int64_t missing = ahead - m_output->QueuedFrames();
+    const std::int64_t missing = std::min(ahead - before, most);
     const auto channels = static_cast<std::size_t>(m_decoder.Channels());
     std::size_t filled = 0; // frames decoded into m_buffer
     int error = mcierror::kNone;
@@ -174,6 +176,8 @@ int PlaybackSession::FillOutput(std::int64_t ahead) {
         qCWarning(lcDevice, "the audio output refused the samples");
         return mcierror::kHardware;
     }
+    if (queued)
+        *queued = before + static_cast<std::int64_t>(filled);
     return error;
 }
 
@@ -214,11 +218,15 @@ PlaybackSession::PumpResult PlaybackSession::Pump() {
     }
     if (m_output->Lost())
         return Fail(mcierror::kHardware);
-    const int failure = m_failure != 0 ? m_failure : FillOutput(m_decoder.Rate() / kAheadDivisor);
+    const int rate = m_decoder.Rate();
+    const std::int64_t ahead = rate * m_output->Ahead().count() / 1000;
+    const std::int64_t refill = rate * m_output->Refill().count() / 1000;
+    std::int64_t queued = 0;
+    // At most what a top-up writes in the steady state, so that the first one after a start
+    // needs no larger buffer.
+    const int failure = m_failure != 0 ? m_failure : FillOutput(ahead, ahead - refill, &queued);
     if (failure != 0)
         return Fail(failure);
-    const std::int64_t queued = m_output->QueuedFrames();
-    const int rate = m_decoder.Rate();
     if (m_starved) {
         // What was queued plays on while the file's bytes are awaited.
         if (queued == 0 && m_decoder.Stalled() >= kStallLimit) {
@@ -241,9 +249,9 @@ PlaybackSession::PumpResult PlaybackSession::Pump() {
                                    std::chrono::ceil<std::chrono::milliseconds>(m_tailEnd - now));
         return result;
     }
-    // At the end of the file, come back when only the lead is left; before it, when about
-    // half of the queued audio has been played.
-    const std::int64_t untilNext = m_decoderDone ? queued - lead : queued / 2;
+    // At the end of the file, come back when only the lead is left; before it, when only what
+    // the output wants left at a top-up is.
+    const std::int64_t untilNext = m_decoderDone ? queued - lead : queued - refill;
     result.nextPump = std::max(kMinimumPump, FramesToMs(untilNext, rate));
     return result;
 }

@@ -82,9 +82,10 @@ public:
 private:
     enum class State { Idle, Playing, Tail };
 
-    // Decodes until at least ahead frames are queued (or the file ends); 0, or the mcierror
-    // code of what failed.
-    [[nodiscard]] int FillOutput(std::int64_t ahead);
+    // Decodes until at least ahead frames are queued (or the file ends), at most most frames
+    // at once; 0, or the mcierror code of what failed. queued, when given, receives the frames
+    // queued after it.
+    [[nodiscard]] int FillOutput(std::int64_t ahead, std::int64_t most, std::int64_t* queued);
     PumpResult Fail(int error);
 
     OutputPool& m_pool;

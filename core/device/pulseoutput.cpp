@@ -9,11 +9,19 @@ namespace {
 constexpr char kAppName[] = "Lumbra";
 // How long any answer of the server may take; a server that takes longer is taken as gone.
 constexpr std::chrono::milliseconds kAnswerLimit{1000};
-// The server's buffer: long enough that its requests wake the process a few times a second;
-// a pause corks and a stop flushes, so its length delays neither.
-constexpr pa_usec_t kTargetUsec = 400 * PA_USEC_PER_MSEC;
-constexpr pa_usec_t kRefillUsec = 200 * PA_USEC_PER_MSEC;
+// The server's buffer, which the worker keeps filled: it is topped up when a second is left,
+// and the server asks for more as often, so that the process wakes seldom while playing. A
+// pause corks and a stop flushes, so its length delays neither.
+constexpr std::chrono::milliseconds kTarget{3000};
+constexpr std::chrono::milliseconds kRefill{1000};
+constexpr pa_usec_t kTargetUsec = kTarget.count() * PA_USEC_PER_MSEC;
+constexpr pa_usec_t kRequestUsec = (kTarget - kRefill).count() * PA_USEC_PER_MSEC;
 constexpr pa_usec_t kPrebufUsec = 10 * PA_USEC_PER_MSEC;
+// What is queued is counted from the server's last answer, the frames written since and the
+// time gone by while playing; the server is asked again when that answer is this old, or when
+// so little is left that the end of the play is near and must be timed exactly.
+constexpr std::chrono::seconds kAnswerKept{30};
+constexpr pa_usec_t kAskBelowUsec = 500 * PA_USEC_PER_MSEC;
 
 // The loop's lock for a scope; callbacks run with it already held on the loop's own thread.
 class LoopLock {
@@ -39,8 +47,11 @@ void Unref(pa_operation* operation) {
         pa_operation_unref(operation);
 }
 
-void OnStreamState(pa_stream* /*stream*/, void* backend) {
-    static_cast<PulseBackend*>(backend)->Signal();
+void OnStreamState(pa_stream* stream, void* backend) {
+    auto* self = static_cast<PulseBackend*>(backend);
+    self->Signal();
+    if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream)))
+        self->Failed();
 }
 
 struct Answer {
@@ -67,8 +78,8 @@ void CloseStream(pa_stream* stream) {
 
 } // namespace
 
-PulseBackend::PulseBackend(std::function<void(double)> volumeChanged, std::string* error)
-    : m_loop(pa_threaded_mainloop_new()), m_volumeChanged(std::move(volumeChanged)) {
+PulseBackend::PulseBackend(AudioEvents events, std::string* error)
+    : m_loop(pa_threaded_mainloop_new()), m_events(std::move(events)) {
     pa_threaded_mainloop_set_name(m_loop, "lumbra-pulse");
     if (pa_threaded_mainloop_start(m_loop) < 0) {
         *error = "cannot start libpulse's thread";
@@ -192,7 +203,7 @@ std::unique_ptr<AudioOutput> PulseBackend::Open(int rate, int channels, std::str
     buffer.maxlength = static_cast<std::uint32_t>(-1);
     buffer.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kTargetUsec, &spec));
     buffer.prebuf = static_cast<std::uint32_t>(pa_usec_to_bytes(kPrebufUsec, &spec));
-    buffer.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(kRefillUsec, &spec));
+    buffer.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(kRequestUsec, &spec));
     buffer.fragsize = static_cast<std::uint32_t>(-1);
     pa_cvolume volume;
     pa_cvolume_set(&volume, spec.channels, m_volume);
@@ -246,8 +257,16 @@ void PulseBackend::SetVolume(double volume) {
         ApplyVolume(output->m_stream);
 }
 
-void PulseBackend::OnContextState(pa_context* /*context*/, void* self) {
-    static_cast<PulseBackend*>(self)->Signal();
+void PulseBackend::Failed() {
+    if (m_events.outputFailed)
+        m_events.outputFailed();
+}
+
+void PulseBackend::OnContextState(pa_context* context, void* self) {
+    auto* backend = static_cast<PulseBackend*>(self);
+    backend->Signal();
+    if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context)))
+        backend->Failed();
 }
 
 // Loop thread: a stream changed; when it is ours, read its volume.
@@ -294,8 +313,8 @@ void PulseBackend::OnSinkInputInfo(pa_context* /*context*/, const pa_sink_input_
         if (StreamReady(output->m_stream) && pa_stream_get_index(output->m_stream) != info->index)
             backend->ApplyVolume(output->m_stream);
     }
-    if (backend->m_volumeChanged)
-        backend->m_volumeChanged(std::min(1.0, pa_sw_volume_to_linear(volume)));
+    if (backend->m_events.volumeChanged)
+        backend->m_events.volumeChanged(std::min(1.0, pa_sw_volume_to_linear(volume)));
 }
 
 PulseOutput::PulseOutput(PulseBackend& backend, pa_stream* stream, int rate, int channels)
@@ -324,8 +343,19 @@ bool PulseOutput::Queue(const std::int16_t* samples, std::size_t frames) {
         m_heldBack.insert(m_heldBack.end(), samples, samples + count);
         return true;
     }
-    return pa_stream_write(m_stream, samples, count * sizeof(std::int16_t), nullptr, 0,
-                           PA_SEEK_RELATIVE) == 0;
+    if (pa_stream_write(m_stream, samples, count * sizeof(std::int16_t), nullptr, 0,
+                        PA_SEEK_RELATIVE) != 0)
+        return false;
+    m_writtenSinceAnchor += static_cast<std::int64_t>(frames);
+    return true;
+}
+
+std::chrono::milliseconds PulseOutput::Ahead() const {
+    return kTarget;
+}
+
+std::chrono::milliseconds PulseOutput::Refill() const {
+    return kRefill;
 }
 
 std::int64_t PulseOutput::QueuedFrames() const {
@@ -334,10 +364,34 @@ std::int64_t PulseOutput::QueuedFrames() const {
         return m_lastQueued;
     if (!m_heldBack.empty())
         return static_cast<std::int64_t>(m_heldBack.size()) / m_channels;
+    if (m_anchored) {
+        const auto now = std::chrono::steady_clock::now();
+        const auto age = now - m_anchorTime;
+        const std::int64_t played =
+            m_corked ? 0
+                     : std::chrono::duration_cast<std::chrono::microseconds>(age).count() * m_rate /
+                           1000000;
+        const std::int64_t queued = m_anchorQueued + m_writtenSinceAnchor - played;
+        const auto askBelow = static_cast<std::int64_t>(kAskBelowUsec * m_rate / PA_USEC_PER_SEC);
+        if (age < kAnswerKept && queued >= askBelow) {
+            m_lastQueued = queued;
+            return queued;
+        }
+    }
+    if (!AskQueued())
+        return m_lastQueued;
+    m_anchored = true;
+    m_anchorQueued = ReadLatency();
+    m_anchorTime = std::chrono::steady_clock::now();
+    m_writtenSinceAnchor = 0;
+    return m_anchorQueued;
+}
+
+bool PulseOutput::AskQueued() const {
     Answer answer{&m_backend};
     pa_operation* update = pa_stream_update_timing_info(m_stream, OnStreamAnswer, &answer);
     if (!update)
-        return m_lastQueued;
+        return false;
     const bool answered =
         m_backend.Wait([&] { return answer.done || !StreamReady(m_stream); }, kAnswerLimit);
     if (!answered) {
@@ -346,9 +400,7 @@ std::int64_t PulseOutput::QueuedFrames() const {
         m_backend.DropContext(); // the next output connects anew
     }
     pa_operation_unref(update);
-    if (!answered || !StreamReady(m_stream))
-        return m_lastQueued;
-    return ReadLatency();
+    return answered && StreamReady(m_stream);
 }
 
 std::int64_t PulseOutput::ReadLatency() const {
@@ -365,6 +417,7 @@ void PulseOutput::Uncork() {
     if (m_corked)
         Unref(pa_stream_cork(m_stream, 0, nullptr, nullptr));
     m_corked = false;
+    m_anchored = false; // the server starts reading when it takes the uncork
     // Starts at once with whatever is written, however little.
     Unref(pa_stream_trigger(m_stream, nullptr, nullptr));
 }
@@ -391,6 +444,7 @@ void PulseOutput::Hold() {
     if (!m_corked && StreamReady(m_stream))
         Unref(pa_stream_cork(m_stream, 1, nullptr, nullptr));
     m_corked = true;
+    m_anchored = false; // it stops reading when it takes the cork
 }
 
 void PulseOutput::Clear() {
@@ -399,6 +453,7 @@ void PulseOutput::Clear() {
         Unref(pa_stream_flush(m_stream, nullptr, nullptr));
     m_heldBack.clear();
     m_lastQueued = 0;
+    m_anchored = false;
 }
 
 bool PulseOutput::Lost() const {

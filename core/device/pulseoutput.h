@@ -28,8 +28,8 @@ class PulseOutput;
 class PulseBackend : public AudioBackend {
 public:
     // Starts the loop and connects to the server; error (and false from Connected()) when none
-    // answers. volumeChanged: called on the loop thread when the mixer changed a stream's volume.
-    PulseBackend(std::function<void(double)> volumeChanged, std::string* error);
+    // answers. The events are called on the loop thread, with its lock held.
+    PulseBackend(AudioEvents events, std::string* error);
     ~PulseBackend() override;
     PulseBackend(const PulseBackend&) = delete;
     PulseBackend& operator=(const PulseBackend&) = delete;
@@ -44,6 +44,8 @@ public:
 
     // Loop thread, with the loop's lock: wakes a Wait to check again.
     void Signal();
+    // Loop thread, with the loop's lock: a stream or the context has failed.
+    void Failed();
 
 private:
     friend class PulseOutput;
@@ -67,7 +69,7 @@ private:
 
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
-    std::function<void(double)> m_volumeChanged;
+    AudioEvents m_events;
     pa_volume_t m_volume = PA_VOLUME_NORM;
     bool m_volumeSet = false; // until set, a new stream gets the server's (restored) volume
     std::set<PulseOutput*> m_outputs;
@@ -96,6 +98,8 @@ public:
     int Rate() const override { return m_rate; }
     int Channels() const override { return m_channels; }
     bool KeepsQueueWhenHeld() const override { return true; }
+    std::chrono::milliseconds Ahead() const override;
+    std::chrono::milliseconds Refill() const override;
     void SetTitle(const std::string& title) override;
     bool StartAfter(std::unique_ptr<AudioOutput>& tail) override;
 
@@ -110,6 +114,8 @@ private:
     // How far the tail before is still ahead of the sink's reading, in bytes of this stream.
     std::int64_t TailBytesAhead();
     std::int64_t ReadLatency() const;
+    // Asks the server how much is queued; false when it did not answer.
+    bool AskQueued() const;
     static void OnPredecessorDrained(pa_stream* stream, int success, void* self);
 
     PulseBackend& m_backend;
@@ -119,8 +125,13 @@ private:
     bool m_corked = true;
     mutable bool m_stalled = false;        // the server did not answer in time
     mutable std::int64_t m_lastQueued = 0; // what QueuedFrames() found last
-    bool m_started = false;                // resumed once
-    std::vector<std::int16_t> m_heldBack;  // queued before the first resume behind a tail
-    pa_stream* m_predecessor = nullptr;    // the tail before, of another format, draining
+    // What the server last said was queued, and when; frames written since count on it.
+    mutable bool m_anchored = false;
+    mutable std::int64_t m_anchorQueued = 0;
+    mutable std::chrono::steady_clock::time_point m_anchorTime;
+    mutable std::int64_t m_writtenSinceAnchor = 0;
+    bool m_started = false;               // resumed once
+    std::vector<std::int16_t> m_heldBack; // queued before the first resume behind a tail
+    pa_stream* m_predecessor = nullptr;   // the tail before, of another format, draining
     pa_operation* m_drain = nullptr;
 };

@@ -32,6 +32,10 @@ protected:
         return WaitUntil([&] { return m_server.RecordedFrames() >= from + frames; });
     }
 
+    std::int64_t HeardFrames() const {
+        return static_cast<std::int64_t>(WithoutSilence(m_server.Recorded(), 2).size() / 2);
+    }
+
     // Waits until count frames that are not silent have been heard.
     std::vector<std::int16_t> WaitForHeard(std::size_t frames) {
         std::vector<std::int16_t> heard;
@@ -112,6 +116,41 @@ TEST_F(DevicePulse, TheWholeFileIsHeardFromItsFirstSample) {
     ASSERT_FALSE(heard.empty());
     EXPECT_EQ(heard.front(), reference.front());
     EXPECT_TRUE(heard == reference) << heard.size() << " samples heard of " << reference.size();
+}
+
+// While playing, the position the device gives follows what the sink renders: it is counted
+// between the server's answers, which come seldom, and must neither stand still nor run ahead,
+// also after a pause.
+TEST_F(DevicePulse, ThePositionWhilePlayingFollowsWhatIsHeard) {
+    Mpg123MediaDevice device;
+    Open(device, "rising.mp3");
+    std::int64_t worstBehind = 0;
+    std::int64_t worstAhead = 0;
+    // Reads the position until frames have been heard, keeping how far it was off.
+    const auto followUntil = [&](std::int64_t frames) {
+        return WaitUntil([&] {
+            const std::int64_t before = HeardFrames();
+            const std::int64_t position = PositionMs(device) * kRate / 1000;
+            const std::int64_t after = HeardFrames();
+            worstBehind = std::max(worstBehind, before - position);
+            worstAhead = std::max(worstAhead, position - after);
+            return before >= frames;
+        });
+    };
+    NoticeRecorder window;
+    Send(device, "play mp_dev notify", &window);
+    ASSERT_TRUE(followUntil(kRate));
+    Send(device, "stop mp_dev");
+    const std::int64_t paused = PositionMs(device); // as a media widget asks, while paused
+    ASSERT_TRUE(WaitForRendered(m_server.RecordedFrames(), kRate * 3 / 2));
+    EXPECT_EQ(PositionMs(device), paused);
+    Send(device, "play mp_dev notify", &window);
+    // Past the first top-up of the server's buffer after the resume.
+    ASSERT_TRUE(followUntil(4 * kRate));
+    // The sink renders in blocks of a few milliseconds and the recording is read a little after
+    // them: behind by a tenth of a second, or ahead by half a second, is a count gone wrong.
+    EXPECT_LE(worstBehind, kRate / 10);
+    EXPECT_LE(worstAhead, kRate / 2);
 }
 
 // Where the pause comes: half a second into the two seconds of the sweep, or in its last second,
