@@ -3,8 +3,8 @@
 #include <dlfcn.h>
 
 #include <atomic>
-#include <optional>
 #include <mutex>
+#include <optional>
 
 namespace {
 
