@@ -7,7 +7,24 @@
 
 #include <cstdio>
 
+#include <malloc.h>
+
+namespace {
+
+// One malloc arena for every thread, unless MALLOC_ARENA_MAX says otherwise. The player's few
+// threads allocate little, and rarely; an arena of each one's own keeps what it freed resident
+// (some 0.3 MB while playing).
+void ShareOneMallocArena() {
+#ifdef M_ARENA_MAX
+    if (qEnvironmentVariableIsEmpty("MALLOC_ARENA_MAX"))
+        mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    ShareOneMallocArena(); // before any thread starts
     QList<QByteArray> args;
     for (int i = 0; i < argc; ++i)
         args.push_back(QByteArray(argv[i]));

@@ -46,6 +46,8 @@ fi
 deb=$(ls "$build"/lumbra_*.deb)
 check "the package depends on the Japanese font" \
     bash -c 'dpkg-deb -f "$1" Depends | grep -q "fonts-ipafont-gothic"' _ "$deb"
+check "the package depends on SDL2, which the fallback output loads" \
+    bash -c 'dpkg-deb -f "$1" Depends | grep -q "libsdl2-2.0-0"' _ "$deb"
 check "the package holds the desktop entry" \
     bash -c 'dpkg-deb -c "$1" | grep -q "usr/share/applications/$2.desktop"' _ "$deb" "$id"
 check "the package holds the copyright file" \

@@ -26,6 +26,10 @@ constexpr off_t kRefillBelow = kAhead / 2;
 constexpr off_t kTail = 128;         // an ID3v1 tag, which the decoder looks for at its open
 constexpr off_t kBehind = 64 * 1024; // keep this much behind it, for a step back
 constexpr int kOpenPending = -1;
+// The most the window holds: what is kept behind before a read drops it, what is read ahead,
+// and the last block read past that. Reserved at the open, so that the window never grows by
+// doubling (a 512 KB buffer copied from a 256 KB one at the peak of a play).
+constexpr off_t kWindowMost = 2 * kBehind + kAhead + 2 * static_cast<off_t>(kBlock);
 
 // Opens without blocking (a FIFO has no writer) and keeps the descriptor only for a regular
 // file, so that no path can hang or reach a device node.
@@ -119,6 +123,7 @@ void FileReader::ReadAhead(const std::shared_ptr<Shared>& shared, const std::str
     }
     s.openError = mcierror::kNone;
     s.openedSize = size;
+    s.window.reserve(static_cast<std::size_t>(std::min(size, kWindowMost)));
     s.changed.notify_all();
     // The decoder's open looks at the end of the file, then reads from the start: the end is
     // read first and kept apart, so that the window need not move there and back.

@@ -1,6 +1,6 @@
 #include "sdloutput.h"
 
-#include <SDL.h>
+#include "sdllibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +14,11 @@ std::mutex& SdlLock() {
 }
 
 int g_openOutputs = 0; // guarded by SdlLock()
+
+// SDL's functions where SDL's audio subsystem is held or an output is open: loaded by then.
+const SdlLibrary& Sdl() {
+    return *LoadedSdlLibrary();
+}
 
 // The largest power of two of at most a fortieth of a second (1024 frames at 44.1 kHz): a pause
 // or a stop is heard within about one buffer, and SDL's thread wakes some 43 times a second while
@@ -37,21 +42,25 @@ void SdlBackend::Release() {
     if (!m_held)
         return;
     std::lock_guard guard(SdlLock());
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    Sdl().QuitSubSystem(SDL_INIT_AUDIO);
     m_held = false;
 }
 
 void SdlBackend::EndThread() {
-    SDL_TLSCleanup();
+    if (const SdlLibrary* sdl = LoadedSdlLibrary())
+        sdl->TLSCleanup();
 }
 
 bool SdlBackend::Acquire(std::string* error) {
     if (m_held)
         return true;
+    const SdlLibrary* sdl = LoadSdlLibrary(error);
+    if (sdl == nullptr)
+        return false;
     std::lock_guard guard(SdlLock());
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        *error = SDL_GetError();
+    sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        *error = sdl->GetError();
         return false;
     }
     m_held = true;
@@ -81,16 +90,16 @@ std::unique_ptr<AudioOutput> SdlBackend::Open(int rate, int channels, std::strin
         SDL_AudioSpec obtained{};
         std::lock_guard guard(SdlLock());
         // No changes allowed: SDL converts our format to the hardware's itself.
-        const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+        const SDL_AudioDeviceID device = Sdl().OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
         if (device != 0) {
             ++g_openOutputs;
             return std::make_unique<SdlOutput>(device, rate, channels, obtained.samples, m_gain);
         }
-        *error = SDL_GetError();
+        *error = Sdl().GetError();
         if (g_openOutputs != 0)
             return nullptr;
         // The audio server may have gone away and come back since SDL connected.
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        Sdl().QuitSubSystem(SDL_INIT_AUDIO);
         m_held = false;
     }
     return nullptr;
@@ -108,7 +117,7 @@ SdlOutput::SdlOutput(std::uint32_t device, int rate, int channels, int bufferFra
 
 SdlOutput::~SdlOutput() {
     std::lock_guard guard(SdlLock());
-    SDL_CloseAudioDevice(m_device);
+    Sdl().CloseAudioDevice(m_device);
     --g_openOutputs;
 }
 
@@ -122,30 +131,30 @@ bool SdlOutput::Queue(const std::int16_t* samples, std::size_t frames) {
         samples = m_scaled.data();
     }
     const std::size_t bytes = count * sizeof(std::int16_t);
-    return SDL_QueueAudio(m_device, samples, static_cast<Uint32>(bytes)) == 0;
+    return Sdl().QueueAudio(m_device, samples, static_cast<Uint32>(bytes)) == 0;
 }
 
 std::int64_t SdlOutput::QueuedFrames() const {
     const std::size_t frameBytes = static_cast<std::size_t>(m_channels) * sizeof(std::int16_t);
-    return static_cast<std::int64_t>(SDL_GetQueuedAudioSize(m_device) / frameBytes);
+    return static_cast<std::int64_t>(Sdl().GetQueuedAudioSize(m_device) / frameBytes);
 }
 
 void SdlOutput::Resume() {
     if (m_paused)
-        SDL_PauseAudioDevice(m_device, 0);
+        Sdl().PauseAudioDevice(m_device, 0);
     m_paused = false;
 }
 
 void SdlOutput::Hold() {
     if (!m_paused)
-        SDL_PauseAudioDevice(m_device, 1);
+        Sdl().PauseAudioDevice(m_device, 1);
     m_paused = true;
 }
 
 void SdlOutput::Clear() {
-    SDL_ClearQueuedAudio(m_device);
+    Sdl().ClearQueuedAudio(m_device);
 }
 
 bool SdlOutput::Lost() const {
-    return SDL_GetAudioDeviceStatus(m_device) == SDL_AUDIO_STOPPED;
+    return Sdl().GetAudioDeviceStatus(m_device) == SDL_AUDIO_STOPPED;
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 ScopedEnvironment::ScopedEnvironment(const char* name, const QByteArray& value)
     : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name)) {
@@ -73,6 +74,14 @@ void SendTheNextTrack(MediaDevice& device, const std::string& path, QObject* win
     EXPECT_EQ(device.SendString("capability mp_dev can play wait", &reply, 255, window), 0);
     EXPECT_EQ(device.SendString("capability mp_dev can play wait", &reply, 255, window), 0);
     EXPECT_EQ(device.SendString("play mp_dev notify", &reply, 255, window), 0);
+}
+
+void PlayFixtureToTheEnd(MediaDevice& device, std::string_view name) {
+    ASSERT_EQ(device.SendString(QuotedOpen(FixturePath(name)), nullptr, 0, nullptr), 0);
+    NoticeRecorder window;
+    ASSERT_EQ(device.SendString("play mp_dev notify", nullptr, 0, &window), 0);
+    ASSERT_TRUE(window.WaitForNotices(1));
+    EXPECT_EQ(window.Codes(), std::vector<int>{mcinotify::kSuccessful});
 }
 
 std::string QuotedOpen(std::string_view path) {

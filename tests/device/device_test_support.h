@@ -62,6 +62,9 @@ class MediaDevice;
 // notices to window. Each is expected to succeed.
 void SendTheNextTrack(MediaDevice& device, const std::string& path, QObject* window);
 
+// Opens the fixture of that name and plays it with notices to its end, expecting each to succeed.
+void PlayFixtureToTheEnd(MediaDevice& device, std::string_view name);
+
 // "open" + the path in quotes (a quote inside written doubled) + " type MPEGVideo alias mp_dev".
 std::string QuotedOpen(std::string_view path);
 

@@ -73,11 +73,7 @@ TEST(DeviceBadFile, AFifoIsRefusedWithoutWaitingForAWriter) {
 
 TEST(DeviceBadFile, TruncatedFilePlaysWhatItHolds) {
     Mpg123MediaDevice device;
-    ASSERT_EQ(device.SendString(QuotedOpen(FixturePath("truncated.mp3")), nullptr, 0, nullptr), 0);
-    NoticeRecorder window;
-    ASSERT_EQ(device.SendString("play mp_dev notify", nullptr, 0, &window), 0);
-    ASSERT_TRUE(window.WaitForNotices(1));
-    EXPECT_EQ(window.Codes(), std::vector<int>{mcinotify::kSuccessful});
+    PlayFixtureToTheEnd(device, "truncated.mp3");
     EXPECT_GT(PositionMs(device), 0);
 }
 
