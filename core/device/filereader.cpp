@@ -25,6 +25,7 @@ constexpr off_t kAhead = 256 * 1024;      // read this far ahead of the position
 constexpr off_t kRefillBelow = kAhead / 2;
 constexpr off_t kTail = 128;         // an ID3v1 tag, which the decoder looks for at its open
 constexpr off_t kBehind = 64 * 1024; // keep this much behind it, for a step back
+
 constexpr int kOpenPending = -1;
 // The most the window holds: what is kept behind before a read drops it, what is read ahead,
 // and the last block read past that. Reserved at the open, so that the window never grows by
@@ -67,8 +68,8 @@ struct FileReader::Shared {
     int openError = kOpenPending;
     std::string openReason;
     off_t openedSize = 0;
-    off_t lastSize = -1; // seen after the end was read
-    bool sizeCheck = false;
+    off_t lastSize = -1;    // seen after the end was read
+    bool sizeCheck = false; // the size is to be looked at again
     std::vector<char> window;
     off_t windowStart = 0;
     off_t position = 0;     // within [windowStart, WindowEnd()], or within the tail once it is read
@@ -155,6 +156,7 @@ void FileReader::ReadAhead(const std::shared_ptr<Shared>& shared, const std::str
             lock.lock();
             s.reading = false;
             s.lastSize = seen;
+            s.changed.notify_all();
             continue;
         }
         s.filling = true;
@@ -205,7 +207,8 @@ ssize_t FileReader::Read(void* buffer, std::size_t size, Clock::time_point deadl
     std::unique_lock lock(m_shared->mutex);
     Shared& s = *m_shared;
     s.changed.wait_until(lock, deadline, [&s] {
-        return !s.InWindow(s.position) || s.position < s.WindowEnd() || s.end || s.failed;
+        return !s.InWindow(s.position) || s.position < s.WindowEnd() || (s.end && !s.sizeCheck) ||
+               s.failed;
     });
     if (!s.InWindow(s.position)) { // in the tail (see Seek)
         const auto count = static_cast<std::size_t>(
@@ -224,15 +227,18 @@ ssize_t FileReader::Read(void* buffer, std::size_t size, Clock::time_point deadl
             s.window.erase(s.window.begin(), s.window.begin() + drop);
             s.windowStart += drop;
         }
-        if (s.end)
-            s.sizeCheck = true; // so that a file cut short is known by the time its end is read
+        // The last of the file has been taken: its size is looked at again before the end is
+        // reported, so that a file cut short under a play is known by then. Only then: the
+        // thread is not woken for each read of the decoder.
+        if (s.end && s.position == s.WindowEnd())
+            s.sizeCheck = true;
         if (s.sizeCheck || s.WantsBlock())
             s.changed.notify_all(); // only the reading thread waits here; wake it when it has work
         return static_cast<ssize_t>(count);
     }
-    if (s.end)
+    if (s.end && !s.sizeCheck)
         return 0;
-    errno = s.failed ? EIO : EAGAIN;
+    errno = s.failed ? EIO : EAGAIN; // at the end, until the size has been looked at
     return -1;
 }
 
@@ -269,7 +275,7 @@ bool FileReader::Ready(std::size_t bytes) const {
     std::lock_guard guard(m_shared->mutex);
     const Shared& s = *m_shared;
     return !s.InWindow(s.position) || s.WindowEnd() - s.position >= static_cast<off_t>(bytes) ||
-           s.end || s.failed;
+           (s.end && !s.sizeCheck) || s.failed;
 }
 
 FileReader::Clock::duration FileReader::Stalled() const {
