@@ -25,7 +25,6 @@ constexpr off_t kAhead = 256 * 1024;      // read this far ahead of the position
 constexpr off_t kRefillBelow = kAhead / 2;
 constexpr off_t kTail = 128;         // an ID3v1 tag, which the decoder looks for at its open
 constexpr off_t kBehind = 64 * 1024; // keep this much behind it, for a step back
-
 constexpr int kOpenPending = -1;
 // The most the window holds: what is kept behind before a read drops it, what is read ahead,
 // and the last block read past that. Reserved at the open, so that the window never grows by
@@ -68,8 +67,9 @@ struct FileReader::Shared {
     int openError = kOpenPending;
     std::string openReason;
     off_t openedSize = 0;
-    off_t lastSize = -1;    // seen after the end was read
-    bool sizeCheck = false; // the size is to be looked at again
+    off_t lastSize = -1;     // seen after the end was read
+    bool sizeCheck = false;  // the size is to be looked at again
+    bool endChecked = false; // it was, once the decoder was near the end
     std::vector<char> window;
     off_t windowStart = 0;
     off_t position = 0;     // within [windowStart, WindowEnd()], or within the tail once it is read
@@ -156,6 +156,7 @@ void FileReader::ReadAhead(const std::shared_ptr<Shared>& shared, const std::str
             lock.lock();
             s.reading = false;
             s.lastSize = seen;
+            s.endChecked = s.end;
             s.changed.notify_all();
             continue;
         }
@@ -207,8 +208,7 @@ ssize_t FileReader::Read(void* buffer, std::size_t size, Clock::time_point deadl
     std::unique_lock lock(m_shared->mutex);
     Shared& s = *m_shared;
     s.changed.wait_until(lock, deadline, [&s] {
-        return !s.InWindow(s.position) || s.position < s.WindowEnd() || (s.end && !s.sizeCheck) ||
-               s.failed;
+        return !s.InWindow(s.position) || s.position < s.WindowEnd() || s.end || s.failed;
     });
     if (!s.InWindow(s.position)) { // in the tail (see Seek)
         const auto count = static_cast<std::size_t>(
@@ -227,18 +227,13 @@ ssize_t FileReader::Read(void* buffer, std::size_t size, Clock::time_point deadl
             s.window.erase(s.window.begin(), s.window.begin() + drop);
             s.windowStart += drop;
         }
-        // The last of the file has been taken: its size is looked at again before the end is
-        // reported, so that a file cut short under a play is known by then. Only then: the
-        // thread is not woken for each read of the decoder.
-        if (s.end && s.position == s.WindowEnd())
-            s.sizeCheck = true;
-        if (s.sizeCheck || s.WantsBlock())
+        if (s.WantsBlock())
             s.changed.notify_all(); // only the reading thread waits here; wake it when it has work
         return static_cast<ssize_t>(count);
     }
-    if (s.end && !s.sizeCheck)
+    if (s.end)
         return 0;
-    errno = s.failed ? EIO : EAGAIN; // at the end, until the size has been looked at
+    errno = s.failed ? EIO : EAGAIN;
     return -1;
 }
 
@@ -265,17 +260,31 @@ off_t FileReader::Seek(off_t offset, int whence) {
     s.windowStart = target;
     s.position = target;
     s.end = false;
+    s.endChecked = false;
     s.failed = false;
     s.filling = true;
     s.changed.notify_all();
     return target;
 }
 
-bool FileReader::Ready(std::size_t bytes) const {
+// Near the end of the file, the decoder waits once for the thread to look at the file's size
+// again, so that a file cut short under a play is known by the time its end is read; the
+// thread is not woken for each read of the decoder.
+bool FileReader::Ready(std::size_t bytes) {
     std::lock_guard guard(m_shared->mutex);
-    const Shared& s = *m_shared;
-    return !s.InWindow(s.position) || s.WindowEnd() - s.position >= static_cast<off_t>(bytes) ||
-           (s.end && !s.sizeCheck) || s.failed;
+    Shared& s = *m_shared;
+    if (!s.InWindow(s.position) || s.WindowEnd() - s.position >= static_cast<off_t>(bytes) ||
+        s.failed)
+        return true;
+    if (!s.end)
+        return false;
+    if (s.endChecked)
+        return true;
+    if (!s.sizeCheck) {
+        s.sizeCheck = true;
+        s.changed.notify_all();
+    }
+    return false;
 }
 
 FileReader::Clock::duration FileReader::Stalled() const {

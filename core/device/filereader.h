@@ -39,8 +39,9 @@ public:
     off_t Seek(off_t offset, int whence);
 
     // Whether bytes can be read at once: that much is in the window, or the end of the file
-    // or a read error is within it.
-    bool Ready(std::size_t bytes) const;
+    // or a read error is within it. Near the end, not until the thread has looked at the file's
+    // size once more (which this asks for).
+    bool Ready(std::size_t bytes);
     // How long the thread has been waiting for the file system; zero while it is not reading.
     Clock::duration Stalled() const;
     // The file was seen shorter than it was at the open, once its end had been read.

@@ -341,6 +341,8 @@ bool PulseOutput::Queue(const std::int16_t* samples, std::size_t frames) {
     const std::size_t count = frames * static_cast<std::size_t>(m_channels);
     if (m_predecessor && !m_started) { // written when resumed, behind the tail before
         m_heldBack.insert(m_heldBack.end(), samples, samples + count);
+        if (m_resumed) // resumed before anything was queued
+            WriteHeldBack();
         return true;
     }
     if (pa_stream_write(m_stream, samples, count * sizeof(std::int16_t), nullptr, 0,
@@ -424,19 +426,27 @@ void PulseOutput::Uncork() {
 
 void PulseOutput::Resume() {
     LoopLock lock(m_backend.m_loop);
-    if (m_predecessor && !m_started && StreamReady(m_stream)) {
-        // Behind the tail of another stream, the first samples are written as far into this
-        // one as that tail still has to be read by the sink, just before both go on: the gap
-        // reads as silence, and both are read at the same pace, so this stream's sound begins
-        // as the tail ends.
-        const std::int64_t offset = TailBytesAhead();
-        if (!m_heldBack.empty())
-            pa_stream_write(m_stream, m_heldBack.data(), m_heldBack.size() * sizeof(std::int16_t),
-                            nullptr, offset, PA_SEEK_RELATIVE);
-        m_heldBack.clear();
+    if (!m_started) {
+        if (m_predecessor && m_heldBack.empty())
+            m_resumed = true; // the first samples queued go behind the tail
+        else
+            WriteHeldBack();
     }
-    m_started = true;
     Uncork();
+}
+
+// Behind the tail of another stream, the first samples are written as far into this one as
+// that tail still has to be read by the sink, just as both go on: the gap reads as silence, and
+// both are read at the same pace, so this stream's sound begins as the tail ends. A tail that
+// has played out already leaves nothing to skip.
+void PulseOutput::WriteHeldBack() {
+    if (!m_heldBack.empty() && StreamReady(m_stream)) {
+        const std::int64_t offset = m_predecessor ? TailBytesAhead() : 0;
+        pa_stream_write(m_stream, m_heldBack.data(), m_heldBack.size() * sizeof(std::int16_t),
+                        nullptr, offset, PA_SEEK_RELATIVE);
+    }
+    m_heldBack.clear();
+    m_started = true;
 }
 
 void PulseOutput::Hold() {

@@ -111,6 +111,8 @@ private:
     // With the lock held.
     void Uncork();
     void EndPredecessor();
+    // Writes what was queued before the first resume, and starts the stream's own writing.
+    void WriteHeldBack();
     // How far the tail before is still ahead of the sink's reading, in bytes of this stream.
     std::int64_t TailBytesAhead();
     std::int64_t ReadLatency() const;
@@ -130,7 +132,8 @@ private:
     mutable std::int64_t m_anchorQueued = 0;
     mutable std::chrono::steady_clock::time_point m_anchorTime;
     mutable std::int64_t m_writtenSinceAnchor = 0;
-    bool m_started = false;               // resumed once
+    bool m_started = false;               // resumed once, with its first samples written
+    bool m_resumed = false;               // resumed before anything was queued behind a tail
     std::vector<std::int16_t> m_heldBack; // queued before the first resume behind a tail
     pa_stream* m_predecessor = nullptr;   // the tail before, of another format, draining
     pa_operation* m_drain = nullptr;
