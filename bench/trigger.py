@@ -2,7 +2,10 @@
 """A resident caller for pause and play, so that no process start lies between a command and the
 moment it is timed. Reads commands from the FIFO IN, one a line, and answers each on the FIFO OUT
 with the position of the recording REC (s16le, 44.1 kHz, stereo, growing in real time) in
-milliseconds at the moment the command went out.
+milliseconds at the moment the command went out. A command goes out just after the recorder has
+written: the recorder writes a fragment at a time (on PipeWire 441 frames every 11.6 ms, two
+quanta), so a position read at any other moment lags what the sink plays by up to a fragment
+more, and that lag would count as part of the time measured.
 
   trigger.py IN OUT REC
   commands:
@@ -21,8 +24,15 @@ BYTES_PER_MS = 44100 * 4 / 1000.0
 
 
 def position(recording):
+    """The recording's length once it has grown (waiting at most 50 ms), in milliseconds."""
     try:
-        return "%d" % (os.stat(recording).st_size / BYTES_PER_MS)
+        before = os.stat(recording).st_size
+        size = before
+        deadline = time.monotonic() + 0.05
+        while size == before and time.monotonic() < deadline:
+            time.sleep(0.0002)
+            size = os.stat(recording).st_size
+        return "%d" % (size / BYTES_PER_MS)
     except OSError:
         return "-"
 
