@@ -9,13 +9,18 @@ namespace {
 constexpr char kAppName[] = "Lumbra";
 // How long any answer of the server may take; a server that takes longer is taken as gone.
 constexpr std::chrono::milliseconds kAnswerLimit{1000};
-// The server's buffer, which the worker keeps filled: it is topped up when a second is left,
-// and the server asks for more as often, so that the process wakes seldom while playing. A
-// pause corks and a stop flushes, so its length delays neither.
+// What the worker keeps queued on the server: it is topped up when a second is left, and the
+// server asks for more only once that much has played, so that the process wakes seldom while
+// playing. A pause corks and a stop flushes, so its length delays neither.
 constexpr std::chrono::milliseconds kTarget{3000};
 constexpr std::chrono::milliseconds kRefill{1000};
-constexpr pa_usec_t kTargetUsec = kTarget.count() * PA_USEC_PER_MSEC;
-constexpr pa_usec_t kRequestUsec = (kTarget - kRefill).count() * PA_USEC_PER_MSEC;
+constexpr pa_usec_t kRequestUsec = kTarget.count() * PA_USEC_PER_MSEC;
+// The stream asks for a short latency of the server's own (PA_STREAM_ADJUST_LATENCY: half of
+// what the target length leaves beyond two requests). On PipeWire that sets the graph's
+// quantum, which a cork and an uncork wait for; without it the quantum would follow the
+// requests' size, the largest there is.
+constexpr pa_usec_t kServerUsec = 5 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t kTargetUsec = 2 * kRequestUsec + 2 * kServerUsec;
 constexpr pa_usec_t kPrebufUsec = 10 * PA_USEC_PER_MSEC;
 // What is queued is counted from the server's last answer, the frames written since and the
 // time gone by while playing; the server is asked again when that answer is this old, or when
@@ -207,8 +212,10 @@ std::unique_ptr<AudioOutput> PulseBackend::Open(int rate, int channels, std::str
     buffer.fragsize = static_cast<std::uint32_t>(-1);
     pa_cvolume volume;
     pa_cvolume_set(&volume, spec.channels, m_volume);
-    if (pa_stream_connect_playback(stream, nullptr, &buffer, PA_STREAM_START_CORKED,
-                                   m_volumeSet ? &volume : nullptr, nullptr) < 0) {
+    const auto flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
+    if (pa_stream_connect_playback(stream, nullptr, &buffer, flags, m_volumeSet ? &volume : nullptr,
+                                   nullptr) < 0) {
         *error = pa_strerror(pa_context_errno(m_context));
         CloseStream(stream);
         return nullptr;
@@ -328,6 +335,7 @@ PulseOutput::~PulseOutput() {
         pa_operation_unref(m_drain);
         m_drain = nullptr;
     }
+    ForgetPlayOut();
     if (m_predecessor)
         CloseStream(m_predecessor);
     if (m_stream)
@@ -338,6 +346,7 @@ bool PulseOutput::Queue(const std::int16_t* samples, std::size_t frames) {
     LoopLock lock(m_backend.m_loop);
     if (m_stalled || !StreamReady(m_stream))
         return false;
+    ForgetPlayOut(); // these samples follow on; the next play-out covers them
     const std::size_t count = frames * static_cast<std::size_t>(m_channels);
     if (m_predecessor && !m_started) { // written when resumed, behind the tail before
         m_heldBack.insert(m_heldBack.end(), samples, samples + count);
@@ -461,6 +470,7 @@ void PulseOutput::Clear() {
     LoopLock lock(m_backend.m_loop);
     if (StreamReady(m_stream))
         Unref(pa_stream_flush(m_stream, nullptr, nullptr));
+    ForgetPlayOut();
     m_heldBack.clear();
     m_lastQueued = 0;
     m_anchored = false;
@@ -529,4 +539,32 @@ std::int64_t PulseOutput::TailBytesAhead() {
 // Loop thread: the tail before has been played; its stream goes.
 void PulseOutput::OnPredecessorDrained(pa_stream* /*stream*/, int /*success*/, void* self) {
     static_cast<PulseOutput*>(self)->EndPredecessor();
+}
+
+// PipeWire's PulseAudio server renders a stream only in whole blocks of its graph: a last part
+// smaller than a block stays in its buffer until the stream is drained. Drained, it renders
+// that part and moves on by a whole block, past what was written: the flush once it has
+// played puts the two ends together again, so that what is queued next is heard from its
+// first sample.
+void PulseOutput::PlayOut() {
+    LoopLock lock(m_backend.m_loop);
+    if (m_playOut || !StreamReady(m_stream))
+        return;
+    m_playOut = pa_stream_drain(m_stream, OnPlayedOut, this);
+}
+
+void PulseOutput::ForgetPlayOut() {
+    if (!m_playOut)
+        return;
+    pa_operation_cancel(m_playOut);
+    pa_operation_unref(std::exchange(m_playOut, nullptr));
+}
+
+// Loop thread: everything queued has been played, and nothing was queued since.
+void PulseOutput::OnPlayedOut(pa_stream* stream, int success, void* self) {
+    auto* output = static_cast<PulseOutput*>(self);
+    Unref(std::exchange(output->m_playOut, nullptr));
+    output->m_anchored = false; // the flush moves what the server counts
+    if (success && StreamReady(stream))
+        Unref(pa_stream_flush(stream, nullptr, nullptr));
 }

@@ -102,6 +102,7 @@ public:
     std::chrono::milliseconds Refill() const override;
     void SetTitle(const std::string& title) override;
     bool StartAfter(std::unique_ptr<AudioOutput>& tail) override;
+    void PlayOut() override;
 
     std::uint32_t SinkInput() const;
 
@@ -119,6 +120,8 @@ private:
     // Asks the server how much is queued; false when it did not answer.
     bool AskQueued() const;
     static void OnPredecessorDrained(pa_stream* stream, int success, void* self);
+    static void OnPlayedOut(pa_stream* stream, int success, void* self);
+    void ForgetPlayOut();
 
     PulseBackend& m_backend;
     pa_stream* m_stream;
@@ -137,4 +140,5 @@ private:
     std::vector<std::int16_t> m_heldBack; // queued before the first resume behind a tail
     pa_stream* m_predecessor = nullptr;   // the tail before, of another format, draining
     pa_operation* m_drain = nullptr;
+    pa_operation* m_playOut = nullptr; // drains what was queued last, with nothing behind it
 };
