@@ -13,6 +13,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// Connections that may wait in the kernel's queue before they are taken, as many as later starts
+// at once could need; a later start that finds it full tries again.
+constexpr int kBacklog = 50;
+
+} // namespace
+
 LocalListener::LocalListener(QObject* parent) : QObject(parent) {}
 
 LocalListener::~LocalListener() {
@@ -38,7 +46,7 @@ bool LocalListener::Listen(const QString& path) {
         close(fd);
         return false;
     }
-    if (chmod(name.constData(), S_IRUSR | S_IWUSR) != 0 || listen(fd, SOMAXCONN) != 0) {
+    if (chmod(name.constData(), S_IRUSR | S_IWUSR) != 0 || listen(fd, kBacklog) != 0) {
         m_error = QString::fromLocal8Bit(std::strerror(errno));
         close(fd);
         unlink(name.constData());
