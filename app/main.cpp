@@ -5,6 +5,7 @@
 
 #include <QtGlobal>
 
+#include <csignal>
 #include <cstdio>
 
 #include <malloc.h>
@@ -25,6 +26,9 @@ void ShareOneMallocArena() {
 
 int main(int argc, char** argv) {
     ShareOneMallocArena(); // before any thread starts
+    // A reader of standard error that has gone, or a peer that left, is an error of that write,
+    // not the end of the player.
+    std::signal(SIGPIPE, SIG_IGN);
     QList<QByteArray> args;
     for (int i = 0; i < argc; ++i)
         args.push_back(QByteArray(argv[i]));

@@ -6,18 +6,18 @@
 
 #include "applog.h"
 #include "instancemessage.h"
+#include "localclient.h"
+#include "localconnection.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QLocalSocket>
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -50,31 +50,27 @@ QString SocketIn(const QString& folder) {
 }
 
 // The user id of the process at the other end of a connected local socket, or -1.
-long CredentialsUid(const QLocalSocket& socket) {
+long CredentialsUid(const LocalConnection& socket) {
     ucred credentials{};
     socklen_t size = sizeof credentials;
-    if (getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED,
-                   &credentials, &size) != 0)
+    if (getsockopt(socket.Descriptor(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
         return -1;
     return static_cast<long>(credentials.uid);
 }
 
-void Drop(QLocalSocket* socket, const QString& why) {
+void Drop(LocalConnection* socket, const QString& why) {
     Warn(why);
-    socket->abort();
+    socket->Abort();
     socket->deleteLater();
 }
 
 } // namespace
 
 SingleInstance::SingleInstance(Place place, QObject* parent)
-    : QObject(parent), m_place(std::move(place)), m_peerUid(CredentialsUid) {
-    // The socket file is closed to other users; TakeConnection checks the peer as well.
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-}
+    : QObject(parent), m_place(std::move(place)), m_peerUid(CredentialsUid) {}
 
 SingleInstance::~SingleInstance() {
-    m_server.close();
+    m_server.Close();
     if (!m_socketFolder.isEmpty()) {
         QFile::remove(RecordPath());
         RemoveOwnSocketFolder();
@@ -161,7 +157,7 @@ bool SingleInstance::Listen() {
     QSaveFile save(RecordPath());
     if (!save.open(QIODevice::WriteOnly) || save.write(folder) != folder.size() || !save.commit()) {
         Warn(QStringLiteral("cannot record the socket folder in %1").arg(RecordPath()));
-        m_server.close();
+        m_server.Close();
         RemoveOwnSocketFolder();
         return false;
     }
@@ -170,10 +166,11 @@ bool SingleInstance::Listen() {
 
 bool SingleInstance::ListenIn(const QString& folder) {
     // Holding the lock, any socket file left there is a crashed run's.
-    QLocalServer::removeServer(SocketIn(folder));
-    if (m_server.listen(SocketIn(folder)))
+    // The socket file is closed to other users; TakeConnection checks the peer as well.
+    QFile::remove(SocketIn(folder));
+    if (m_server.Listen(SocketIn(folder)))
         return true;
-    Warn(QStringLiteral("cannot listen on %1: %2").arg(SocketIn(folder), m_server.errorString()));
+    Warn(QStringLiteral("cannot listen on %1: %2").arg(SocketIn(folder), m_server.ErrorString()));
     return false;
 }
 
@@ -196,50 +193,48 @@ QString SingleInstance::SocketPath() const {
 }
 
 void SingleInstance::StartAccepting() {
-    if (m_accepting || !m_server.isListening())
+    if (m_accepting || !m_server.IsListening())
         return;
     m_accepting = true;
-    connect(&m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = m_server.nextPendingConnection())
+    connect(&m_server, &LocalListener::NewConnection, this, [this] {
+        while (LocalConnection* socket = m_server.NextPendingConnection())
             TakeConnection(socket);
     });
-    while (QLocalSocket* socket = m_server.nextPendingConnection())
+    m_server.StartNotifying();
+    while (LocalConnection* socket = m_server.NextPendingConnection())
         TakeConnection(socket);
 }
 
 void SingleInstance::StopAccepting() {
-    m_server.close();
+    m_server.Close();
 }
 
 std::optional<SingleInstance::Role> SingleInstance::HandOver(const QList<QByteArray>& paths) {
     const QString path = SocketPath();
     if (path.isEmpty())
         return std::nullopt;
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    if (!socket.waitForConnected(kClaimWaitMs))
+    LocalClient socket;
+    if (!socket.Connect(path, kClaimWaitMs))
         return std::nullopt;
-    for (const QByteArray& message : instancemessage::Encode(paths))
-        socket.write(message);
-    QElapsedTimer waited;
-    waited.start();
-    const auto left = [&waited] {
-        return std::max(1, kAnswerWaitMs - static_cast<int>(waited.elapsed()));
-    };
-    while (socket.bytesToWrite() > 0 && waited.elapsed() < kAnswerWaitMs)
-        socket.waitForBytesWritten(left());
-    if (socket.bytesAvailable() == 0)
-        socket.waitForReadyRead(left());
-    if (socket.read(1) != QByteArray(1, kAccepted)) {
+    // One bound for sending the list and having the answer.
+    const QDeadlineTimer deadline(kAnswerWaitMs);
+    bool sent = true;
+    for (const QByteArray& message : instancemessage::Encode(paths)) {
+        if (!socket.Send(message, deadline)) {
+            sent = false;
+            break;
+        }
+    }
+    if (!sent || socket.ReceiveByte(deadline) != kAccepted) {
         Warn(QStringLiteral("the running player did not take the paths"));
         return Role::Failed;
     }
     return Role::HandedOver;
 }
 
-void SingleInstance::TakeConnection(QLocalSocket* socket) {
+void SingleInstance::TakeConnection(LocalConnection* socket) {
     socket->setParent(this);
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &LocalConnection::Disconnected, socket, &QObject::deleteLater);
     if (m_peerUid(*socket) != static_cast<long>(getuid())) {
         Drop(socket, QStringLiteral("dropped a hand-over from another user"));
         return;
@@ -254,13 +249,13 @@ void SingleInstance::TakeConnection(QLocalSocket* socket) {
     auto received = std::make_shared<QByteArray>();
     auto paths = std::make_shared<QList<QByteArray>>();
     const auto take = [this, socket, received, paths, limit] {
-        *received += socket->readAll();
+        *received += socket->ReadAll();
         for (;;) {
             const instancemessage::Decoded decoded = instancemessage::Decode(*received);
             if (decoded.state == instancemessage::State::Incomplete)
                 return;
             if (decoded.state == instancemessage::State::Malformed) {
-                disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+                disconnect(socket, &LocalConnection::ReadyRead, this, nullptr);
                 Drop(socket,
                      QStringLiteral("dropped a malformed hand-over: %1").arg(decoded.problem));
                 return;
@@ -272,19 +267,16 @@ void SingleInstance::TakeConnection(QLocalSocket* socket) {
             limit->start(kReceiveLimitMs);
         }
         limit->stop();
-        disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+        disconnect(socket, &LocalConnection::ReadyRead, this, nullptr);
         if (!received->isEmpty()) {
             Drop(socket, QStringLiteral("dropped a malformed hand-over: bytes after the end"));
             return;
         }
         // The answer is on its way before anything is done with the paths: what they lead to
         // may open a message box, whose event loop must not run inside this socket's notice.
-        socket->write(QByteArray(1, kAccepted));
-        socket->flush();
-        socket->disconnectFromServer();
+        socket->Write(QByteArray(1, kAccepted));
+        socket->CloseWhenWritten();
         QTimer::singleShot(0, this, [this, handed = *paths] { Q_EMIT PathsArrived(handed); });
     };
-    connect(socket, &QLocalSocket::readyRead, this, take);
-    if (socket->bytesAvailable() > 0)
-        take();
+    connect(socket, &LocalConnection::ReadyRead, this, take);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "locallistener.h"
+
 #include <QByteArray>
 #include <QList>
-#include <QLocalServer>
 #include <QObject>
 #include <QString>
 
@@ -10,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-class QLocalSocket;
+class LocalConnection;
 class QLockFile;
 
 // One player per user session. The first start holds a lock file in a folder only the user can
@@ -52,7 +53,7 @@ public:
 
     // The user id of the process at the other end of a connection, or -1. Replaceable so that
     // a test can hand over as another user.
-    using PeerUidSource = std::function<long(const QLocalSocket&)>;
+    using PeerUidSource = std::function<long(const LocalConnection&)>;
     void SetPeerUidSource(PeerUidSource source) { m_peerUid = std::move(source); }
 
 Q_SIGNALS:
@@ -69,11 +70,11 @@ private:
     void RemoveOwnSocketFolder();
     // Some start holds the lock: tries to give it the paths. nullopt when it does not listen.
     std::optional<Role> HandOver(const QList<QByteArray>& paths);
-    void TakeConnection(QLocalSocket* socket);
+    void TakeConnection(LocalConnection* socket);
 
     Place m_place;
     std::unique_ptr<QLockFile> m_lock;
-    QLocalServer m_server;
+    LocalListener m_server;
     QString m_socketFolder; // a folder of our own holding the socket, or empty
     bool m_accepting = false;
     PeerUidSource m_peerUid;

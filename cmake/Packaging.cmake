@@ -18,7 +18,7 @@ if(LUMBRA_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, qt6-qpa-plugins, libqt6svg6, libsdl2-2.0-0")
 else()
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
-        "fonts-ipafont-gothic, qt6-qpa-plugins, libqt6svg6, libqt6widgets6, libqt6dbus6, libqt6network6, libmpg123-0, libpulse0, libsdl2-2.0-0")
+        "fonts-ipafont-gothic, qt6-qpa-plugins, libqt6svg6, libqt6widgets6, libqt6dbus6, libmpg123-0, libpulse0, libsdl2-2.0-0")
 endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 include(CPack)

@@ -48,6 +48,9 @@ check "the package depends on the Japanese font" \
     bash -c 'dpkg-deb -f "$1" Depends | grep -q "fonts-ipafont-gothic"' _ "$deb"
 check "the package depends on SDL2, which the fallback output loads" \
     bash -c 'dpkg-deb -f "$1" Depends | grep -q "libsdl2-2.0-0"' _ "$deb"
+# The one-player socket is the player's own: Qt Network would only cost memory.
+check "the package does not depend on Qt Network" \
+    bash -c '! dpkg-deb -f "$1" Depends | grep -q "libqt6network"' _ "$deb"
 check "the package holds the desktop entry" \
     bash -c 'dpkg-deb -c "$1" | grep -q "usr/share/applications/$2.desktop"' _ "$deb" "$id"
 check "the package holds the copyright file" \

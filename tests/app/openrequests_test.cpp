@@ -4,6 +4,7 @@
 // time.
 #include "bar_support.h"
 
+#include "localconnection.h"
 #include "mcierror.h"
 #include "mediaremote.h"
 #include "mpris.h"
@@ -14,7 +15,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLocalSocket>
 #include <QMessageBox>
 #include <QThread>
 #include <QUrl>
@@ -187,6 +187,19 @@ INSTANTIATE_TEST_SUITE_P(
         OpenCase{"DropPlayAfterDropOn", Source::Drop, 1, "LUM-BRA♪-d-PLAY"}),
     [](const testing::TestParamInfo<OpenCase>& row) { return std::string(row.param.name); });
 
+TEST_F(OpenRequestsTest, APlayerThatTookAHandOverHasNotLoadedQtNetwork) {
+    Start(0);
+    Serve();
+    LaterStart later(place, {});
+    EXPECT_EQ(later.Wait(), SingleInstance::Role::HandedOver);
+    // Its libraries (and theirs) would cost the player memory for a socket it serves itself.
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    EXPECT_TRUE(mapped.contains("libQt6Core")); // the list is read
+    EXPECT_FALSE(mapped.contains("libQt6Network"));
+}
+
 TEST_F(OpenRequestsTest, AFileThatCannotBeReadShowsItsMessageOnceAndTheRestIsAdded) {
     Start(0);
     Serve();
@@ -220,7 +233,7 @@ TEST_F(OpenRequestsTest, AHandOverHasItsAnswerBeforeItsFileMessageOpens) {
     // notice.
     boxes.onShow = [&](QMessageBox&) {
         answeredFirst = later.AnsweredWithout(20000);
-        connectionsLeft = instance.findChildren<QLocalSocket*>().size();
+        connectionsLeft = instance.findChildren<LocalConnection*>().size();
     };
     EXPECT_EQ(later.Wait(), SingleInstance::Role::HandedOver);
     ProcessUntil([&] { return boxes.shown == 1; });

@@ -3,10 +3,13 @@
 // a list of paths are dropped, and no other user can take a hand-over or plant its folder.
 #include "singleinstance.h"
 
+#include "localconnection.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
@@ -15,9 +18,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <functional>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -79,6 +86,19 @@ private:
     bool m_had = false;
 };
 
+// SIGPIPE ends the process, as in the player, until the end of the scope (Qt's local sockets
+// in this test ignore it for the whole process).
+class ScopedDeadlyPipe {
+public:
+    ScopedDeadlyPipe() : m_old(std::signal(SIGPIPE, SIG_DFL)) {}
+    ~ScopedDeadlyPipe() { std::signal(SIGPIPE, m_old); }
+    ScopedDeadlyPipe(const ScopedDeadlyPipe&) = delete;
+    ScopedDeadlyPipe& operator=(const ScopedDeadlyPipe&) = delete;
+
+private:
+    void (*m_old)(int);
+};
+
 // Makes folder (and its parents) with the given mode for the last one.
 QString MakeFolder(const QString& folder, mode_t mode) {
     EXPECT_TRUE(QDir().mkpath(folder));
@@ -86,10 +106,25 @@ QString MakeFolder(const QString& folder, mode_t mode) {
     return folder;
 }
 
+// Bytes a sender other than a later start sends.
+struct RawCase {
+    const char* name;
+    QByteArray bytes;
+};
+
 class SingleInstanceTest : public testing::Test {
 protected:
     QString Folder() const { return m_dir.path(); }
     SingleInstance::Place Beside() const { return {Folder(), true}; }
+    // Connects to the socket beside the lock and sends bytes as they are.
+    std::unique_ptr<QLocalSocket> SendRaw(const QByteArray& bytes) const {
+        auto sender = std::make_unique<QLocalSocket>();
+        sender->connectToServer(Folder() + QStringLiteral("/lumbra.socket"));
+        EXPECT_TRUE(sender->waitForConnected());
+        sender->write(bytes);
+        EXPECT_TRUE(bytes.isEmpty() || sender->waitForBytesWritten());
+        return sender;
+    }
     QTemporaryDir m_dir; // made closed to others
 };
 
@@ -156,40 +191,107 @@ TEST_F(SingleInstanceTest, BytesThatAreNotAListOfPathsAreDroppedWithALine) {
     QSignalSpy arrived(&first, &SingleInstance::PathsArrived);
     first.StartAccepting();
 
-    struct Case {
-        const char* name;
-        QByteArray bytes;
-    };
-    const std::vector<Case> cases{
+    const std::vector<RawCase> cases{
         {"oversized", QByteArray("\x7f\xff\xff\xff", 4)},
         {"a command", QByteArray("\0\0\0\x05quit\0", 9)},
+        {"bytes after the end", QByteArray("\0\0\0\x00x", 5)},
     };
-    for (const Case& c : cases) {
+    for (const RawCase& c : cases) {
         SCOPED_TRACE(c.name);
         testing::internal::CaptureStderr();
-        QLocalSocket sender;
-        sender.connectToServer(Folder() + QStringLiteral("/lumbra.socket"));
-        ASSERT_TRUE(sender.waitForConnected());
-        sender.write(c.bytes);
-        sender.flush();
-        ASSERT_TRUE(ProcessUntil([&] { return sender.state() == QLocalSocket::UnconnectedState; }));
+        const std::unique_ptr<QLocalSocket> sender = SendRaw(c.bytes);
+        ASSERT_TRUE(
+            ProcessUntil([&] { return sender->state() == QLocalSocket::UnconnectedState; }));
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_NE(errors.find("lumbra.app: dropped a malformed hand-over"), std::string::npos)
             << errors;
-        EXPECT_TRUE(sender.readAll().isEmpty()); // no acceptance
+        EXPECT_TRUE(sender->readAll().isEmpty()); // no acceptance
         EXPECT_TRUE(arrived.isEmpty());
     }
     // The player still takes a real hand-over.
     EXPECT_EQ(ClaimElsewhere(Beside(), {"/c.mp3"}), SingleInstance::Role::HandedOver);
 }
 
-TEST_F(SingleInstanceTest, AHandOverFromAnotherUserIsRefused) {
+TEST_F(SingleInstanceTest, ASenderThatStopsBeforeTheEndIsCutOffWithALine) {
     SingleInstance first(Beside());
     ASSERT_EQ(first.Claim({}), SingleInstance::Role::Primary);
-    first.SetPeerUidSource([](const QLocalSocket&) { return static_cast<long>(getuid()) + 1; });
     QSignalSpy arrived(&first, &SingleInstance::PathsArrived);
     first.StartAccepting();
 
+    const std::vector<RawCase> cases{
+        {"nothing", QByteArray()},
+        {"half a header", QByteArray("\0\0", 2)},
+        {"half a path", QByteArray("\0\0\0\x07/d.m", 8)},
+        {"a first message of two", QByteArray("\x80\0\0\x07/d.mp3\0", 11)},
+    };
+    // All at once: each is cut off only after a while.
+    std::vector<std::unique_ptr<QLocalSocket>> senders;
+    testing::internal::CaptureStderr();
+    for (const RawCase& c : cases)
+        senders.push_back(SendRaw(c.bytes));
+    const bool allCutOff = ProcessUntil([&] {
+        return std::all_of(senders.begin(), senders.end(), [](const auto& sender) {
+            return sender->state() == QLocalSocket::UnconnectedState;
+        });
+    });
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(allCutOff);
+    size_t lines = 0;
+    for (size_t at = errors.find("lumbra.app: dropped an unfinished hand-over");
+         at != std::string::npos;
+         at = errors.find("lumbra.app: dropped an unfinished hand-over", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, cases.size()) << errors;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_TRUE(senders[i]->readAll().isEmpty()); // no acceptance
+    }
+    EXPECT_TRUE(arrived.isEmpty());
+    // The connections are gone with them.
+    EXPECT_TRUE(ProcessUntil([&] { return first.findChildren<LocalConnection*>().isEmpty(); }));
+}
+
+TEST_F(SingleInstanceTest, ASenderThatLeavesBeforeItsAnswerStillHandsItsPathsOver) {
+    SingleInstance first(Beside());
+    ASSERT_EQ(first.Claim({}), SingleInstance::Role::Primary);
+    QSignalSpy arrived(&first, &SingleInstance::PathsArrived);
+    // Sent whole and gone before the player takes it: the answer goes to a closed socket.
+    SendRaw(QByteArray("\0\0\0\x07/d.mp3\0", 11)).reset();
+    const ScopedDeadlyPipe deadly;
+    first.StartAccepting();
+    ASSERT_TRUE(ProcessUntil([&] { return !arrived.isEmpty(); }));
+    EXPECT_EQ(arrived.takeFirst().at(0).value<QList<QByteArray>>(), QList<QByteArray>{"/d.mp3"});
+    // The player goes on taking hand-overs.
+    EXPECT_EQ(ClaimElsewhere(Beside(), {"/e.mp3"}), SingleInstance::Role::HandedOver);
+}
+
+TEST_F(SingleInstanceTest, TheSocketIsClosedToOthersAndGoneOnceThePlayerStopsTakingHandOvers) {
+    // A mask that would leave the socket open to all.
+    const mode_t mask = umask(022);
+    SingleInstance first(Beside());
+    const SingleInstance::Role role = first.Claim({});
+    umask(mask);
+    ASSERT_EQ(role, SingleInstance::Role::Primary);
+    first.StartAccepting();
+    const QByteArray socketPath = QFile::encodeName(Folder() + QStringLiteral("/lumbra.socket"));
+    struct stat info {};
+    ASSERT_EQ(lstat(socketPath.constData(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 077, 0U);
+    EXPECT_EQ(info.st_uid, getuid());
+
+    first.StopAccepting();
+    EXPECT_FALSE(QFile::exists(QFile::decodeName(socketPath)));
+}
+
+TEST_F(SingleInstanceTest, AHandOverFromAnotherUserIsRefused) {
+    SingleInstance first(Beside());
+    ASSERT_EQ(first.Claim({}), SingleInstance::Role::Primary);
+    first.SetPeerUidSource([](const LocalConnection&) { return static_cast<long>(getuid()) + 1; });
+    QSignalSpy arrived(&first, &SingleInstance::PathsArrived);
+    first.StartAccepting();
+
+    const ScopedDeadlyPipe deadly; // the later start may write to a closed connection
     testing::internal::CaptureStderr();
     EXPECT_EQ(ClaimElsewhere(Beside(), {"/x.mp3"}), SingleInstance::Role::Failed);
     const std::string errors = testing::internal::GetCapturedStderr();
