@@ -141,6 +141,20 @@ bool PulseBackend::Wait(const std::function<bool()>& done, std::chrono::millisec
     return true;
 }
 
+PulseBackend::Timing PulseBackend::UpdateTiming(pa_stream* stream) {
+    Answer answer{this};
+    pa_operation* update = pa_stream_update_timing_info(stream, OnStreamAnswer, &answer);
+    if (!update)
+        return Timing::Gone;
+    const bool settled = Wait([&] { return answer.done || !StreamReady(stream); }, kAnswerLimit);
+    if (!settled)
+        pa_operation_cancel(update); // the answer is not waited for any more
+    pa_operation_unref(update);
+    if (!settled)
+        return Timing::Unanswered;
+    return StreamReady(stream) ? Timing::Answered : Timing::Gone;
+}
+
 bool PulseBackend::EnsureContext(std::string* error) {
     if (m_context && pa_context_get_state(m_context) == PA_CONTEXT_READY)
         return true;
@@ -399,19 +413,12 @@ std::int64_t PulseOutput::QueuedFrames() const {
 }
 
 bool PulseOutput::AskQueued() const {
-    Answer answer{&m_backend};
-    pa_operation* update = pa_stream_update_timing_info(m_stream, OnStreamAnswer, &answer);
-    if (!update)
-        return false;
-    const bool answered =
-        m_backend.Wait([&] { return answer.done || !StreamReady(m_stream); }, kAnswerLimit);
-    if (!answered) {
-        pa_operation_cancel(update); // the answer is not waited for any more
+    const PulseBackend::Timing timing = m_backend.UpdateTiming(m_stream);
+    if (timing == PulseBackend::Timing::Unanswered) {
         m_stalled = true;
         m_backend.DropContext(); // the next output connects anew
     }
-    pa_operation_unref(update);
-    return answered && StreamReady(m_stream);
+    return timing == PulseBackend::Timing::Answered;
 }
 
 std::int64_t PulseOutput::ReadLatency() const {
@@ -518,15 +525,7 @@ void PulseOutput::EndPredecessor() {
 }
 
 std::int64_t PulseOutput::TailBytesAhead() {
-    Answer answer{&m_backend};
-    pa_operation* update = pa_stream_update_timing_info(m_predecessor, OnStreamAnswer, &answer);
-    if (!update)
-        return 0;
-    const bool answered =
-        m_backend.Wait([&] { return answer.done || !StreamReady(m_predecessor); }, kAnswerLimit);
-    if (!answered)
-        pa_operation_cancel(update);
-    pa_operation_unref(update);
+    const bool answered = m_backend.UpdateTiming(m_predecessor) == PulseBackend::Timing::Answered;
     const pa_timing_info* timing = answered ? pa_stream_get_timing_info(m_predecessor) : nullptr;
     if (!timing || timing->write_index <= timing->read_index)
         return 0;

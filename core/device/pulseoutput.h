@@ -53,6 +53,9 @@ private:
     // With the loop's lock held: waits until done() holds, for at most limit; false when the
     // limit ran out first.
     bool Wait(const std::function<bool()>& done, std::chrono::milliseconds limit);
+    enum class Timing { Answered, Unanswered, Gone };
+    // With the lock held: asks the server for the stream's timing and waits (bounded) for it.
+    Timing UpdateTiming(pa_stream* stream);
     // With the lock held: a ready context, connecting a new one if needed.
     bool EnsureContext(std::string* error);
     void DropContext();
