@@ -31,8 +31,9 @@ public:
     // it up again: the worker wakes once each time the difference has played.
     virtual std::chrono::milliseconds Ahead() const { return std::chrono::seconds(1); }
     virtual std::chrono::milliseconds Refill() const { return Ahead() / 2; }
-    // Nothing more is queued for now: what is queued is played to its last sample, even a last
-    // part smaller than the audio server's block. Queueing more goes on as before.
+    // The play has ended and nothing followed it: what is queued is played to its last sample,
+    // even a last part smaller than the audio server's block. Samples queued afterwards start a
+    // new play: whatever of the old one is still queued then gives way to them.
     virtual void PlayOut() {}
     // Frames still heard after QueuedFrames() has run dry (a device buffer it does not count).
     virtual int BufferFrames() const { return 0; }

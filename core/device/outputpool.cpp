@@ -79,6 +79,11 @@ std::chrono::milliseconds OutputPool::Expire() {
         if (!m_spare->KeepsQueueWhenHeld()) {
             m_spare->Hold();
             m_spare->Clear();
+        } else {
+            // Nothing followed the tail: what the audio server still holds back of it plays
+            // now. Not before: a play-out asked for while the next track is written behind the
+            // tail costs PipeWire's server a block of silence at the join.
+            m_spare->PlayOut();
         }
         m_spareInTail = false;
     }

@@ -243,7 +243,6 @@ PlaybackSession::PumpResult PlaybackSession::Pump() {
         // What is still queued, then a device buffer the output does not count, is heard after
         // this.
         m_state = State::Tail;
-        m_output->PlayOut();
         m_tailEnd = now + FramesToMs(queued + m_output->BufferFrames(), rate);
         result.status = PumpStatus::Ended;
         result.nextPump = std::max(std::chrono::milliseconds(1),

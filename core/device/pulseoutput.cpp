@@ -360,7 +360,15 @@ bool PulseOutput::Queue(const std::int16_t* samples, std::size_t frames) {
     LoopLock lock(m_backend.m_loop);
     if (m_stalled || !StreamReady(m_stream))
         return false;
-    ForgetPlayOut(); // these samples follow on; the next play-out covers them
+    if (m_playOut) {
+        // A new play after the old one's end: the drain has moved, or is about to move, the
+        // server's read position past what was written; the flush puts the two together, so
+        // that these samples are heard from the first. Of the old play it drops at most what
+        // the server held back of its last block.
+        ForgetPlayOut();
+        Unref(pa_stream_flush(m_stream, nullptr, nullptr));
+        m_anchored = false;
+    }
     const std::size_t count = frames * static_cast<std::size_t>(m_channels);
     if (m_predecessor && !m_started) { // written when resumed, behind the tail before
         m_heldBack.insert(m_heldBack.end(), samples, samples + count);
