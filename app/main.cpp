@@ -1,6 +1,7 @@
 #include "audioidentity.h"
 #include "commandline.h"
 #include "playerapp.h"
+#include "pulseclientconfig.h"
 #include "qtplatform.h"
 
 #include <QtGlobal>
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
     qSetMessagePattern(QStringLiteral("lumbra: %{message}"));
     qtplatform::Choose();
     audioidentity::Announce();
+    // Without it libpulse uses shared memory, as it would for any client.
+    static_cast<void>(pulseclientconfig::UseWithoutSharedMemory());
     CPlayerApp app(argc, argv);
     return app.Run(request.paths);
 }

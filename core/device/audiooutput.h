@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // One playback stream fed by queueing signed 16-bit samples, channels interleaved.
 // Worker thread only.
@@ -13,6 +14,11 @@ public:
     virtual ~AudioOutput() = default;
 
     [[nodiscard]] virtual bool Queue(const std::int16_t* samples, std::size_t frames) = 0;
+    // Queues the first frames of samples, which the output may keep instead of copying them;
+    // samples is left empty or as it was.
+    [[nodiscard]] virtual bool QueueTaken(std::vector<std::int16_t>&& samples, std::size_t frames) {
+        return Queue(samples.data(), frames);
+    }
     // Frames written and not yet heard: what is queued here, in the audio server's buffer and
     // in the latency of its sink.
     virtual std::int64_t QueuedFrames() const = 0;

@@ -42,7 +42,6 @@ int PlaybackSession::Open(const std::string& path, std::chrono::milliseconds fil
         qCWarning(lcDevice, "no audio output: %s", reason.c_str());
         return mcierror::kCannotLoadDriver;
     }
-    m_buffer.resize(kChunkFrames * static_cast<std::size_t>(m_decoder.Channels()));
     m_title = std::filesystem::path(path).filename().string();
     return mcierror::kNone;
 }
@@ -149,6 +148,11 @@ int PlaybackSession::FillOutput(std::int64_t ahead, std::int64_t most, std::int6
         return mcierror::kNone;
     const std::int64_t missing = std::min(ahead - before, most);
     const auto channels = static_cast<std::size_t>(m_decoder.Channels());
+    // A buffer of this fill's own, which the output may keep: what a top-up decodes is then
+    // never copied, nor held twice.
+    m_buffer.clear();
+    if (missing > 0)
+        m_buffer.reserve((static_cast<std::size_t>(missing) + kChunkFrames) * channels);
     std::size_t filled = 0; // frames decoded into m_buffer
     int error = mcierror::kNone;
     while (!m_decoderDone && static_cast<std::int64_t>(filled) < missing) {
@@ -172,7 +176,9 @@ int PlaybackSession::FillOutput(std::int64_t ahead, std::int64_t most, std::int6
         }
         filled += read.frames;
     }
-    if (filled > 0 && !m_output->Queue(m_buffer.data(), filled)) {
+    const bool refused = filled > 0 && !m_output->QueueTaken(std::move(m_buffer), filled);
+    m_buffer.clear(); // taken or not, the next fill has its own
+    if (refused) {
         qCWarning(lcDevice, "the audio output refused the samples");
         return mcierror::kHardware;
     }

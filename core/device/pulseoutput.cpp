@@ -357,6 +357,27 @@ PulseOutput::~PulseOutput() {
 }
 
 bool PulseOutput::Queue(const std::int16_t* samples, std::size_t frames) {
+    return Write(samples, frames, nullptr);
+}
+
+bool PulseOutput::QueueTaken(std::vector<std::int16_t>&& samples, std::size_t frames) {
+    auto taken = std::make_unique<std::vector<std::int16_t>>(std::move(samples));
+    const std::int16_t* data = taken->data();
+    return Write(data, frames, &taken);
+}
+
+namespace {
+
+void FreeSamples(void* samples) {
+    delete static_cast<std::vector<std::int16_t>*>(samples);
+}
+
+} // namespace
+
+// Without shared memory libpulse sends taken samples from where they are, and frees them once
+// they have gone to the server; otherwise it copies them into its shared memory at once.
+bool PulseOutput::Write(const std::int16_t* samples, std::size_t frames,
+                        std::unique_ptr<std::vector<std::int16_t>>* taken) {
     LoopLock lock(m_backend.m_loop);
     if (m_stalled || !StreamReady(m_stream))
         return false;
@@ -376,9 +397,15 @@ bool PulseOutput::Queue(const std::int16_t* samples, std::size_t frames) {
             WriteHeldBack();
         return true;
     }
-    if (pa_stream_write(m_stream, samples, count * sizeof(std::int16_t), nullptr, 0,
-                        PA_SEEK_RELATIVE) != 0)
+    const std::size_t bytes = count * sizeof(std::int16_t);
+    if (taken) {
+        if (pa_stream_write_ext_free(m_stream, samples, bytes, FreeSamples, taken->get(), 0,
+                                     PA_SEEK_RELATIVE) != 0)
+            return false;
+        static_cast<void>(taken->release()); // libpulse frees them
+    } else if (pa_stream_write(m_stream, samples, bytes, nullptr, 0, PA_SEEK_RELATIVE) != 0) {
         return false;
+    }
     m_writtenSinceAnchor += static_cast<std::int64_t>(frames);
     return true;
 }

@@ -93,6 +93,7 @@ public:
     PulseOutput& operator=(const PulseOutput&) = delete;
 
     bool Queue(const std::int16_t* samples, std::size_t frames) override;
+    bool QueueTaken(std::vector<std::int16_t>&& samples, std::size_t frames) override;
     std::int64_t QueuedFrames() const override;
     void Resume() override;
     void Hold() override;
@@ -112,6 +113,9 @@ public:
 private:
     friend class PulseBackend;
 
+    // Queues samples; taken, when given, holds them, and libpulse may keep them.
+    bool Write(const std::int16_t* samples, std::size_t frames,
+               std::unique_ptr<std::vector<std::int16_t>>* taken);
     // With the lock held.
     void Uncork();
     void EndPredecessor();
