@@ -94,7 +94,7 @@ TEST(BarPicturesDrawnTest, EachSizeOfEachPictureIsItsSvgFileDrawnAtThatSize) {
         ASSERT_FALSE(drawn.isNull());
         const QImage shown =
             appicons::LoadIconGroup(c.group).pixmap(QSize(c.side, c.side), c.pixelRatio).toImage();
-        // Its own size, not a neighbour scaled to fit.
+        // As many pixels as the screen has for it (without a doubled picture, half as many).
         ASSERT_EQ(shown.size(), QSize(pixels, pixels));
         EXPECT_EQ(FirstDifference(shown, drawn), "");
     }
