@@ -1,53 +1,60 @@
 #include "appicons.h"
 
+#include <QByteArray>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 #include <QString>
 
 #include <array>
 
-// The pictures are compiled into the static library; this keeps the linker from dropping them.
-// (At file scope: the resource's init function must not be declared inside a namespace.)
-static void InitResources() {
-    static const bool initialised = [] {
-        Q_INIT_RESOURCE(lumbra);
-        return true;
-    }();
-    static_cast<void>(initialised);
-}
-
 namespace appicons {
 
 namespace {
 
+// The pictures are PNGs drawn from their SVG files at build time (resources/CMakeLists.txt),
+// each at the sizes it is shown at: QIcon would load Qt SVG and its icon engine for an SVG file.
+// They are read by Qt's own PNG reader alone. QIcon::addFile and QPixmap's file constructor
+// first ask every image format plugin whether it reads the file, which loads them all, Qt SVG's
+// among them.
+QPixmap ReadPng(const QString& path) {
+    QImageReader reader(path, QByteArrayLiteral("png"));
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
 struct ButtonPictureFile {
     int group;
-    const char* file;
+    const char* file;    // kButtonIconSize
+    const char* doubled; // twice that, for a screen of twice the pixels
 };
 
-// The buttons' pictures, each one file of kButtonIconSize.
 constexpr std::array<ButtonPictureFile, 6> kButtonPictureFiles{{
-    {kPlayShown, ":/icons/playshown.svg"},
-    {kPause, ":/icons/pause.svg"},
-    {kPlay, ":/icons/play.svg"},
-    {kStop, ":/icons/stop.svg"},
-    {kAdd, ":/icons/add.svg"},
-    {kExit, ":/icons/exit.svg"},
+    {kPlayShown, ":/icons/playshown.png", ":/icons/playshown@2x.png"},
+    {kPause, ":/icons/pause.png", ":/icons/pause@2x.png"},
+    {kPlay, ":/icons/play.png", ":/icons/play@2x.png"},
+    {kStop, ":/icons/stop.png", ":/icons/stop@2x.png"},
+    {kAdd, ":/icons/add.png", ":/icons/add@2x.png"},
+    {kExit, ":/icons/exit.png", ":/icons/exit@2x.png"},
 }};
+
+// The program icon's sizes; :/icons/app<side>.png each.
+constexpr std::array<int, 6> kProgramIconSides{16, 22, 24, 32, 48, 64};
 
 } // namespace
 
 QIcon LoadIconGroup(int group) {
-    InitResources();
     QIcon icon;
     if (group == kProgram) {
-        icon.addFile(QStringLiteral(":/icons/app32.svg"), QSize(32, 32));
-        icon.addFile(QStringLiteral(":/icons/app16.svg"), QSize(16, 16));
+        for (const int side : kProgramIconSides)
+            icon.addPixmap(ReadPng(QStringLiteral(":/icons/app%1.png").arg(side)));
         return icon;
     }
     for (const ButtonPictureFile& picture : kButtonPictureFiles) {
-        if (picture.group == group)
-            icon.addFile(QString::fromLatin1(picture.file), kButtonIconSize);
+        if (picture.group != group)
+            continue;
+        icon.addPixmap(ReadPng(QString::fromLatin1(picture.file)));
+        icon.addPixmap(ReadPng(QString::fromLatin1(picture.doubled)));
     }
     return icon;
 }

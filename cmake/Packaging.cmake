@@ -10,15 +10,15 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 # The libraries' packages come from dpkg-shlibdeps where it is installed; the rest are needs the
-# linker does not see: the Japanese font, Qt's X11 platform and SVG plugins, SDL2 (loaded by the
-# fallback output when it is first used), Qt's Japanese texts.
+# linker does not see: the Japanese font, Qt's X11 platform plugin, SDL2 (loaded by the fallback
+# output when it is first used), Qt's Japanese texts. The pictures are PNGs: no Qt SVG.
 find_program(LUMBRA_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(LUMBRA_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, qt6-qpa-plugins, libqt6svg6, libsdl2-2.0-0")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, qt6-qpa-plugins, libsdl2-2.0-0")
 else()
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
-        "fonts-ipafont-gothic, qt6-qpa-plugins, libqt6svg6, libqt6widgets6, libqt6dbus6, libmpg123-0, libpulse0, libsdl2-2.0-0")
+        "fonts-ipafont-gothic, qt6-qpa-plugins, libqt6widgets6, libqt6dbus6, libmpg123-0, libpulse0, libsdl2-2.0-0")
 endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 include(CPack)
