@@ -75,6 +75,10 @@ struct FileReader::Shared {
     off_t position = 0;     // within [windowStart, WindowEnd()], or within the tail once it is read
     std::vector<char> tail; // the file's last kTail bytes, read apart from the window
     off_t tailStart = 0;
+    // What the thread reads into, outside the lock; the thread's alone. Kept here rather than on
+    // the thread's stack, which the leak checker of the sanitized builds does not always see
+    // while the thread waits and the reader that started it has gone.
+    std::vector<char> block;
     std::uint64_t generation = 0; // moved by a seek out of the window
     bool end = false;
     bool failed = false;
@@ -142,7 +146,8 @@ void FileReader::ReadAhead(const std::shared_ptr<Shared>& shared, const std::str
         }
         s.changed.notify_all();
     }
-    std::vector<char> block(kBlock);
+    std::vector<char>& block = s.block;
+    block.resize(kBlock);
     while (true) {
         s.changed.wait(lock, [&s] { return s.quit || s.sizeCheck || s.WantsBlock(); });
         if (s.quit)
