@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -61,6 +62,7 @@ int PlaybackSession::Play(std::uint64_t serial) {
         return mcierror::kNone;
     }
     if (!m_output) {
+        m_queueHeld = false;
         std::string reason;
         m_output = m_pool.Take(m_decoder.Rate(), m_decoder.Channels(), &reason);
         if (!m_output) {
@@ -70,10 +72,14 @@ int PlaybackSession::Play(std::uint64_t serial) {
     }
     m_output->SetTitle(m_title);
     m_state = State::Playing;
+    // A paused output that kept its queue goes on at once: nothing is asked of it before.
+    const bool resumeFirst = std::exchange(m_queueHeld, false);
+    if (resumeFirst)
+        m_output->Resume();
     // The first block starts the sound; the pump that follows at once queues the rest.
     m_failure =
         FillOutput(1, 1, nullptr); // reported by the next pump, as a failure part-way would be
-    if (m_failure != 0)
+    if (m_failure != 0 || resumeFirst)
         return mcierror::kNone;
     m_output->Resume(); // an output still playing a tail goes on, with these samples behind it
     return mcierror::kNone;
@@ -87,8 +93,10 @@ void PlaybackSession::Stop() {
     if (!m_output)
         return;
     m_output->Hold(); // from here on the queue does not move
-    if (m_output->KeepsQueueWhenHeld())
-        return; // the next play goes on with what is queued
+    if (m_output->KeepsQueueWhenHeld()) {
+        m_queueHeld = true; // the next play goes on with what is queued
+        return;
+    }
     const std::int64_t position = PositionFrames();
     m_output->Clear();
     if (position != m_decoder.PositionFrames()) {
@@ -113,6 +121,7 @@ int PlaybackSession::Seek(std::int64_t frame) {
         // its queue loses it too, so that the next play starts at the new position.
         m_output->Hold();
         m_output->Clear();
+        m_queueHeld = false;
     }
     int error = mcierror::kNone;
     if (m_decoder.Seek(target)) {

@@ -95,8 +95,9 @@ private:
     std::uint64_t m_serial = 0;
     State m_state = State::Idle;
     bool m_decoderDone = false;
-    bool m_starved = false; // the last fill stopped to wait for the file's bytes
-    int m_failure = 0;      // a failure found by Play, reported by the next pump
+    bool m_starved = false;   // the last fill stopped to wait for the file's bytes
+    bool m_queueHeld = false; // stopped with the output keeping what it had queued
+    int m_failure = 0;        // a failure found by Play, reported by the next pump
     Clock::time_point m_tailEnd;
     std::string m_title; // the file's name, for the mixer
 };

@@ -16,8 +16,10 @@ constexpr pa_usec_t kRequestUsec = kTarget.count() * PA_USEC_PER_MSEC;
 // The stream asks for a short latency of the server's own (PA_STREAM_ADJUST_LATENCY: half of
 // what the target length leaves beyond two requests). On PipeWire that sets the graph's
 // quantum, which a cork and an uncork wait for; without it the quantum would follow the
-// requests' size, the largest there is.
-constexpr pa_usec_t kServerUsec = 5 * PA_USEC_PER_MSEC;
+// requests' size, the largest there is. 10 ms gives a quantum of 256 frames at 44.1 and at
+// 48 kHz, the least PipeWire's PulseAudio server allows at 48 kHz: at 128 frames (5 ms at
+// 44.1 kHz) the server missed cycles on a busy machine, and the sink played silence.
+constexpr pa_usec_t kServerUsec = 10 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t kTargetUsec = 2 * kRequestUsec + 2 * kServerUsec;
 constexpr pa_usec_t kPrebufUsec = 10 * PA_USEC_PER_MSEC;
 

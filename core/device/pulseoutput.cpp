@@ -200,10 +200,13 @@ bool PulseOutput::Lost() const {
     return m_stalled || !StreamReady(m_stream);
 }
 
+// Sent only when it changes: a resume of the same track asks nothing of the server before its
+// uncork.
 void PulseOutput::SetTitle(const std::string& title) {
     LoopLock lock(m_backend.m_loop);
-    if (!StreamReady(m_stream))
+    if (!StreamReady(m_stream) || title == m_title)
         return;
+    m_title = title;
     pa_proplist* props = pa_proplist_new();
     pa_proplist_sets(props, PA_PROP_MEDIA_NAME, title.c_str());
     Unref(pa_stream_proplist_update(m_stream, PA_UPDATE_REPLACE, props, nullptr, nullptr));

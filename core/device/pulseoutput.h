@@ -137,6 +137,7 @@ private:
     bool m_corked = true;
     mutable bool m_stalled = false;        // the server did not answer in time
     mutable std::int64_t m_lastQueued = 0; // what QueuedFrames() found last
+    std::string m_title;                   // the media name last sent to the server
     // What the server last said was queued, and when; frames written since count on it.
     mutable bool m_anchored = false;
     mutable std::int64_t m_anchorQueued = 0;

@@ -13,3 +13,25 @@ t_the_mixer_names_the_player_and_its_icon() {
     grep -q 'application.icon_name = "io.github.lumbra.Lumbra"' <<<"$clients" ||
         fail "the client has not the program's icon: $clients"
 }
+
+sound_case t_the_players_stream_lets_pipewire_run_blocks_of_256_frames_or_more
+# PipeWire runs its graph in blocks as short as the shortest latency a stream asks for; on a
+# busy machine blocks of 128 frames were missed, and the sink played silence.
+t_the_players_stream_lets_pipewire_run_blocks_of_256_frames_or_more() {
+    [ "$rig_server" = pipewire ] || { skip "only PipeWire runs its graph in blocks"; return; }
+    local music config latency
+    music=$(new_music tone_long)
+    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1")
+    start_player "$config" || return 1
+    wait_title "LUM-BRA♪-tone_long-PLAY" || return 1
+    # "FRAMES/RATE", of the sink input whose application is the player.
+    latency=$(pactl list sink-inputs | awk -F'"' '
+        /^Sink Input #/ { value = "" }
+        /node.latency = / { value = $2 }
+        /application.name = "Lumbra"/ { ours = 1 }
+        ours && value != "" { print value; exit }')
+    [[ "$latency" =~ ^[0-9]+/[0-9]+$ ]] || fail "the player's stream shows no node.latency" || return 1
+    echo "    node.latency $latency"
+    [ $((${latency%/*} * 44100 / ${latency#*/})) -ge 256 ] ||
+        fail "the player's stream asks for blocks of $latency"
+}
