@@ -13,13 +13,14 @@ constexpr char kAppName[] = "Lumbra";
 // How long any answer of the server may take; a server that takes longer is taken as gone.
 constexpr std::chrono::milliseconds kAnswerLimit{1000};
 constexpr pa_usec_t kRequestUsec = kTarget.count() * PA_USEC_PER_MSEC;
-// The stream asks for a short latency of the server's own (PA_STREAM_ADJUST_LATENCY: half of
-// what the target length leaves beyond two requests). On PipeWire that sets the graph's
-// quantum, which a cork and an uncork wait for; without it the quantum would follow the
-// requests' size, the largest there is. 10 ms gives a quantum of 256 frames at 44.1 and at
-// 48 kHz, the least PipeWire's PulseAudio server allows at 48 kHz: at 128 frames (5 ms at
-// 44.1 kHz) the server missed cycles on a busy machine, and the sink played silence.
-constexpr pa_usec_t kServerUsec = 10 * PA_USEC_PER_MSEC;
+// The stream asks for a latency of the server's own (PA_STREAM_ADJUST_LATENCY: half of what
+// the target length leaves beyond two requests). On PipeWire that sets the graph's quantum,
+// which a cork and an uncork wait for; without it the quantum would follow the requests' size,
+// the largest there is. 20 ms is what PipeWire's PulseAudio server gives a stream that asks
+// for nothing (pulse.default.req): a quantum of 512 frames at 44.1 and 48 kHz. Shorter ones
+// were missed on a busy machine, and the sink played silent blocks: at 128 frames in one
+// gapless run of seven, at 256 in one of twenty-four.
+constexpr pa_usec_t kServerUsec = 20 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t kTargetUsec = 2 * kRequestUsec + 2 * kServerUsec;
 constexpr pa_usec_t kPrebufUsec = 10 * PA_USEC_PER_MSEC;
 

@@ -142,6 +142,9 @@ TEST(FolderScan, KeepsTheBytesOfNamesThatAreNotUtf8) {
     EXPECT_EQ(paths,
               (QList<QByteArray>{folder + "/\x89\xb9\x8a\x79.mp3", folder + "/\x93\xfa\x96\x7b.mp3",
                                  folder + "/\xe6\x9b\xb2.mp3"}));
+    // Qt cannot remove names it cannot decode: without this the folder stays behind.
+    for (const QByteArray& name : names)
+        EXPECT_EQ(::unlink((folder + '/' + name).constData()), 0);
 }
 
 struct EmptyScanCase {

@@ -14,10 +14,10 @@ t_the_mixer_names_the_player_and_its_icon() {
         fail "the client has not the program's icon: $clients"
 }
 
-sound_case t_the_players_stream_lets_pipewire_run_blocks_of_256_frames_or_more
+sound_case t_the_players_stream_lets_pipewire_run_blocks_of_512_frames_or_more
 # PipeWire runs its graph in blocks as short as the shortest latency a stream asks for; on a
-# busy machine blocks of 128 frames were missed, and the sink played silence.
-t_the_players_stream_lets_pipewire_run_blocks_of_256_frames_or_more() {
+# busy machine blocks of 128 and of 256 frames were missed, and the sink played silence.
+t_the_players_stream_lets_pipewire_run_blocks_of_512_frames_or_more() {
     [ "$rig_server" = pipewire ] || { skip "only PipeWire runs its graph in blocks"; return; }
     local music config latency
     music=$(new_music tone_long)
@@ -32,6 +32,6 @@ t_the_players_stream_lets_pipewire_run_blocks_of_256_frames_or_more() {
         ours && value != "" { print value; exit }')
     [[ "$latency" =~ ^[0-9]+/[0-9]+$ ]] || fail "the player's stream shows no node.latency" || return 1
     echo "    node.latency $latency"
-    [ $((${latency%/*} * 44100 / ${latency#*/})) -ge 256 ] ||
+    [ $((${latency%/*} * 44100 / ${latency#*/})) -ge 512 ] ||
         fail "the player's stream asks for blocks of $latency"
 }
