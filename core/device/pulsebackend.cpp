@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 using namespace pulsecalls;
@@ -14,14 +15,16 @@ constexpr char kAppName[] = "Lumbra";
 constexpr std::chrono::milliseconds kAnswerLimit{1000};
 constexpr pa_usec_t kRequestUsec = kTarget.count() * PA_USEC_PER_MSEC;
 // The stream asks for a latency of the server's own (PA_STREAM_ADJUST_LATENCY: half of what
-// the target length leaves beyond two requests). On PipeWire that sets the graph's quantum,
-// which a cork and an uncork wait for; without it the quantum would follow the requests' size,
-// the largest there is. 20 ms is what PipeWire's PulseAudio server gives a stream that asks
-// for nothing (pulse.default.req): a quantum of 512 frames at 44.1 and 48 kHz. Shorter ones
-// were missed on a busy machine, and the sink played silent blocks: at 128 frames in one
-// gapless run of seven, at 256 in one of twenty-four.
-constexpr pa_usec_t kServerUsec = 20 * PA_USEC_PER_MSEC;
-constexpr pa_usec_t kTargetUsec = 2 * kRequestUsec + 2 * kServerUsec;
+// the target length leaves beyond two requests). PulseAudio rewinds its sink to mix a stream in
+// at once, and keeps 5 ms; a new stream at a new rate then starts within them of the tail
+// before. On PipeWire the latency sets the graph's quantum, which a cork and an uncork wait
+// for; without it the quantum would follow the requests' size, the largest there is. 20 ms is
+// what PipeWire's PulseAudio server gives a stream that asks for nothing (pulse.default.req): a
+// quantum of 512 frames at 44.1 and 48 kHz. Shorter ones were missed on a busy machine, and the
+// sink played silent blocks: at 128 frames in one gapless run of seven, at 256 in one of
+// twenty-four.
+constexpr pa_usec_t kPulseAudioLatencyUsec = 5 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t kPipeWireLatencyUsec = 20 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t kPrebufUsec = 10 * PA_USEC_PER_MSEC;
 
 void OnStreamState(pa_stream* stream, void* backend) {
@@ -29,6 +32,21 @@ void OnStreamState(pa_stream* stream, void* backend) {
     self->Signal();
     if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream)))
         self->Failed();
+}
+
+struct ServerAnswer {
+    PulseBackend* backend;
+    bool done = false;
+    bool pipeWire = false;
+};
+
+// The server's name says whether PipeWire serves the protocol: "PulseAudio (on PipeWire ...)".
+void OnServerInfo(pa_context* /*context*/, const pa_server_info* info, void* answer) {
+    auto* waiting = static_cast<ServerAnswer*>(answer);
+    waiting->pipeWire =
+        info && info->server_name && std::strstr(info->server_name, "PipeWire") != nullptr;
+    waiting->done = true;
+    waiting->backend->Signal();
 }
 
 void OnStreamAnswer(pa_stream* /*stream*/, int /*success*/, void* answer) {
@@ -142,6 +160,20 @@ bool PulseBackend::EnsureContext(std::string* error) {
         DropContext();
         return false;
     }
+    ServerAnswer info{this};
+    pa_operation* asked = pa_context_get_server_info(m_context, OnServerInfo, &info);
+    const bool answered = asked && Wait([&info] { return info.done; }, kAnswerLimit);
+    if (asked) {
+        if (!answered)
+            pa_operation_cancel(asked); // the answer is not waited for any more
+        pa_operation_unref(asked);
+    }
+    if (!answered) {
+        *error = "the audio server did not answer";
+        DropContext();
+        return false;
+    }
+    m_onPipeWire = info.pipeWire;
     pa_context_set_subscribe_callback(m_context, OnEvent, this);
     Unref(pa_context_subscribe(m_context, PA_SUBSCRIPTION_MASK_SINK_INPUT, nullptr, nullptr));
     return true;
@@ -175,7 +207,9 @@ std::unique_ptr<AudioOutput> PulseBackend::Open(int rate, int channels, std::str
     pa_stream_set_state_callback(stream, OnStreamState, this);
     pa_buffer_attr buffer{};
     buffer.maxlength = static_cast<std::uint32_t>(-1);
-    buffer.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kTargetUsec, &spec));
+    const pa_usec_t latency = m_onPipeWire ? kPipeWireLatencyUsec : kPulseAudioLatencyUsec;
+    buffer.tlength =
+        static_cast<std::uint32_t>(pa_usec_to_bytes(2 * kRequestUsec + 2 * latency, &spec));
     buffer.prebuf = static_cast<std::uint32_t>(pa_usec_to_bytes(kPrebufUsec, &spec));
     buffer.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(kRequestUsec, &spec));
     buffer.fragsize = static_cast<std::uint32_t>(-1);

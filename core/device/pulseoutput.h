@@ -74,7 +74,8 @@ private:
     pa_context* m_context = nullptr;
     AudioEvents m_events;
     pa_volume_t m_volume = PA_VOLUME_NORM;
-    bool m_volumeSet = false; // until set, a new stream gets the server's (restored) volume
+    bool m_volumeSet = false;  // until set, a new stream gets the server's (restored) volume
+    bool m_onPipeWire = false; // PipeWire serves the protocol: its graph runs in quanta
     std::set<PulseOutput*> m_outputs;
     std::uint64_t m_volumeSets = 0;            // volumes set here
     std::deque<std::uint64_t> m_volumeQueries; // for each open question: m_volumeSets then
