@@ -114,15 +114,20 @@ bool PulseBackend::Wait(const std::function<bool()>& done, std::chrono::millisec
     return true;
 }
 
+bool PulseBackend::Await(pa_operation* operation, const std::function<bool()>& done) {
+    const bool settled = Wait(done, kAnswerLimit);
+    if (!settled)
+        pa_operation_cancel(operation); // the answer is not waited for any more
+    pa_operation_unref(operation);
+    return settled;
+}
+
 PulseBackend::Timing PulseBackend::UpdateTiming(pa_stream* stream) {
     Answer answer{this};
     pa_operation* update = pa_stream_update_timing_info(stream, OnStreamAnswer, &answer);
     if (!update)
         return Timing::Gone;
-    const bool settled = Wait([&] { return answer.done || !StreamReady(stream); }, kAnswerLimit);
-    if (!settled)
-        pa_operation_cancel(update); // the answer is not waited for any more
-    pa_operation_unref(update);
+    const bool settled = Await(update, [&] { return answer.done || !StreamReady(stream); });
     if (!settled)
         return Timing::Unanswered;
     return StreamReady(stream) ? Timing::Answered : Timing::Gone;
@@ -162,13 +167,7 @@ bool PulseBackend::EnsureContext(std::string* error) {
     }
     ServerAnswer info{this};
     pa_operation* asked = pa_context_get_server_info(m_context, OnServerInfo, &info);
-    const bool answered = asked && Wait([&info] { return info.done; }, kAnswerLimit);
-    if (asked) {
-        if (!answered)
-            pa_operation_cancel(asked); // the answer is not waited for any more
-        pa_operation_unref(asked);
-    }
-    if (!answered) {
+    if (!asked || !Await(asked, [&info] { return info.done; })) {
         *error = "the audio server did not answer";
         DropContext();
         return false;

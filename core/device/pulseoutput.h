@@ -56,6 +56,8 @@ private:
     enum class Timing { Answered, Unanswered, Gone };
     // With the lock held: asks the server for the stream's timing and waits (bounded) for it.
     Timing UpdateTiming(pa_stream* stream);
+    // Waits for an operation's answer as Wait does, and lets it go: false when none came.
+    bool Await(pa_operation* operation, const std::function<bool()>& done);
     // With the lock held: a ready context, connecting a new one if needed.
     bool EnsureContext(std::string* error);
     void DropContext();
