@@ -1,4 +1,5 @@
 # shellcheck shell=bash
+# shellcheck disable=SC2154 # player, fixtures, rig_dir and rig_server: set by run-e2e.sh and rig.sh
 # The steps the end-to-end cases are made of: starting and ending the bar, waiting for what it
 # shows, pressing its buttons and menus, the desktop's media controls, recording what reaches the
 # audio server and reading its pitch. Sourced by run-e2e.sh after rig.sh; the steps use its
@@ -267,7 +268,8 @@ sound_heard() { [ -n "$(sounds_in "$1")" ]; }
 wait_sound_in() { poll 20 sound_heard "$1" || fail "nothing is heard"; }
 
 # Fails unless the recording $1 holds one tone, at $2 Hz (within 3%); sets tone_start and
-# tone_end to where it is heard (seconds from the start of the recording).
+# tone_end to where it is heard (seconds from the start of the recording), which the cases read.
+# shellcheck disable=SC2034
 expect_one_tone() {
     local heard median
     heard=$(sounds_in "$1")

@@ -191,7 +191,9 @@ rig_audio_stop() {
     for pid in "${rig_audio_pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
     for pid in "${rig_audio_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
     rig_audio_pids=()
-    rm -rf "$rig_dir/pulse.sock" "$XDG_RUNTIME_DIR"/pipewire-0* "$XDG_RUNTIME_DIR/pulse"
+    # The rig's own runtime folder, by its name: a run that ends before the rig has set
+    # XDG_RUNTIME_DIR must not remove the sockets of the user's own session.
+    rm -rf "$rig_dir/pulse.sock" "$rig_dir/xdg"/pipewire-0* "$rig_dir/xdg/pulse"
 }
 
 rig_stop() {
@@ -215,7 +217,8 @@ rig_record_start() {
         --latency-msec=20 >"$record" 2>>"$rig_dir/parec.log" &
     rig_record_pid=$!
     rig_record_file=$record
-    until [ "$(stat -c %s "$record")" -ge 88200 ]; do
+    # The recorder's shell makes the file; until it has, the file is not there.
+    until [ "$(stat -c %s "$record" 2>/dev/null || echo 0)" -ge 88200 ]; do
         [ $SECONDS -lt $deadline ] || { echo "    the recorder got nothing from the audio server"; return 1; }
         sleep 0.1
     done
