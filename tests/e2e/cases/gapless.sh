@@ -13,6 +13,7 @@ gapless_silence() {
 # Plays the startup folder's tracks in order for a few seconds and checks the recording: no
 # silent run longer than $1 frames between the first and the last sound.
 gapless_check_folder() {
+    local allowed=$1
     rig_record_start "$rig_dir/rec.raw" || return 1
     start_on_tracks "${*:2}" "" "DragAndDropPlay mode=1" "Play mode=2" || return 1
     # Three seconds of sound: several joins, the wrap from the last track to the first among them.
@@ -23,7 +24,7 @@ gapless_check_folder() {
     read -r span longest < <(gapless_silence "$rig_dir/rec.raw")
     echo "    span $span frames, longest silence $longest frames"
     [ "$span" -gt 88200 ] || fail "too little sound: $span frames"
-    [ "$longest" -le "$1" ] || fail "a silent run of $longest frames between tracks"
+    [ "$longest" -le "$allowed" ] || fail "a silent run of $longest frames between tracks"
 }
 
 sound_case t_gapless_tracks_in_order_at_44100_leave_no_silence
