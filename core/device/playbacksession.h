@@ -77,7 +77,7 @@ public:
     // Playing, or an ended play's tail still sounding.
     bool NeedsPump() const { return m_state != State::Idle; }
     std::uint64_t Serial() const { return m_serial; }
-    std::int64_t PositionFrames() const;
+    std::int64_t PositionFrames();
 
 private:
     enum class State { Idle, Playing, Tail };
@@ -87,6 +87,8 @@ private:
     // queued after it.
     [[nodiscard]] int FillOutput(std::int64_t ahead, std::int64_t most, std::int64_t* queued);
     PumpResult Fail(int error);
+    // Closes a lost output and moves the decoder back to the last frame heard.
+    void DropLostOutput();
 
     OutputPool& m_pool;
     Mp3Decoder m_decoder;
