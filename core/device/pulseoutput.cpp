@@ -177,7 +177,7 @@ void PulseOutput::Resume() {
         if (m_predecessor && m_heldBack.empty())
             m_resumed = true; // the first samples queued go behind the tail
         else
-            static_cast<void>(WriteHeldBack(lock)); // refused: logged, and the pump finds out
+            static_cast<void>(WriteHeldBack(lock)); // refused: logged, and the next writes go on
     }
     Uncork(lock);
 }
