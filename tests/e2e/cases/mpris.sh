@@ -15,9 +15,10 @@ wait_mpris() {
 }
 
 # Calls a method of the player interface and waits for its answer.
+# Further arguments are the method's, as dbus-send takes them ("int64:5").
 mpris_call() {
     dbus-send --session --print-reply --dest="$mpris_name" /org/mpris/MediaPlayer2 \
-        "org.mpris.MediaPlayer2.Player.$1" >/dev/null
+        "org.mpris.MediaPlayer2.Player.$1" "${@:2}" >/dev/null
 }
 
 # Prints a property of the player interface as dbus-send shows its value.
