@@ -143,6 +143,10 @@ TEST(CoverArtFiles, WritesPicturesUpToTheLimitAndNothingOnceClosed) {
     EXPECT_TRUE(largest.endsWith(QStringLiteral(".jpg")));
     files.Remove(largest);
     EXPECT_FALSE(QFile::exists(largest));
+    const QString belowLargest =
+        files.Write(QByteArray(16 * 1024 * 1024 - 1, 'y'), QStringLiteral("image/png"));
+    EXPECT_EQ(ReadAll(belowLargest), QByteArray(16 * 1024 * 1024 - 1, 'y'));
+    files.Remove(belowLargest);
     const QString gif = files.Write("GIF89a", QStringLiteral("image/gif"));
     EXPECT_TRUE(gif.endsWith(QStringLiteral(".gif")));
     files.Close();
