@@ -69,8 +69,9 @@ bool CoverArtFiles::MakeFolder() {
         return true;
     if (m_runtimeDir.isEmpty())
         return false;
-    // mkdtemp makes the folder with mode 0700.
-    QByteArray name = m_runtimeDir + "/lumbra-cover-XXXXXX";
+    // mkdtemp makes the folder with mode 0700. The pid in its name lets a later start know the
+    // folder of a player that was killed (deadleftovers).
+    QByteArray name = m_runtimeDir + "/lumbra-cover-" + QByteArray::number(::getpid()) + "-XXXXXX";
     if (mkdtemp(name.data()) == nullptr)
         return false;
     m_folder = QFile::decodeName(name);
