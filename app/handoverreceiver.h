@@ -15,7 +15,7 @@ class QTimer;
 struct HandOverLimits {
     // All bytes of one hand-over's messages, headers included; a real list is far smaller.
     qsizetype maxBytes = 32 * 1024 * 1024;
-    // Connections served at once; a later one is dropped as it comes.
+    // Connections served at once; later ones wait in the kernel's queue until one is gone.
     int maxAtOnce = 16;
     // From the connection being taken to its last message, however the messages are spaced.
     std::chrono::milliseconds wholeTime{10000};

@@ -190,13 +190,24 @@ void SingleInstance::StartAccepting() {
     if (m_accepting || !m_server.IsListening())
         return;
     m_accepting = true;
-    connect(&m_server, &LocalListener::NewConnection, this, [this] {
-        while (LocalConnection* socket = m_server.NextPendingConnection())
-            TakeConnection(socket);
-    });
-    m_server.StartNotifying();
-    while (LocalConnection* socket = m_server.NextPendingConnection())
+    connect(&m_server, &LocalListener::NewConnection, this, &SingleInstance::TakeWaiting);
+    TakeWaiting();
+}
+
+void SingleInstance::TakeWaiting() {
+    // At the bound, later connections wait in the kernel's queue (and a later start that finds
+    // it full tries again) until a served one is gone: a burst of later starts, as a file
+    // manager opening many files one start each, is served in turn rather than dropped.
+    while (m_served < m_limits.maxAtOnce) {
+        LocalConnection* socket = m_server.NextPendingConnection();
+        if (socket == nullptr)
+            break;
         TakeConnection(socket);
+    }
+    if (m_served < m_limits.maxAtOnce)
+        m_server.StartNotifying();
+    else
+        m_server.StopNotifying();
 }
 
 void SingleInstance::StopAccepting() {
@@ -234,14 +245,13 @@ void SingleInstance::TakeConnection(LocalConnection* socket) {
         return;
     }
     // Each connection holds a descriptor and a buffer until it is gone.
-    if (m_served >= m_limits.maxAtOnce) {
-        HandOverReceiver::Drop(
-            *socket,
-            QStringLiteral("dropped a hand-over: more than %1 at once").arg(m_limits.maxAtOnce));
-        return;
-    }
     ++m_served;
-    connect(socket, &QObject::destroyed, this, [this] { --m_served; });
+    connect(socket, &QObject::destroyed, this, [this] {
+        --m_served;
+        // Not inside the connection's destruction.
+        if (m_accepting && m_server.IsListening())
+            QTimer::singleShot(0, this, &SingleInstance::TakeWaiting);
+    });
     auto* receiver = new HandOverReceiver(*socket, m_limits);
     connect(receiver, &HandOverReceiver::Received, this, [this](const QList<QByteArray>& paths) {
         // What the paths lead to may open a message box, whose event loop must not run inside

@@ -73,6 +73,8 @@ private:
     void RemoveOwnSocketFolder();
     // Some start holds the lock: tries to give it the paths. nullopt when it does not listen.
     std::optional<Role> HandOver(const QList<QByteArray>& paths);
+    // Takes the connections waiting, as many as may be served at once.
+    void TakeWaiting();
     void TakeConnection(LocalConnection* socket);
 
     Place m_place;
@@ -82,5 +84,5 @@ private:
     bool m_accepting = false;
     PeerUidSource m_peerUid;
     HandOverLimits m_limits;
-    int m_served = 0; // connections taken and not yet gone
+    int m_served = 0; // connections of this user taken and not yet gone
 };

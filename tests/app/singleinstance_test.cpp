@@ -629,9 +629,11 @@ TEST_F(SingleInstanceTest, AHandOverThatTricklesIsCutOffTenSecondsAfterItsStart)
     EXPECT_TRUE(arrived.isEmpty());
 }
 
-// Connections held open by senders that never finish, all waiting when the player starts taking
-// them: it serves 16 at once and drops the others as they come, each with a line.
-TEST_F(SingleInstanceTest, AtMostSixteenHandOversAreServedAtOnce) {
+// Connections held open by senders that have not finished, all waiting when the player starts
+// taking them: it serves 16 at once, and the others wait in the kernel's queue, each served
+// once one before it is gone. None is dropped: a file manager may open many files at once, one
+// start for each.
+TEST_F(SingleInstanceTest, AtMostSixteenHandOversAreServedAtOnceAndTheOthersWait) {
     struct Case {
         const char* name;
         int connections;
@@ -648,37 +650,25 @@ TEST_F(SingleInstanceTest, AtMostSixteenHandOversAreServedAtOnce) {
             ASSERT_TRUE(clients.back()->Connected());
             ASSERT_TRUE(clients.back()->Send(QByteArray("\0\0", 2))); // half a header
         }
-        testing::internal::CaptureStderr();
         first.StartAccepting();
-        const size_t dropped = std::max(c.connections - 16, 0);
-        const auto closed = [&] {
-            return static_cast<size_t>(
-                std::count_if(clients.begin(), clients.end(),
-                              [](auto& client) { return client->ClosedByPlayer(); }));
-        };
-        const bool allDroppedSeen = ProcessUntil([&] { return closed() >= dropped; });
-        // A while more, in which no served one may be closed.
+        const auto served = [&] { return first.findChildren<LocalConnection*>().size(); };
+        const qsizetype atOnce = std::min(c.connections, 16);
+        EXPECT_TRUE(ProcessUntil([&] { return served() >= atOnce; }));
+        // A while more, in which no more are taken.
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        const std::string errors = testing::internal::GetCapturedStderr();
-        ASSERT_TRUE(allDroppedSeen);
-        EXPECT_EQ(closed(), dropped);
-        EXPECT_EQ(Occurrences(errors, "lumbra.app: dropped a hand-over: more than 16 at once"),
-                  dropped)
-            << errors;
-        // The dropped connections are gone; only the served ones hold descriptors.
+        EXPECT_EQ(served(), atOnce);
+        // Each sender finishes its list; all are taken in the end, at most 16 at a time.
+        for (const auto& client : clients)
+            EXPECT_TRUE(client->Send(QByteArray("\0\x07/a.mp3\0", 9)));
+        qsizetype most = 0;
         EXPECT_TRUE(ProcessUntil([&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return first.findChildren<LocalConnection*>().size() <= 16;
+            most = std::max(most, served());
+            return arrived.size() == c.connections;
         }));
-        // The served ones finish their lists and are taken; then a new one is served again.
-        for (const auto& client : clients) {
-            if (!client->ClosedByPlayer()) {
-                EXPECT_TRUE(client->Send(QByteArray("\0\x07/a.mp3\0", 9)));
-            }
-        }
-        ASSERT_TRUE(ProcessUntil(
-            [&] { return arrived.size() == c.connections - static_cast<int>(dropped); }));
+        EXPECT_LE(most, 16);
+        for (const auto& client : clients)
+            EXPECT_EQ(client->Answer(), std::optional<char>('\x01'));
         EXPECT_EQ(ClaimElsewhere(Beside(), {"/b.mp3"}), SingleInstance::Role::HandedOver);
     }
 }
