@@ -56,8 +56,6 @@ public:
     // a test can hand over as another user.
     using PeerUidSource = std::function<long(const LocalConnection&)>;
     void SetPeerUidSource(PeerUidSource source) { m_peerUid = std::move(source); }
-    // What hand-overs are allowed; a test may shorten the time.
-    void SetHandOverLimits(const HandOverLimits& limits) { m_limits = limits; }
 
 Q_SIGNALS:
     // A later start handed these paths over (possibly none: it only asks to be shown). Sent from
@@ -83,6 +81,6 @@ private:
     QString m_socketFolder; // a folder of our own holding the socket, or empty
     bool m_accepting = false;
     PeerUidSource m_peerUid;
-    HandOverLimits m_limits;
+    const HandOverLimits m_limits;
     int m_served = 0; // connections of this user taken and not yet gone
 };
