@@ -22,7 +22,7 @@ inline constexpr char kProbeAccepted[] = "MP3を再生する能力が与えら�
 // Bar tooltips, in registration order.
 inline constexpr char kTipPlayShown[] = "左に表示されている曲を再生します";
 inline constexpr char kTipAdd[] = "MP3ファイルを加えます。";
-inline constexpr char kTipExit[] = "Broviscaを終了します。";
+inline constexpr char kTipExit[] = "Lumbraを終了します。";
 inline constexpr char kTipTracks[] = "曲を選びます。";
 inline constexpr char kTipPlay[] = "再生";
 inline constexpr char kTipStop[] = "停止";
@@ -68,7 +68,7 @@ inline constexpr char kPlayAfterDrop[] = "ドラッグアンドドロップ直�
 inline constexpr char kBrowseFolderTitle[] = "どのフォルダを選びますか？";
 inline constexpr char kPlayModeGroup[] = "プレイモード";
 inline constexpr char kModePlayOnce[] = "一回だけしか演奏しない。";
-inline constexpr char kModeRepeatOne[] = "一つのMIDIファイルを演奏しまくる";
+inline constexpr char kModeRepeatOne[] = "一つのMP3ファイルを演奏しまくる";
 inline constexpr char kModeInOrder[] = "順番どおり演奏";
 inline constexpr char kModeRandom[] = "適当に演奏する（ランダムモード）";
 

@@ -45,7 +45,7 @@ TEST_F(BarTest, EveryControlHasAnAccessibleName) {
     const std::vector<Case> cases{
         {IDCANCEL, "左に表示されている曲を再生します"},
         {IDC_ADD_FILES, "MP3ファイルを加えます。"},
-        {IDOK, "Broviscaを終了します。"},
+        {IDOK, "Lumbraを終了します。"},
         {IDC_TRACKS, "曲"},
         {IDC_PLAY, "再生"},
         {IDC_STOP, "停止"},

@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{0, 1005, "QPushButton", "LUM-BRAを一番上にする"},
         ControlCase{0, 1006, "QCheckBox", "ドラッグアンドドロップ直後に再生する"},
         ControlCase{0, 1011, "QLineEdit", nullptr}, ControlCase{0, 1012, "QPushButton", "参照"},
-        ControlCase{0, 1007, "QRadioButton", "一つのMIDIファイルを演奏しまくる"},
+        ControlCase{0, 1007, "QRadioButton", "一つのMP3ファイルを演奏しまくる"},
         ControlCase{0, 1008, "QRadioButton", "順番どおり演奏"},
         ControlCase{0, 1009, "QRadioButton", "一回だけしか演奏しない。"},
         ControlCase{0, 1010, "QRadioButton", "適当に演奏する（ランダムモード）"},
