@@ -12,7 +12,10 @@ inline constexpr char kSuffixPause[] = "-PAUSE";
 inline constexpr char kSuffixEnd[] = "-end";
 inline constexpr char kStartupTitle[] = "Lumbra β";
 
-// Message boxes; the application name is their default caption.
+// The program's name, as desktops show it beside its icon (the tray item's title).
+inline constexpr char kProgramName[] = "Lumbra";
+
+// Message boxes; the application name, the executable's, is their default caption.
 inline constexpr char kAppName[] = "lumbra";
 inline constexpr char kCannotReadSuffix[] = "が読み込めません";
 inline constexpr char kCannotReadCaption[] = "ファイルが読み込めません";
