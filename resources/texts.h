@@ -31,6 +31,8 @@ inline constexpr char kTipPlay[] = "再生";
 inline constexpr char kTipStop[] = "停止";
 inline constexpr char kTipPause[] = "一時停止";
 inline constexpr char kTipMove[] = "右クリックすると最小化";
+// What a screen reader says the drag handle does.
+inline constexpr char kMoveDescription[] = "ドラッグするとバーを移動します。";
 // What a screen reader calls the list of tracks.
 inline constexpr char kAccessibleTracks[] = "曲";
 
