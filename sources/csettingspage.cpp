@@ -112,7 +112,7 @@ void CSettingsPage::OnModeRandom() {
 }
 
 void CSettingsPage::OnBrowseFolder() {
-    if (const auto folder = PickFolder(this, Text(texts::kBrowseFolderTitle))) {
+    if (const auto folder = PickFolder(this, Text(texts::kBrowseFolderTitle), m_lastFolder)) {
         m_lastFolder = *folder;
         UpdateControls();
     }

@@ -13,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -109,6 +110,7 @@ protected:
                     return;
                 }
                 title = dialog->windowTitle();
+                m_pickerFolder = dialog->directory().absolutePath();
                 EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
                 EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
                 if (folder.isEmpty())
@@ -126,6 +128,7 @@ protected:
 
     BarRig m_rig;
     int m_openDuringSheet = -1;
+    QString m_pickerFolder; // where the last folder picker opened
 };
 
 TEST_F(Properties, ShowsThreePagesInOrderUnderTheCaption) {
@@ -427,6 +430,34 @@ TEST_F(Properties, FoldersChangedOnTheSheetAreWrittenAtExit) {
     EXPECT_EQ(reread.ReadBytes(QString(SettingKeys::kMainSection), QString(SettingKeys::kInitPath1),
                                QByteArray("none")),
               QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("one"))));
+}
+
+// Each picker opens at its field's folder; at the user's home when the field is empty or its
+// folder has gone.
+TEST_F(Properties, AFolderPickerOpensAtItsFieldsFolderElseAtHome) {
+    const QString gone = MakeDir(m_rig.m_dir.filePath(QStringLiteral("gone")));
+    ChangeSetting(SettingKeys::kInitPath3, gone);
+    ASSERT_TRUE(QDir(gone).removeRecursively());
+    struct Case {
+        int page;
+        int button;
+        QString opensAt;
+    };
+    const Case cases[] = {
+        {0, 1012, m_rig.m_dir.filePath(QStringLiteral("last"))},
+        {1, 1012, m_rig.m_dir.filePath(QStringLiteral("one"))},
+        {1, 1018, QDir::homePath()}, // empty
+        {1, 1019, QDir::homePath()}, // gone
+    };
+    WithSheet([&](const Sheet& sheet) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.button);
+            m_pickerFolder.clear();
+            Browse(sheet, c.page, c.button, QString());
+            EXPECT_EQ(m_pickerFolder, c.opensAt);
+        }
+        sheet.Cancel();
+    });
 }
 
 TEST_F(Properties, ACancelledPickerKeepsTheFolder) {
