@@ -119,7 +119,8 @@ badinput_case() {
 }
 
 # The file is listed and refused when its turn comes: the file message shows (Return closes
-# it, as its OK button has the focus), and the title keeps the good track's text.
+# it, as its OK button has the focus), and the title shows the good track, which the refused
+# open closed, stopped.
 badinput_expect_message() {
     local name=$1 box=
     # A track that the start-up listed and that is gone when its turn comes.
@@ -130,7 +131,7 @@ badinput_expect_message() {
         sleep 0.1
     done
     [ -n "$box" ] || fail "$name: no file message" || return 1
-    [ "$(title)" = "LUM-BRA♪-b_good-PLAY" ] || fail "$name: title '$(title)' under the message" ||
+    [ "$(title)" = "Lum-Bra♪-b_good-STOP" ] || fail "$name: title '$(title)' under the message" ||
         return 1
     xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
     xdotool key Return 2>/dev/null
