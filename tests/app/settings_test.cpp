@@ -212,8 +212,8 @@ TEST_F(SettingsTest, AnExitWithoutAPlaceOnTheScreenWritesNoPosition) {
 
 // What is saved of a window: its frame, unless the frame does not hold the window. Qt reads a
 // window manager's frame once and keeps it; read while the frame was not yet laid out (just made
-// at 1 x 1 pixel, as on a restore from the tray), it gave winposW=1 winposH=1. Then the window's
-// own rectangle is saved.
+// at 1 x 1 pixel), it gave winposW=1 winposH=1. Then the window's own rectangle is saved. The
+// end-to-end case t_a_frame_read_before_its_layout_is_not_saved_as_the_bar builds that frame.
 TEST(SavedFrameTest, IsTheFrameOnlyWhenItHoldsTheWindow) {
     struct Case {
         const char* name;
