@@ -234,6 +234,26 @@ INSTANTIATE_TEST_SUITE_P(
                 true}),
     [](const testing::TestParamInfo<TagCase>& param) { return std::string(param.param.name); });
 
+// The picture's cap is the largest picture kept, to the byte: 1000 bytes under a cap of 1000,
+// and 999; 1001 bytes are skipped.
+TEST(ReadTags, APictureAsLargeAsTheCapIsKeptAndOneByteMoreIsNot) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cover.mp3"));
+    for (const int size : {999, 1000, 1001}) {
+        SCOPED_TRACE(size);
+        const QByteArray picture(size, '\x5a');
+        ASSERT_TRUE(Bytes([&] {
+            return Id3v2(3, {Text("TIT2", 0, "Capped"), Picture(3, "image/png", picture)}) +
+                   Audio();
+        })(path));
+        const tags::TrackTags read = tags::ReadTags(QFile::encodeName(path), 1000);
+        EXPECT_EQ(read.title, QStringLiteral("Capped"));
+        const bool kept = size <= 1000;
+        EXPECT_EQ(read.picture, kept ? picture : QByteArray());
+        EXPECT_EQ(read.pictureSkipped, !kept);
+    }
+}
+
 TEST(ReadTags, AMissingFileHasNoTags) {
     const tags::TrackTags read = tags::ReadTags("/no/such/folder/track.mp3", 1024);
     EXPECT_TRUE(read.title.isEmpty());
