@@ -254,6 +254,21 @@ TEST(ReadTags, APictureAsLargeAsTheCapIsKeptAndOneByteMoreIsNot) {
     }
 }
 
+// An ID3v1 field fills its 30 bytes without a terminating zero: all 30 are read, and nothing of
+// the field after it; 29 end at their zero.
+TEST(ReadTags, AVersion1FieldOfThirtyBytesIsReadWhole) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("v1.mp3"));
+    for (const QByteArray& title : {QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXYZabc"),
+                                    QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXYZabcd")}) {
+        SCOPED_TRACE(title.size());
+        ASSERT_TRUE(Bytes([&] { return Audio() + Id3v1(title, "Next Field", "Album", 1); })(path));
+        const tags::TrackTags read = tags::ReadTags(QFile::encodeName(path), 1000);
+        EXPECT_EQ(read.title, QString::fromLatin1(title));
+        EXPECT_EQ(read.artist, QStringLiteral("Next Field"));
+    }
+}
+
 TEST(ReadTags, AMissingFileHasNoTags) {
     const tags::TrackTags read = tags::ReadTags("/no/such/folder/track.mp3", 1024);
     EXPECT_TRUE(read.title.isEmpty());
