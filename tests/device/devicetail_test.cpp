@@ -27,6 +27,7 @@ namespace {
 // SDL2's own, taken from the library the device loaded.
 using DeviceCall = void (*)(std::uint32_t);
 using StatusCall = int (*)(std::uint32_t);
+using ThreadCall = void (*)();
 constexpr int kSdlAudioPaused = 2;          // SDL_AUDIO_PAUSED
 constexpr std::uint32_t kFirstDeviceId = 2; // SDL numbers the outputs it opens from 2
 constexpr std::uint32_t kLastDeviceId = 9;
@@ -35,6 +36,7 @@ struct Sdl {
     DeviceCall lock = nullptr;
     DeviceCall unlock = nullptr;
     StatusCall status = nullptr;
+    ThreadCall endThread = nullptr; // frees what SDL keeps for the thread (the error text)
 };
 
 Sdl LoadedSdl() {
@@ -45,6 +47,7 @@ Sdl LoadedSdl() {
     sdl.lock = reinterpret_cast<DeviceCall>(dlsym(library, "SDL_LockAudioDevice"));
     sdl.unlock = reinterpret_cast<DeviceCall>(dlsym(library, "SDL_UnlockAudioDevice"));
     sdl.status = reinterpret_cast<StatusCall>(dlsym(library, "SDL_GetAudioDeviceStatus"));
+    sdl.endThread = reinterpret_cast<ThreadCall>(dlsym(library, "SDL_TLSCleanup"));
     return sdl;
 }
 
@@ -60,6 +63,7 @@ public:
               std::this_thread::sleep_for(late);
               for (std::uint32_t id = kFirstDeviceId; id <= kLastDeviceId; ++id)
                   sdl.unlock(id);
+              sdl.endThread(); // an id not open left an error text
           }) {
         while (!m_locked)
             std::this_thread::yield();
@@ -101,7 +105,7 @@ TEST_P(DeviceTail, AllOfTheTailIsWrittenWhenSdlsThreadIsLate) {
         ASSERT_TRUE(window.WaitForNotices(1));
         EXPECT_EQ(window.Codes(), std::vector<int>{mcinotify::kSuccessful});
         const Sdl sdl = LoadedSdl();
-        ASSERT_TRUE(sdl.lock && sdl.unlock && sdl.status);
+        ASSERT_TRUE(sdl.lock && sdl.unlock && sdl.status && sdl.endThread);
         // Late by less than a tail lasts (a fifth of a second), and by far less than the worker
         // waits for one.
         const LateSdlThread late(sdl, std::chrono::milliseconds(150));
