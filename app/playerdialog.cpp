@@ -11,6 +11,7 @@
 #include "coretexts.h"
 #include "dialogunits.h"
 #include "layouttable.h"
+#include "leftpressfocus.h"
 #include "mcinotifyevent.h"
 #include "movebutton.h"
 #include "profile.h"
@@ -117,6 +118,7 @@ CPlayerDialog::CPlayerDialog(MediaDevice& device, Profile& profile, QWidget* par
         table.push_back({CreateBarControl(control, this), control.place});
     PlaceControls(*this, units, table);
     for (const LayoutRow& row : table) {
+        TakeFocusFromLeftPressOnly(*row.control);
         if (auto* button = qobject_cast<QPushButton*>(row.control)) {
             const int id = row.place.id;
             connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
