@@ -2,6 +2,7 @@
 
 #include "appicons.h"
 #include "controlids.h"
+#include "deadleftovers.h"
 #include "mediaremote.h"
 #include "mpg123mediadevice.h"
 #include "mpris.h"
@@ -13,7 +14,9 @@
 #include "texts.h"
 
 CPlayerApp::CPlayerApp(int& argc, char** argv) : QApplication(argc, argv) {
-    setApplicationName(QString::fromUtf8(texts::kAppName));
+    // Qt gives it to the desktop as the tray item's title and the window class. The settings
+    // file is named after the executable, and message boxes take the executable's name.
+    setApplicationName(QString::fromUtf8(texts::kProgramName));
     setApplicationVersion(QStringLiteral(LUMBRA_VERSION));
     setDesktopFileName(QStringLiteral(LUMBRA_APP_ID));
     setWindowIcon(appicons::LoadIconGroup(appicons::kProgram));
@@ -37,6 +40,11 @@ int CPlayerApp::Run(const QList<QByteArray>& paths) {
     case SingleInstance::Role::Primary:
         break;
     }
+
+    // What players of this user that were killed left in the memory-backed runtime folder and
+    // beside the settings file.
+    deadleftovers::RemoveCoverFolders(qgetenv("XDG_RUNTIME_DIR"));
+    deadleftovers::RemoveProfileTemporaries(Profile::DefaultPath());
 
     // The device and the settings file.
     Mpg123MediaDevice device;

@@ -87,14 +87,22 @@ bar_menu_height() {
     echo "$HEIGHT"
 }
 
+# Prints a new music folder holding tagged.mp3, tone_long with the tags and a front cover of
+# the PNG signature and $1; the other arguments are lame's tag options.
+tagged_music() {
+    local music
+    music=$(mktemp -d "$rig_dir/music.XXXXXX")
+    printf '\x89PNG\r\n\x1a\n%s' "$1" >"$music/cover.png"
+    LC_ALL=C.UTF-8 lame --quiet --mp3input "${@:2}" --ti "$music/cover.png" \
+        "$fixtures/tone_long.mp3" "$music/tagged.mp3" || fail "lame could not tag the file" || return 1
+    rm "$music/cover.png"
+    echo "$music"
+}
+
 t_mpris_metadata_shows_the_tags_and_the_cover() {
     local music art
-    music=$(mktemp -d "$rig_dir/music.XXXXXX")
-    printf '\x89PNG\r\n\x1a\ncover of the e2e test' >"$music/cover.png"
-    LC_ALL=C.UTF-8 lame --quiet --mp3input --tt "Tagged Title" --ta "The Artist" \
-        --tl "アルバム" --tn 3/9 --ti "$music/cover.png" "$fixtures/tone_long.mp3" \
-        "$music/tagged.mp3" || fail "lame could not tag the file" || return 1
-    rm "$music/cover.png"
+    music=$(tagged_music "cover of the e2e test" --tt "Tagged Title" --ta "The Artist" \
+        --tl "アルバム" --tn 3/9) || return 1
     # The bar keeps the file's name; the desktop gets the tags.
     start_on_folder "$music" "LUM-BRA♪-tagged-PLAY" "DragAndDropPlay mode=1" || return 1
     wait_mpris || return 1
@@ -114,6 +122,46 @@ t_mpris_metadata_shows_the_tags_and_the_cover() {
     mpris_quit || return 1
     wait_exit || return 1
     [ ! -e "$(dirname "$art")" ] || fail "the cover's folder is left after the exit"
+}
+
+# A player killed while it shows a cover leaves its covers' folder; so does a kill in the middle
+# of a settings write. The next start removes both, and only those: a running process's folder
+# and a file of another name stay.
+t_mpris_a_killed_players_leftovers_go_at_the_next_start() {
+    local music config art ended kept_folder kept_file
+    music=$(tagged_music killed) || return 1
+    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1")
+    start_player "$config" || return 1
+    wait_title "LUM-BRA♪-tagged-PLAY" || return 1
+    wait_mpris || return 1
+    for _ in $(seq 100); do
+        art=$(player_ctl metadata mpris:artUrl)
+        [ -n "$art" ] && break
+        sleep 0.1
+    done
+    art=${art#file://}
+    [ -f "$art" ] || fail "no cover file: '$art'" || return 1
+    kill -9 "$player_pid"
+    wait "$player_pid" 2>/dev/null
+    [ -d "$(dirname "$art")" ] || fail "the kill left no folder to remove" || return 1
+    # What a kill during a save leaves, named after a process that has ended.
+    sleep 0 &
+    ended=$!
+    wait "$ended"
+    echo "[Lumbra Section]" >"$config/.lumbra.ini.$ended.0.tmp"
+    kept_folder="$XDG_RUNTIME_DIR/lumbra-cover-$$-aB3dE9"
+    mkdir -m 700 "$kept_folder"
+    kept_file="$config/.lumbra.ini.$ended.0.tmp.mine"
+    echo mine >"$kept_file"
+    start_player "$config" || return 1
+    wait_title "LUM-BRA♪-tagged-PLAY" || return 1
+    local status=0
+    [ ! -e "$(dirname "$art")" ] || fail "the killed player's covers' folder is still there" || status=1
+    [ ! -e "$config/.lumbra.ini.$ended.0.tmp" ] || fail "the killed save's file is still there" || status=1
+    [ -d "$kept_folder" ] || fail "a running process's folder was removed" || status=1
+    [ -f "$kept_file" ] || fail "a file of another name was removed" || status=1
+    rmdir "$kept_folder"
+    return "$status"
 }
 
 t_mpris_loop_and_shuffle_change_the_play_mode() {

@@ -91,6 +91,31 @@ t_mpris_position_10_goes_on_from_second_10() {
         fail "after the seek the sweep does not rise: $heard"
 }
 
+# Two tracks of 20 s in order: the largest offset ends the first at once, as its end does, and
+# the second plays; the smallest takes that one back to its start.
+t_mpris_seek_by_the_largest_offset_plays_the_next_track() {
+    local music config position
+    music=$(mktemp -d "$rig_dir/music.XXXXXX")
+    long_track "$music" 20 sweep && long_track "$music" 20 tone || fail "sox or lame failed" || return 1
+    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "Play mode=2")
+    start_player "$config" || return 1
+    wait_title "Lumbra β" || return 1
+    wait_mpris || return 1
+    # The shown track is the last one listed; back to the first.
+    mpris_call Play || return 1
+    wait_title "LUM-BRA♪-tone-PLAY" || return 1
+    mpris_call Previous || return 1
+    wait_title "LUM-BRA♪-sweep-PLAY" || return 1
+    mpris_call Seek int64:9223372036854775807 || fail "Seek failed" || return 1
+    wait_title "LUM-BRA♪-tone-PLAY" 5 || return 1
+    sleep 2
+    mpris_call Seek int64:-9223372036854775808 || fail "Seek failed" || return 1
+    position=$(position_now)
+    awk -v p="${position:-99}" 'BEGIN { exit !(p < 1) }' ||
+        fail "position ${position:-none} s after the smallest offset" || return 1
+    [ "$(title)" = "LUM-BRA♪-tone-PLAY" ] || fail "title $(title)"
+}
+
 # A second of what plays.
 one_second() {
     sleep 1

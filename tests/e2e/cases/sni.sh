@@ -44,7 +44,7 @@ sni_case() {
 
     local item
     item=$(sni item) || fail "the item cannot be read" || return 1
-    [ "$item" = "$(printf '%s\n' "Title=lumbra" "icon pixmap" "ToolTip=Lum-Bra♪" "Menu=/MenuBar")" ] ||
+    [ "$item" = "$(printf '%s\n' "Title=Lumbra" "icon pixmap" "ToolTip=Lum-Bra♪" "Menu=/MenuBar")" ] ||
         fail "the item shows [$(echo "$item" | paste -sd '|')]" || return 1
     # One icon: none is also embedded in the XEmbed tray host that runs beside.
     ! tray_icon 1 >/dev/null || fail "an XEmbed icon is shown as well" || return 1
