@@ -173,9 +173,15 @@ void CPlayerDialog::OnCommand(int id) {
     case ID_PREV_TRACK:
         OnPrevTrack();
         break;
+    case ID_SHOW_BAR:
+        OnShowBar();
+        break;
     default:
         break; // the drag handle (IDC_MOVE) and unknown ids have no command
     }
+    // A command can change what the exported tray menu offers without a control showing it (the
+    // previous track of a previous command that found none to play).
+    m_trayIcon.MenuMayHaveChanged();
 }
 
 void CPlayerDialog::OnSysCommand(int id) {
@@ -196,6 +202,13 @@ void CPlayerDialog::OnSysCommand(int id) {
     default:
         break;
     }
+}
+
+void CPlayerDialog::OnShowBar() {
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
 }
 
 void CPlayerDialog::ShowAboutBox() {
@@ -255,6 +268,10 @@ void CPlayerDialog::EnableControl(int id, bool enable) {
             heir->setFocus(Qt::OtherFocusReason);
         }
     }
+}
+
+void CPlayerDialog::PlayModeChanged() {
+    m_trayIcon.MenuMayHaveChanged();
 }
 
 bool CPlayerDialog::IsControlEnabled(int id) const {
