@@ -74,13 +74,16 @@ t_tray_icon_press_pauses_and_then_plays() {
     wait_title "Lum-Bra♪-tone_long-PLAY"
 }
 
+popup_shown() { [ -n "$(popup_window)" ]; }
+
 # Opens the tray icon's menu and clicks its last item, the exit; waits until the player ends
 # with status 0.
 exit_by_tray_menu() {
     local icon
     icon=$(tray_icon) || fail "no tray icon" || return 1
     pointer_to "$icon" "WIDTH / 2" "HEIGHT / 2" click 3
-    wait_windows 2 || return 1
+    # Any window but the bar: where a frame holds the bar, the frame is what is shown.
+    poll 20 popup_shown || fail "no menu opened" || return 1
     # The exit item is the menu's last.
     pointer_to "$(popup_window)" "WIDTH / 2" "HEIGHT - 6" click 1
     wait_exit || return 1
