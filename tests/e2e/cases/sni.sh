@@ -44,14 +44,11 @@ sni_expect_menu() {
 sni_menu_tail=("プロパティ" "ファイルを加える" "-" "Lumbraの終了")
 
 # A folder of three tracks of a minute each, a, b and c, so that none ends while the case reads
-# the menu; sets music.
+# the menu (long_track: mprisplayback.sh); sets music.
 sni_music() {
-    music=$(mktemp -d "$rig_dir/music.XXXXXX")
-    sox -q -n -r 44100 -c 2 -b 16 "$music/a.wav" synth 60 sine 440 vol 0.5 &&
-        lame --quiet -b 32 "$music/a.wav" "$music/a.mp3" || return 1
-    rm -f "$music/a.wav"
-    cp "$music/a.mp3" "$music/b.mp3"
-    cp "$music/a.mp3" "$music/c.mp3"
+    long_track 60 tone || return 1
+    mv "$music/tone.mp3" "$music/a.mp3" && cp "$music/a.mp3" "$music/b.mp3" &&
+        cp "$music/a.mp3" "$music/c.mp3"
 }
 
 # Sets the bar's play mode as a desktop's media widget does, by MPRIS's LoopStatus.
