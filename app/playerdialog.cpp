@@ -179,8 +179,9 @@ void CPlayerDialog::OnCommand(int id) {
     default:
         break; // the drag handle (IDC_MOVE) and unknown ids have no command
     }
-    // A command can change what the exported tray menu offers without a control showing it (the
-    // previous track of a previous command that found none to play).
+    // A command can change what the exported tray menu offers without a control showing it: a
+    // previous-track command that finds nothing to play still makes the current track the
+    // previous one.
     m_trayIcon.MenuMayHaveChanged();
 }
 
