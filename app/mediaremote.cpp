@@ -36,10 +36,13 @@ MediaRemote::MediaRemote(CPlayerDialog& bar, QObject* parent) : QObject(parent),
     bar.Device().SetVolumeListener([this](double /*volume*/) {
         QMetaObject::invokeMethod(this, &MediaRemote::Schedule, Qt::QueuedConnection);
     });
+    // A length found by a scan after the first answer: the desktop's bar learns it.
+    bar.Device().SetLengthListener([this] { Schedule(); });
 }
 
 MediaRemote::~MediaRemote() {
     m_bar.Device().SetVolumeListener({});
+    m_bar.Device().SetLengthListener({});
 }
 
 MediaRemote::State MediaRemote::Current() const {
