@@ -33,7 +33,7 @@ def main(argv):
             times.append(time.perf_counter() - start)
     elif what == "seek":
         count, most = int(argv[3]), float(argv[4])
-        track = properties.Get(PLAYER, "Metadata")["mpris:trackid"]
+        track = dbus.ObjectPath(str(properties.Get(PLAYER, "Metadata")["mpris:trackid"]))
         control = dbus.Interface(player, PLAYER)
         for i in range(count):
             # Spread over the file, never twice at the same point: 37 steps around it.
