@@ -51,8 +51,8 @@ cat long/ten-hours.mp3 >/dev/null # in the page cache, as the short one is
 cpu_seconds() { awk -v hz="$(getconf CLK_TCK)" '{print ($14 + $15) / hz}' "/proc/$1/stat"; }
 median() { printf '%s\n' "$@" | grep -v '^-$' | sort -g | awk '{a[NR] = $1} END {if (NR == 0) print "-"; else print a[int((NR + 1) / 2)]}'; }
 
-declare -A cpu get seek length
-for kind in short long; do eval "c_$kind=() g_$kind=() s_$kind=() l_$kind=()"; done
+# Each figure's runs, space-separated, by file.
+declare -A cpu get seek length landed
 loads=()
 for _ in $(seq "$runs"); do
     for kind in short long; do
@@ -63,22 +63,25 @@ for _ in $(seq "$runs"); do
         XDG_CONFIG_HOME=$dir "$lumbra" >"$dir/log" 2>&1 &
         pid=$!
         sleep 5
-        eval "c_$kind+=(\"\$(cpu_seconds \$pid)\")"
-        eval "g_$kind+=(\"\$(timing get 30)\")"
-        eval "l_$kind+=(\"\$(timing length)\")"
-        max=170
-        [ "$kind" = long ] && max=35000
-        eval "s_$kind+=(\"\$(timing seek 10 $max)\")"
+        cpu[$kind]+=" $(cpu_seconds "$pid")"
+        get[$kind]+=" $(timing get 30)"
+        length[$kind]+=" $(timing length)"
+        most=170
+        [ "$kind" = long ] && most=35000
+        read -r seek_ms seek_landed <<<"$(timing seek 10 "$most")"
+        seek[$kind]+=" $seek_ms"
+        landed[$kind]+=" $seek_landed"
         kill -9 "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
         pid=
     done
 done
+# shellcheck disable=SC2086 # the runs are split into words on purpose
 for kind in short long; do
-    eval "cpu[$kind]=\$(median \"\${c_$kind[@]}\")"
-    eval "get[$kind]=\$(median \"\${g_$kind[@]}\")"
-    eval "seek[$kind]=\$(median \"\${s_$kind[@]}\")"
-    eval "length[$kind]=\$(median \"\${l_$kind[@]}\")"
+    cpu[$kind]=$(median ${cpu[$kind]})
+    get[$kind]=$(median ${get[$kind]})
+    seek[$kind]=$(median ${seek[$kind]})
+    length[$kind]=$(median ${length[$kind]})
 done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}'; }
 echo "Median of $runs runs; load average at the launches: $(median "${loads[@]}") (min $(printf '%s\n' "${loads[@]}" | sort -g | head -1), max $(printf '%s\n' "${loads[@]}" | sort -g | tail -1)) on $(nproc) cores"
@@ -88,4 +91,5 @@ echo "|---|---|---|---|"
 echo "| CPU seconds, launch to 5 s | ${cpu[short]} | ${cpu[long]} | $(ratio "${cpu[long]}" "${cpu[short]}") |"
 echo "| MPRIS Get(Metadata) answered (ms) | ${get[short]} | ${get[long]} | $(ratio "${get[long]}" "${get[short]}") |"
 echo "| MPRIS SetPosition (a seek) answered (ms) | ${seek[short]} | ${seek[long]} | $(ratio "${seek[long]}" "${seek[short]}") |"
+echo "| Seeks that landed, each run | ${landed[short]# } | ${landed[long]# } | |"
 echo "| Length told over MPRIS after 5 s (ms) | ${length[short]} | ${length[long]} | |"

@@ -3,7 +3,9 @@
 is in, and prints the median in milliseconds.
 
   mpris_timing.py NAME get COUNT         Get(Player, Metadata), COUNT times
-  mpris_timing.py NAME seek COUNT MAX_S  SetPosition to COUNT points spread over 0..MAX_S seconds
+  mpris_timing.py NAME seek COUNT MAX_S  SetPosition to COUNT points spread over 0..MAX_S seconds;
+                                         prints the median and how many landed (Position within
+                                         a second after the target right after the call)
   mpris_timing.py NAME length            the length in Metadata (ms), or - without one
 """
 import statistics
@@ -26,6 +28,7 @@ def main(argv):
         print("-" if length is None else "%d" % (int(length) // 1000))
         return 0
     times = []
+    landed = None
     if what == "get":
         for _ in range(int(argv[3])):
             start = time.perf_counter()
@@ -35,14 +38,19 @@ def main(argv):
         count, most = int(argv[3]), float(argv[4])
         track = dbus.ObjectPath(str(properties.Get(PLAYER, "Metadata")["mpris:trackid"]))
         control = dbus.Interface(player, PLAYER)
+        landed = 0
         for i in range(count):
             # Spread over the file, never twice at the same point: 37 steps around it.
             at = most * ((i * 37) % count + 0.5) / count
             start = time.perf_counter()
             control.SetPosition(track, dbus.Int64(int(at * 1e6)))
             times.append(time.perf_counter() - start)
+            heard = int(properties.Get(PLAYER, "Position")) / 1e6
+            if at <= heard + 0.001 < at + 1:
+                landed += 1
             time.sleep(0.05)
-    print("%.2f" % (statistics.median(times) * 1000))
+    median = "%.2f" % (statistics.median(times) * 1000)
+    print(median if landed is None else "%s %d/%d" % (median, landed, len(times)))
     return 0
 
 
