@@ -38,10 +38,13 @@ MediaRemote::MediaRemote(RemoteBar& bar, QObject* parent)
     m_player.Device().SetVolumeListener([this](double /*volume*/) {
         QMetaObject::invokeMethod(this, &MediaRemote::Schedule, Qt::QueuedConnection);
     });
+    // A length found by a scan after the first answer: the desktop's bar learns it.
+    m_player.Device().SetLengthListener([this] { Schedule(); });
 }
 
 MediaRemote::~MediaRemote() {
     m_player.Device().SetVolumeListener({});
+    m_player.Device().SetLengthListener({});
 }
 
 MediaRemote::State MediaRemote::Current() const {

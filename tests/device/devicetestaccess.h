@@ -54,12 +54,23 @@ private:
     std::function<void()> m_before;
 };
 
-// The play position of the file open under alias in milliseconds, as "status <alias> position"
-// answers it; -1 when the command is refused (nothing is open under alias).
-inline std::int64_t PositionMs(MediaDevice& device, std::string_view alias = "mp_dev") {
+// What "status <alias> <item>" answers in milliseconds; -1 when the command is refused.
+inline std::int64_t StatusItemMs(MediaDevice& device, std::string_view alias,
+                                 std::string_view item) {
     std::string reply;
-    const std::string command = "status " + std::string(alias) + " position";
+    const std::string command = "status " + std::string(alias) + " " + std::string(item);
     if (device.SendString(command, &reply, 255, nullptr) != 0 || reply.empty())
         return -1;
     return std::stoll(reply);
+}
+
+// The play position of the file open under alias in milliseconds, as "status <alias> position"
+// answers it; -1 when the command is refused (nothing is open under alias).
+inline std::int64_t PositionMs(MediaDevice& device, std::string_view alias = "mp_dev") {
+    return StatusItemMs(device, alias, "position");
+}
+
+// The length of the file open under alias, as "status <alias> length" answers it.
+inline std::int64_t LengthMs(MediaDevice& device, std::string_view alias = "mp_dev") {
+    return StatusItemMs(device, alias, "length");
 }
