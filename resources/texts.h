@@ -94,6 +94,11 @@ inline constexpr char kVersionDisclaimer[] =
 
 // The tray icon's tooltip.
 inline constexpr char kTrayTip[] = "Lum-Bra♪";
+// Its second line while a track is open: what is open, then its state.
+inline constexpr char kTrackArtistTitle[] = " – "; // between the artist and the title
+inline constexpr char kTrayStatePlaying[] = "（再生中）";
+inline constexpr char kTrayStatePaused[] = "（一時停止）";
+inline constexpr char kTrayStateStopped[] = "（停止）";
 
 // The context-menu item of a folder field that empties it.
 inline constexpr char kClearFolder[] = "消去";
