@@ -1,162 +1,23 @@
 // The inhibition of suspending while a track plays, as a desktop portal and a logind of the
 // test's own on private buses see it.
+#include "desktopservers_support.h"
 #include "privatebus_support.h"
 #include "sleepinhibitor.h"
 
 #include <QDBusConnection>
-#include <QDBusContext>
-#include <QDBusMessage>
-#include <QDBusObjectPath>
-#include <QDBusUnixFileDescriptor>
 #include <QLoggingCategory>
-#include <QObject>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 #include <vector>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
 
 namespace {
 
 QString Utf8(const char* text) {
     return QString::fromUtf8(text);
 }
-
-// One request object of the portal: Close ends its inhibition.
-class PortalRequest : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Request")
-
-public:
-    explicit PortalRequest(std::function<void()> closed) : m_closed(std::move(closed)) {}
-
-public Q_SLOTS:
-    void Close() { m_closed(); }
-
-private:
-    std::function<void()> m_closed;
-};
-
-// org.freedesktop.portal.Inhibit: records each inhibition, which are open, and the most that
-// were open at once. Answers at once, or holds its answers until told.
-class Portal : public QObject, protected QDBusContext {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Inhibit")
-
-public:
-    struct Inhibition {
-        uint flags;
-        QString reason;
-        QString handle;
-    };
-
-    explicit Portal(QDBusConnection bus) : m_bus(std::move(bus)) {
-        ServeObject(m_bus, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
-                    this);
-    }
-
-    void Leave() { m_bus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop")); }
-
-    void AnswerHeld() {
-        for (const QDBusMessage& answer : std::exchange(m_held, {}))
-            m_bus.send(answer);
-    }
-
-    std::vector<Inhibition> inhibitions;
-    std::map<QString, QString> open; // handle -> reason
-    size_t mostOpen = 0;
-    int closes = 0;
-    int unknownCloses = 0;
-    bool holdAnswers = false;
-
-public Q_SLOTS:
-    QDBusObjectPath Inhibit(const QString& window, uint flags, const QVariantMap& options) {
-        Q_UNUSED(window);
-        const QString reason = options.value(QStringLiteral("reason")).toString();
-        // Where the portal puts a caller's request: its unique name and its token.
-        const QString handle =
-            QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
-                .arg(message().service().mid(1).replace(QLatin1Char('.'), QLatin1Char('_')),
-                     options.value(QStringLiteral("handle_token")).toString());
-        inhibitions.push_back({flags, reason, handle});
-        open[handle] = reason;
-        mostOpen = std::max(mostOpen, open.size());
-        auto request = std::make_unique<PortalRequest>([this, handle] {
-            ++closes;
-            if (open.erase(handle) == 0)
-                ++unknownCloses;
-        });
-        m_bus.registerObject(handle, request.get(), QDBusConnection::ExportAllSlots);
-        m_requests.push_back(std::move(request));
-        if (holdAnswers) {
-            setDelayedReply(true);
-            m_held.append(message().createReply(QVariant::fromValue(QDBusObjectPath(handle))));
-        }
-        return QDBusObjectPath(handle);
-    }
-
-private:
-    QDBusConnection m_bus;
-    std::vector<std::unique_ptr<PortalRequest>> m_requests;
-    QList<QDBusMessage> m_held;
-};
-
-// org.freedesktop.login1.Manager's Inhibit: answers with one end of a pipe and keeps the other,
-// which sees the end of the pipe once the caller has closed its descriptor.
-class Login : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
-
-public:
-    struct Inhibition {
-        QStringList arguments; // what, who, why, mode
-        int readEnd;
-    };
-
-    explicit Login(QDBusConnection bus) : m_bus(std::move(bus)) {
-        ServeObject(m_bus, "org.freedesktop.login1", "/org/freedesktop/login1", this);
-    }
-    ~Login() override {
-        for (const Inhibition& inhibition : inhibitions)
-            ::close(inhibition.readEnd);
-    }
-
-    // How many inhibitions the callers still hold.
-    size_t Open() const {
-        size_t count = 0;
-        for (const Inhibition& inhibition : inhibitions) {
-            pollfd watch{inhibition.readEnd, POLLIN, 0};
-            if (::poll(&watch, 1, 0) == 0)
-                ++count; // nothing to read and not closed
-        }
-        return count;
-    }
-
-    std::vector<Inhibition> inhibitions;
-    size_t mostOpen = 0;
-
-public Q_SLOTS:
-    QDBusUnixFileDescriptor Inhibit(const QString& what, const QString& who, const QString& why,
-                                    const QString& mode) {
-        int ends[2];
-        if (::pipe2(ends, O_CLOEXEC) != 0)
-            return {};
-        inhibitions.push_back({{what, who, why, mode}, ends[0]});
-        mostOpen = std::max(mostOpen, Open());
-        QDBusUnixFileDescriptor answer(ends[1]); // a copy of its own
-        ::close(ends[1]);
-        return answer;
-    }
-
-private:
-    QDBusConnection m_bus;
-};
 
 QDBusConnection NoBus() {
     return QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
@@ -172,12 +33,7 @@ protected:
 
     // Waits until the portal's open inhibitions are the reasons given.
     static bool PortalHolds(const Portal& portal, const std::vector<QString>& reasons) {
-        return WaitUntil([&] {
-            std::vector<QString> open;
-            for (const auto& [handle, reason] : portal.open)
-                open.push_back(reason);
-            return open == reasons;
-        });
+        return WaitUntil([&] { return portal.OpenReasons() == reasons; });
     }
 
     PrivateBus session;
@@ -382,5 +238,3 @@ TEST_F(SleepInhibitorTest, WithNeitherServiceNothingHappensBeyondOneDebugLine) {
     }
     EXPECT_EQ(systemOpened, 2);
 }
-
-#include "sleepinhibitor_test.moc"

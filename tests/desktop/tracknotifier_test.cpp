@@ -1,13 +1,11 @@
 // The notification of a new track, as a notification server of the test's own on a private
 // session bus receives it.
+#include "desktopservers_support.h"
 #include "privatebus_support.h"
 #include "tracknotifier.h"
 
 #include <QDBusConnection>
-#include <QDBusContext>
-#include <QDBusMessage>
 #include <QElapsedTimer>
-#include <QObject>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -28,55 +26,6 @@ QStringList Printed(const QVariantMap& hints) {
         printed.append(it.key() + QLatin1Char('=') + it.value().toString());
     return printed;
 }
-
-// org.freedesktop.Notifications: records each Notify and answers with the ids it is given, or
-// never answers at all.
-class NotificationServer : public QObject, protected QDBusContext {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
-public:
-    struct Notice {
-        QString appName;
-        uint replacesId;
-        QString appIcon;
-        QString summary;
-        QString body;
-        QStringList actions;
-        QVariantMap hints;
-        int timeout;
-    };
-
-    explicit NotificationServer(QDBusConnection bus) : m_bus(std::move(bus)) {
-        ServeObject(m_bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications", this);
-    }
-
-    std::vector<Notice> notices;
-    int capabilityCalls = 0;
-    QStringList capabilities{QStringLiteral("body"), QStringLiteral("body-markup")};
-    std::vector<uint> ids{17}; // the ids answered, in turn; the last one repeats
-    bool answers = true;
-
-public Q_SLOTS:
-    QStringList GetCapabilities() {
-        ++capabilityCalls;
-        if (!answers)
-            setDelayedReply(true);
-        return capabilities;
-    }
-
-    uint Notify(const QString& appName, uint replacesId, const QString& appIcon,
-                const QString& summary, const QString& body, const QStringList& actions,
-                const QVariantMap& hints, int timeout) {
-        notices.push_back({appName, replacesId, appIcon, summary, body, actions, hints, timeout});
-        if (!answers)
-            setDelayedReply(true);
-        return ids.at(std::min(notices.size(), ids.size()) - 1);
-    }
-
-private:
-    QDBusConnection m_bus;
-};
 
 class TrackNotifierTest : public testing::Test {
 protected:
@@ -229,5 +178,3 @@ TEST_F(TrackNotifierTest, AServerThatNeverAnswersHoldsNothingUpAndIsAskedAgainLa
     EXPECT_EQ(server.notices[0].summary, Utf8("d"));
     EXPECT_EQ(server.capabilityCalls, 2);
 }
-
-#include "tracknotifier_test.moc"
