@@ -116,6 +116,12 @@ TEST_F(NowPlayingTest, TheToolTipIsSetOnlyWhenItChanges) {
 }
 
 TEST_F(NowPlayingTest, ATrackLeftBeforeItsTagsWereReadIsNotShown) {
+    // Left for a track that does not play (its open failed), then for one that does.
+    nowPlaying.Update(Track(0, TrackState::Playing, false));
+    nowPlaying.Update(Track(2, TrackState::Stopped, false));
+    nowPlaying.Update(Track(2, TrackState::Stopped));
+    RunEventsFor(200);
+    EXPECT_TRUE(server.notices.empty());
     nowPlaying.Update(Track(0, TrackState::Playing, false));
     nowPlaying.Update(Track(1, TrackState::Playing, false));
     nowPlaying.Update(Track(1, TrackState::Playing));
