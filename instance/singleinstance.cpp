@@ -4,7 +4,7 @@
 // replaced.
 #include "singleinstance.h"
 
-#include "applog.h"
+#include "instancelog.h"
 #include "instancemessage.h"
 #include "localclient.h"
 #include "localconnection.h"
@@ -34,7 +34,7 @@ constexpr int kReceiveLimitMs = 5000; // for each message of a hand-over
 constexpr char kAccepted = '\x01';
 
 void Warn(const QString& text) {
-    qCWarning(lcApp, "%s", qUtf8Printable(text));
+    qCWarning(lcInstance, "%s", qUtf8Printable(text));
 }
 
 // A folder that is ours alone: a real folder (not a link), owned by this user, closed to others.
