@@ -64,6 +64,7 @@ inline constexpr char kBrowse[] = "参照";
 // The settings page: options and play mode radio buttons.
 inline constexpr char kSettingsPageCaption[] = "ﾀﾞｲｱﾛｸﾞ";
 inline constexpr char kTopMost[] = "LUM-BRAを一番上にする";
+inline constexpr char kNotifyOnTrackChange[] = "曲が変わったら通知する";
 inline constexpr char kPlayAfterDrop[] = "ドラッグアンドドロップ直後に再生する";
 inline constexpr char kBrowseFolderTitle[] = "どのフォルダを選びますか？";
 inline constexpr char kPlayModeGroup[] = "プレイモード";
