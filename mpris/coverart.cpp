@@ -1,6 +1,6 @@
 #include "coverart.h"
 
-#include "applog.h"
+#include "mprislog.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,7 +89,7 @@ QString CoverArtFiles::Write(const QByteArray& picture, const QString& mimeType)
     // Only a whole file is handed out: the desktop would show a cut or empty one as it is.
     const QByteArray name = QFile::encodeName(path);
     if (!WriteNewFile(name, picture)) {
-        qCWarning(lcApp, "cannot write the cover %s: %s", name.constData(), std::strerror(errno));
+        qCWarning(lcMpris, "cannot write the cover %s: %s", name.constData(), std::strerror(errno));
         return {};
     }
     return path;

@@ -69,7 +69,7 @@ TEST(CoverArtFullDiskTest, ACoverThatDoesNotFitWholeIsNotHandedOut) {
         } else {
             EXPECT_TRUE(path.isEmpty()) << path.toStdString();
             EXPECT_TRUE(CoverFiles(disk.Folder()).isEmpty());
-            EXPECT_NE(errors.find("lumbra.app: cannot write the cover"), std::string::npos)
+            EXPECT_NE(errors.find("lumbra.mpris: cannot write the cover"), std::string::npos)
                 << errors;
             EXPECT_NE(errors.find(mounted ? "No space left on device" : "File too large"),
                       std::string::npos)
