@@ -9,8 +9,10 @@ Usage:
   desktop_services.py notices DIR          prints each notification: replaces_id, summary, body,
                                            image-path, app name, app icon, desktop-entry and
                                            category, separated by " | " (line breaks as "\\n")
-  desktop_services.py inhibiting DIR       prints the reasons of the inhibitions held now, one
-                                           a line, and "most N", the most that were held at once
+  desktop_services.py inhibiting DIR       prints the inhibitions held now, one a line as
+                                           "REASON (flags N)", then the most that were held at
+                                           once and how many were closed and how many ended
+                                           with their caller
 """
 
 import json
@@ -89,6 +91,19 @@ class Portal(dbus.service.Object):
         super().__init__(bus, PORTAL_PATH)
         self.bus = bus
         self.log = os.path.join(folder, "inhibitions")
+        self.requests = {}  # handle -> (sender, request)
+        # As the portal does, a caller's requests end when the caller leaves the bus.
+        bus.add_signal_receiver(self.owner_changed, signal_name="NameOwnerChanged",
+                                dbus_interface="org.freedesktop.DBus")
+
+    def owner_changed(self, name, old_owner, new_owner):
+        if new_owner or not name.startswith(":"):
+            return
+        for handle, (sender, request) in list(self.requests.items()):
+            if sender == name:
+                del self.requests[handle]
+                request.remove_from_connection()
+                append(self.log, {"gone": handle})
 
     @dbus.service.method(INHIBIT, in_signature="sua{sv}", out_signature="o",
                          sender_keyword="sender")
@@ -96,12 +111,13 @@ class Portal(dbus.service.Object):
         # Where the portal puts a caller's request: its unique name and its token.
         handle = "%s/request/%s/%s" % (PORTAL_PATH, sender[1:].replace(".", "_"),
                                       options.get("handle_token", "t"))
-        Request(self.bus, handle, self)
+        self.requests[handle] = (str(sender), Request(self.bus, handle, self))
         append(self.log, {"inhibit": handle, "flags": int(flags),
                           "reason": str(options.get("reason", ""))})
         return dbus.ObjectPath(handle)
 
     def closed(self, handle):
+        self.requests.pop(handle, None)
         append(self.log, {"close": handle})
 
 
@@ -139,15 +155,20 @@ def main(argv):
                 "desktop_entry", "category")))
     elif command == "inhibiting":
         held, most = {}, 0
+        closes = gone = 0
         for record in records(os.path.join(folder, "inhibitions")):
             if "inhibit" in record:
-                held[record["inhibit"]] = record["reason"]
+                held[record["inhibit"]] = (record["reason"], record["flags"])
                 most = max(most, len(held))
-            else:
+            elif "close" in record:
+                closes += 1
                 held.pop(record["close"], None)
-        for reason in held.values():
-            print(reason)
-        print(f"most {most}")
+            else:
+                gone += 1
+                held.pop(record["gone"], None)
+        for reason, flags in held.values():
+            print(f"{reason} (flags {flags})")
+        print(f"most {most}, closed {closes}, gone with the player {gone}")
     else:
         sys.exit(f"unknown command {command}")
     return 0
