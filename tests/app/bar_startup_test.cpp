@@ -116,6 +116,7 @@ TEST_F(BarTest, TheProfileDecidesAlwaysOnTopAtStart) {
 
 TEST_F(BarTest, ExitStopsAndClosesPlainlyThenWritesTheSettingsAndThePosition) {
     bar.InitializeBar();
+    bar.show();
     device.Clear();
     bar.ExitBar();
 

@@ -20,6 +20,7 @@ public:
     struct Message {
         QString text;
         QString caption;
+        QString titleUnder; // the bar's title while the box was open
     };
 
     QString Text(CoreText which) const override { return QString::fromUtf8(texts::Of(which)); }

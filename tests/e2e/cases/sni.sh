@@ -46,7 +46,7 @@ sni_case() {
     sni_wait_item || return 1
 
     # The tooltip says what plays (its line break shown as \n) once the bar has told it.
-    poll 20 sni_item_is "Title=lumbra" "icon pixmap" 'ToolTip=Lum-Bra♪\ntone_long（再生中）' \
+    poll 20 sni_item_is "Title=Lumbra" "icon pixmap" 'ToolTip=Lum-Bra♪\ntone_long（再生中）' \
         "Menu=/MenuBar" || fail "the item shows [$(sni item | paste -sd '|')]" || return 1
     # One icon: none is also embedded in the XEmbed tray host that runs beside.
     ! tray_icon 1 >/dev/null || fail "an XEmbed icon is shown as well" || return 1
