@@ -26,6 +26,11 @@ void PlayerCore::ShowOpenedTrackStopped() {
     SetPlayingControls(false);
 }
 
+void PlayerCore::SetPlayMode(int playMode) {
+    m_playMode = playMode;
+    m_view.PlayModeChanged();
+}
+
 void PlayerCore::SetPlayingControls(bool playing) {
     m_view.EnableControl(IDC_STOP, playing);
     m_view.EnableControl(IDC_PLAY, !playing);

@@ -65,7 +65,8 @@ public:
     int PreviousIndex() const { return m_previousIndex; }
     int CurrentIndex() const { return m_currentIndex; }
     int PlayMode() const { return m_playMode; }
-    void SetPlayMode(int playMode) { m_playMode = playMode; }
+    // Tells the view (PlayerView::PlayModeChanged).
+    void SetPlayMode(int playMode);
     const TrackList& Tracks() const { return m_trackList; }
     // The device, for what the bar's own commands do not ask of it: the remote control's
     // position, seek and volume.

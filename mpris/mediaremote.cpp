@@ -165,10 +165,8 @@ void MediaRemote::Open(const QList<QByteArray>& paths) {
 }
 
 void MediaRemote::Raise() {
-    if (m_bar.Window().isMinimized())
-        m_bar.Window().showNormal();
-    m_bar.Window().raise();
-    m_bar.Window().activateWindow();
+    // As the tray menu's show item.
+    Send(ID_SHOW_BAR);
 }
 
 bool MediaRemote::Enabled(int id) const {

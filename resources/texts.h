@@ -52,6 +52,7 @@ inline constexpr char kMenuPlay[] = "再生";
 inline constexpr char kMenuStop[] = "停止";
 inline constexpr char kMenuPause[] = "一時停止";
 inline constexpr char kMenuExit[] = "Lumbraの終了";
+inline constexpr char kMenuShowBar[] = "バーを表示";
 
 // About box.
 inline constexpr char kAboutCaption[] = "ﾊﾞｰｼﾞｮﾝ情報 lumbra";

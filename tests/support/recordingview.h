@@ -37,6 +37,8 @@ public:
     void ShowMessage(const QString& text, const QString& caption) override;
 
     QObject* NotifyWindow() override { return &m_notifyWindow; }
+    // The view shows no menus.
+    void PlayModeChanged() override {}
 
     const QStringList& Items() const { return m_items; }
     // Every title set, oldest first; Title() is the one the bar shows now (empty before any).
