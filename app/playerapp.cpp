@@ -6,6 +6,7 @@
 #include "mediaremote.h"
 #include "mpg123mediadevice.h"
 #include "mpris.h"
+#include "nowplayingfeed.h"
 #include "playerdialog.h"
 #include "profile.h"
 #include "qttexts.h"
@@ -72,6 +73,10 @@ int CPlayerApp::Run(const QList<QByteArray>& paths) {
     MediaRemote remote(bar);
     MprisService mpris(remote);
     connect(&mpris, &MprisService::QuitRequested, &bar, leave);
+    // The tray icon's tooltip, the notification of a new track and no suspend while one plays.
+    // Suspending is released when this ends, after the exit command has stopped the device.
+    NowPlayingFeed nowPlaying(bar, remote, mpris.Tags(), QDBusConnection::sessionBus(),
+                              [] { return QDBusConnection::systemBus(); });
 
     // Window creation and initialisation come before the bar is shown, then the modal run;
     // its result (1 after the exit command) is not looked at.

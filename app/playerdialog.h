@@ -114,6 +114,11 @@ public:
     // Moves the bar by offset (SurfaceDrag::MoveBar); false when the compositor took the move
     // over.
     bool MoveBar(const QPoint& offset);
+    // What the tray icon's tooltip says (NowPlaying, desktop/).
+    void SetTrayToolTip(const QString& text);
+    QString TrayToolTip() const;
+    // The notify-mode setting: 1 for a notification when a track starts playing.
+    int NotifyMode() const { return m_notifyMode; }
 
     // app/playerdialog.cpp: the PlayerView, on the real widgets.
     QString Text(CoreText which) const override;
@@ -168,6 +173,7 @@ private:
     QByteArray m_lastFolder;
     int m_playAfterDrop = 0;
     int m_alwaysOnTop = 0;
+    int m_notifyMode = 0;
     std::array<QByteArray, 3> m_initPaths;
     CMoveButton* m_moveButton = nullptr;
     QComboBox* m_trackCombo = nullptr;

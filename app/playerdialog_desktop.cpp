@@ -55,6 +55,14 @@ void CPlayerDialog::ForwardMenuRequests() {
     m_barMenu.ForwardMenuRequests();
 }
 
+void CPlayerDialog::SetTrayToolTip(const QString& text) {
+    m_trayIcon.SetToolTip(text);
+}
+
+QString CPlayerDialog::TrayToolTip() const {
+    return m_trayIcon.ToolTip();
+}
+
 bool CPlayerDialog::MoveBar(const QPoint& offset) {
     return SurfaceDrag::MoveBar(*this, offset);
 }

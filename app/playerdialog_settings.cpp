@@ -82,6 +82,7 @@ void CPlayerDialog::LoadSettings() {
     m_playAfterDrop =
         m_profile.ReadInt(kMainSection, kDragAndDropPlayMode, kDefaultDragAndDropPlayMode);
     SetPlayMode(m_profile.ReadInt(kMainSection, kPlayMode, kDefaultPlayMode));
+    m_notifyMode = m_profile.ReadInt(kMainSection, kNotifyMode, kDefaultNotifyMode);
 }
 
 void CPlayerDialog::SaveSettings() {
@@ -92,6 +93,7 @@ void CPlayerDialog::SaveSettings() {
     m_profile.WriteInt(kMainSection, kWindowposMode, m_alwaysOnTop);
     m_profile.WriteInt(kMainSection, kPlayMode, PlayMode());
     m_profile.WriteInt(kMainSection, kDragAndDropPlayMode, m_playAfterDrop);
+    m_profile.WriteInt(kMainSection, kNotifyMode, m_notifyMode);
 }
 
 void CPlayerDialog::RestoreWindowPosition() {

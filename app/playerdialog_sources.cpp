@@ -50,6 +50,7 @@ SheetSettings CPlayerDialog::CurrentSheetSettings() const {
     current.alwaysOnTop = m_alwaysOnTop;
     current.playMode = PlayMode();
     current.playAfterDrop = m_playAfterDrop;
+    current.notifyMode = m_notifyMode;
     current.initPaths = m_initPaths;
     return current;
 }
@@ -60,6 +61,7 @@ void CPlayerDialog::ApplySheetSettings(const SheetSettings& chosen) {
     SetPlayMode(chosen.playMode);
     m_lastFolder = chosen.lastFolder;
     m_playAfterDrop = chosen.playAfterDrop;
+    m_notifyMode = chosen.notifyMode;
     m_initPaths = chosen.initPaths;
 }
 

@@ -1,6 +1,6 @@
 // The tray icon: one icon in the desktop's notification area while the bar's window exists, with
-// a fixed tooltip; its presses play, pause, open the properties sheet or show its menu. Where the
-// desktop's tray host draws the icon's menu itself, the icon exports its menu.
+// a tooltip that says what is open; its presses play, pause, open the properties sheet or show
+// its menu. Where the desktop's tray host draws the icon's menu itself, the icon exports its menu.
 #include "trayicon.h"
 
 #include "barcommands.h"
@@ -82,7 +82,7 @@ QString ToolTipText(QByteArrayView utf8) {
 } // namespace trayicon
 
 TrayIcon::TrayIcon(BarCommands& bar, BarMenu& menu, const QIcon& icon)
-    : m_bar(bar), m_menu(menu), m_icon(icon) {}
+    : m_bar(bar), m_menu(menu), m_icon(icon), m_toolTip(trayicon::ToolTipText(texts::kTrayTip)) {}
 
 TrayIcon::~TrayIcon() = default;
 
@@ -99,7 +99,7 @@ void TrayIcon::Add() {
     }
     QWidget& window = m_bar.Window();
     m_notifyIcon = new QSystemTrayIcon(m_icon, &window);
-    m_notifyIcon->setToolTip(trayicon::ToolTipText(texts::kTrayTip));
+    m_notifyIcon->setToolTip(m_toolTip);
     if (throughStatusNotifier) {
         // The host's Activate and ContextMenu come as D-Bus calls, and what they start can open
         // a box (a track that cannot be opened, the menu): it runs once the call has returned.
@@ -137,6 +137,15 @@ void TrayIcon::OnMenuItem(int id) {
     if (m_bar.SheetOpen())
         return;
     m_bar.OnCommand(id);
+}
+
+void TrayIcon::SetToolTip(const QString& text) {
+    if (text == m_toolTip)
+        return;
+    m_toolTip = text;
+    // A StatusNotifierItem host is told by the item's NewToolTip, which Qt sends for this.
+    if (m_notifyIcon != nullptr)
+        m_notifyIcon->setToolTip(text);
 }
 
 void TrayIcon::WaitForHost() {

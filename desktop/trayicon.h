@@ -57,6 +57,9 @@ public:
     void MenuMayHaveChanged();
     // An item chosen in the exported menu.
     void OnMenuItem(int id);
+    // The icon's tooltip: "Lum-Bra♪" until it is set; an icon made later shows the one set last.
+    void SetToolTip(const QString& text);
+    QString ToolTip() const { return m_toolTip; }
 
 private:
     void WaitForHost();
@@ -67,4 +70,5 @@ private:
     QSystemTrayIcon* m_notifyIcon = nullptr; // while the bar's window exists and a tray host does
     QTimer* m_trayHostWait = nullptr;        // looks for a tray host while there is none
     TrayMenuExport* m_trayMenu = nullptr;    // the exported tray menu, once made
+    QString m_toolTip;
 };

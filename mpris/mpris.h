@@ -24,6 +24,8 @@ public:
     bool Register();
 
     MediaRemote& Remote() { return m_remote; }
+    // The current track's tags, as the metadata shows them; Ready tells when they are read.
+    const TrackTagLoader& Tags() const { return m_tags; }
     QVariantMap PlayerProperties() const;
     // The current track's metadata: its id, url, title (the tag's, else the shown name),
     // artist, album, number, length and front cover.

@@ -70,6 +70,7 @@ inline constexpr char kBrowse[] = "参照";
 // The settings page: options and play mode radio buttons.
 inline constexpr char kSettingsPageCaption[] = "ﾀﾞｲｱﾛｸﾞ";
 inline constexpr char kTopMost[] = "LUM-BRAを一番上にする";
+inline constexpr char kNotifyOnTrackChange[] = "曲が変わったら通知する";
 inline constexpr char kPlayAfterDrop[] = "ドラッグアンドドロップ直後に再生する";
 inline constexpr char kBrowseFolderTitle[] = "どのフォルダを選びますか？";
 inline constexpr char kPlayModeGroup[] = "プレイモード";
@@ -100,6 +101,11 @@ inline constexpr char kVersionDisclaimer[] =
 
 // The tray icon's tooltip.
 inline constexpr char kTrayTip[] = "Lum-Bra♪";
+// Its second line while a track is open: what is open, then its state.
+inline constexpr char kTrackArtistTitle[] = " – "; // between the artist and the title
+inline constexpr char kTrayStatePlaying[] = "（再生中）";
+inline constexpr char kTrayStatePaused[] = "（一時停止）";
+inline constexpr char kTrayStateStopped[] = "（停止）";
 
 // The context-menu item of a folder field that empties it.
 inline constexpr char kClearFolder[] = "消去";

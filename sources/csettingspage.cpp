@@ -22,7 +22,7 @@ QString Text(const char* utf8) {
 } // namespace
 
 CSettingsPage::CSettingsPage(QWidget* parent)
-    : CPropertyPage(Text(texts::kSettingsPageCaption), 155, 175, parent) {
+    : CPropertyPage(Text(texts::kSettingsPageCaption), 155, 189, parent) {
     m_topMostButton = new QPushButton(Text(texts::kTopMost));
     m_topMostButton->setCheckable(true); // a check box drawn as a toggle button
     // As a check box, it leaves Return to the sheet's OK.
@@ -40,6 +40,7 @@ CSettingsPage::CSettingsPage(QWidget* parent)
     m_inOrderRadio = new QRadioButton(Text(texts::kModeInOrder));
     m_onceRadio = new QRadioButton(Text(texts::kModePlayOnce));
     m_randomRadio = new QRadioButton(Text(texts::kModeRandom));
+    m_notifyBox = new QCheckBox(Text(texts::kNotifyOnTrackChange));
     // The radio buttons are the page's own children, not the group box's: they sit over the
     // group box and are exclusive among themselves.
     const LayoutRow table[] = {
@@ -52,6 +53,8 @@ CSettingsPage::CSettingsPage(QWidget* parent)
         {m_inOrderRadio, {1008, "inOrderRadio", {23, 116, 61, 10}}},
         {m_onceRadio, {1009, "onceRadio", {23, 130, 90, 10}}},
         {m_randomRadio, {1010, "randomRadio", {23, 144, 111, 10}}},
+        // Below the play modes, in the room the page grew by.
+        {m_notifyBox, {1031, "notifyBox", {7, 173, 141, 10}}},
     };
     PlaceControls(table);
     new RadioGroupKeys({m_repeatOneRadio, m_inOrderRadio, m_onceRadio, m_randomRadio});
@@ -63,6 +66,7 @@ CSettingsPage::CSettingsPage(QWidget* parent)
     connect(m_onceRadio, &QRadioButton::clicked, this, &CSettingsPage::OnModeOnce);
     connect(m_randomRadio, &QRadioButton::clicked, this, &CSettingsPage::OnModeRandom);
     connect(m_browseButton, &QPushButton::clicked, this, &CSettingsPage::OnBrowseFolder);
+    connect(m_notifyBox, &QCheckBox::clicked, this, &CSettingsPage::OnNotifyClicked);
 }
 
 CSettingsPage::~CSettingsPage() = default;
@@ -92,6 +96,7 @@ void CSettingsPage::OnInitDialog() {
         break;
     }
     m_playAfterDropBox->setChecked(m_playAfterDrop == 1);
+    m_notifyBox->setChecked(m_notifyMode == 1);
 }
 
 void CSettingsPage::OnTopMostClicked() {
@@ -100,6 +105,10 @@ void CSettingsPage::OnTopMostClicked() {
 
 void CSettingsPage::OnPlayAfterDropClicked() {
     m_playAfterDrop = m_playAfterDropBox->isChecked() ? 1 : 0;
+}
+
+void CSettingsPage::OnNotifyClicked() {
+    m_notifyMode = m_notifyBox->isChecked() ? 1 : 0;
 }
 
 void CSettingsPage::OnModeRepeatOne() {

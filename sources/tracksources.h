@@ -17,6 +17,7 @@ struct SheetSettings {
     int alwaysOnTop = 0;
     int playMode = 0;
     int playAfterDrop = 0;
+    int notifyMode = 0;
     std::array<QByteArray, 3> initPaths; // the startup folders, in the order they are loaded
 };
 

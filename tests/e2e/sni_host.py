@@ -13,6 +13,9 @@ Usage:
                                   "SERVICE PATH", one a line, and the layout of its menu as last
                                   read to FILE.menu, until it is ended
   sni_host.py item FILE           prints the last item's Title, icon, ToolTip and Menu
+  sni_host.py tooltip FILE        prints the last item's ToolTip: its title, then its text, each
+                                  on a line of its own with its line breaks as "\n"
+  sni_host.py newtooltips FILE    prints how many NewToolTip signals the items have sent
   sni_host.py menu FILE           prints the menu's layout as the host last read it: one line an
                                   item, "-" for a separator
   sni_host.py click FILE LABEL    clicks the item with that label in the menu as last read
@@ -198,7 +201,16 @@ def watch(items_file):
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
     open(items_file, "w", encoding="utf-8").close()
+    open(items_file + ".newtooltip", "w", encoding="utf-8").close()
     watcher = Watcher(bus, items_file)
+
+    # A host reads the item's ToolTip again when the item says it changed; each signal is one
+    # line.
+    def tooltip_changed():
+        with open(items_file + ".newtooltip", "a", encoding="utf-8") as out:
+            out.write("NewToolTip\n")
+
+    bus.add_signal_receiver(tooltip_changed, signal_name="NewToolTip", dbus_interface=ITEM)
     # The name last, once the object answers.
     name = dbus.service.BusName(WATCHER, bus, do_not_queue=True)
     loop = GLib.MainLoop()
@@ -247,6 +259,10 @@ def icon_summary(pixmaps, name):
     return "icon pixmap" if good else f"no icon ({len(pixmaps)} pixmaps)"
 
 
+def one_line(text):
+    return str(text).replace("\n", "\\n")
+
+
 def main(argv):
     command, items_file = argv[1], argv[2]
     if command == "watch":
@@ -260,8 +276,15 @@ def main(argv):
             print(icon_summary(item_property(bus, service, path, "IconPixmap"),
                                str(item_property(bus, service, path, "IconName"))))
             tip = item_property(bus, service, path, "ToolTip")
-            print("ToolTip=" + str(tip[2]))
+            print("ToolTip=" + one_line(tip[2]))
             print("Menu=" + str(item_property(bus, service, path, "Menu")))
+        elif command == "tooltip":
+            _, _, title, text = item_property(bus, service, path, "ToolTip")
+            print(one_line(title))
+            print(one_line(text))
+        elif command == "newtooltips":
+            with open(items_file + ".newtooltip", encoding="utf-8") as source:
+                print(sum(1 for _ in source))
         elif command == "menu":
             for _, label in shown_menu(items_file):
                 print(label)

@@ -193,6 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{0, 1008, "QRadioButton", "順番どおり演奏"},
         ControlCase{0, 1009, "QRadioButton", "一回だけしか演奏しない。"},
         ControlCase{0, 1010, "QRadioButton", "適当に演奏する（ランダムモード）"},
+        ControlCase{0, 1031, "QCheckBox", "曲が変わったら通知する"},
         ControlCase{1, 1011, "QLineEdit", nullptr}, ControlCase{1, 1012, "QPushButton", "参照"},
         ControlCase{1, 1014, "QLineEdit", ""}, ControlCase{1, 1018, "QPushButton", "参照"},
         ControlCase{1, 1016, "QLineEdit", nullptr}, ControlCase{1, 1019, "QPushButton", "参照"}));
@@ -206,7 +207,7 @@ struct PageRows {
 
 TEST_F(Properties, EachPageShowsItsControlsInRowsInsideThePageWithoutOverlap) {
     const std::vector<PageRows> pages{
-        {0, {{1005}, {1006}, {1011, 1012}, {1007}, {1008}, {1009}, {1010}}},
+        {0, {{1005}, {1006}, {1011, 1012}, {1007}, {1008}, {1009}, {1010}, {1031}}},
         {1, {{1011, 1012}, {1014, 1018}, {1016, 1019}}},
     };
     WithSheet([&](const Sheet& sheet) {
@@ -310,6 +311,37 @@ TEST_P(PropertiesPlayMode, ChecksOneRadioButtonOrNoneAndKeepsTheValue) {
 INSTANTIATE_TEST_SUITE_P(Modes, PropertiesPlayMode,
                          testing::Values(ModeCase{0, 1009}, ModeCase{1, 1007}, ModeCase{2, 1008},
                                          ModeCase{3, 1010}, ModeCase{7, 0}, ModeCase{-1, 0}));
+
+TEST_F(Properties, TheNotifyBoxShowsTheSettingAndOnlyOkTakesItsChange) {
+    struct Case {
+        int before;
+        bool checked; // as shown
+        bool click;
+        bool ok;
+        int after;
+    };
+    const Case cases[] = {
+        {0, false, true, true, 1}, {1, true, true, true, 0},   {0, false, true, false, 0},
+        {1, true, false, true, 1}, {5, false, false, true, 5}, {5, false, true, true, 1},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(testing::Message() << test.before << (test.click ? " clicked" : "")
+                                        << (test.ok ? " OK" : " Cancel"));
+        ChangeSetting(SettingKeys::kNotifyMode, test.before);
+        WithSheet([&](const Sheet& sheet) {
+            auto* box = sheet.Control<QCheckBox>(0, 1031);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->isChecked(), test.checked);
+            if (test.click)
+                box->click();
+            if (test.ok)
+                sheet.Ok();
+            else
+                sheet.Cancel();
+        });
+        EXPECT_EQ(m_rig.m_bar->NotifyMode(), test.after);
+    }
+}
 
 TEST_F(Properties, OutOfRangeFlagsShowUncheckedAndAreKeptOnOk) {
     ChangeSetting(SettingKeys::kWindowposMode, 2);

@@ -26,6 +26,9 @@ sni_wait_item() { poll 20 test -s "$sni_items" || fail "no item registered with 
 # Runs a host command on the registered item (see sni_host.py).
 sni() { "${sni_host[@]}" "$1" "$sni_items" "${@:2}"; }
 
+# True when the item's properties, as sni_host.py item prints them, are the given lines.
+sni_item_is() { [ "$(sni item)" = "$(printf '%s\n' "$@")" ]; }
+
 # True when the menu as the host last read it, one item a line, is $1.
 sni_menu_is() { [ "$(sni menu)" = "$1" ]; }
 
@@ -65,10 +68,9 @@ sni_case() {
         return 1
     sni_wait_item || return 1
 
-    local item
-    item=$(sni item) || fail "the item cannot be read" || return 1
-    [ "$item" = "$(printf '%s\n' "Title=Lumbra" "icon pixmap" "ToolTip=Lum-Bra♪" "Menu=/MenuBar")" ] ||
-        fail "the item shows [$(echo "$item" | paste -sd '|')]" || return 1
+    # The tooltip says what plays (its line break shown as \n) once the bar has told it.
+    poll 20 sni_item_is "Title=Lumbra" "icon pixmap" 'ToolTip=Lum-Bra♪\nc（再生中）' \
+        "Menu=/MenuBar" || fail "the item shows [$(sni item | paste -sd '|')]" || return 1
     # One icon: none is also embedded in the XEmbed tray host that runs beside.
     ! tray_icon 1 >/dev/null || fail "an XEmbed icon is shown as well" || return 1
 
