@@ -84,6 +84,10 @@ public:
     void OnAddFiles();
     // The properties sheet; its OK hands the chosen settings back to the bar.
     void OnProperties();
+    // The bar's menu's list items: the list saved as a playlist; the track stopped and closed
+    // and the list emptied, the bar left as at a first start without tracks.
+    void OnSaveList();
+    void OnClearList();
 
     // app/playerdialog_desktop.cpp: the desktop integration, handed on to TrayIcon, BarMenu,
     // SurfaceDrag and alwaysontop.
@@ -164,6 +168,9 @@ private:
     QByteArray m_lastFolder;
     int m_playAfterDrop = 0;
     int m_alwaysOnTop = 0;
+    // 1: the list is kept across runs in the session file at m_sessionPath.
+    int m_resumeMode = 0;
+    QString m_sessionPath;
     std::array<QByteArray, 3> m_initPaths;
     CMoveButton* m_moveButton = nullptr;
     QComboBox* m_trackCombo = nullptr;

@@ -105,6 +105,10 @@ bool CPlayerDialog::InitializeBar() {
 }
 
 void CPlayerDialog::ExitBar() {
+    // The list and where it stands, before the stop loses the place. Nothing is written (nor
+    // removed) with the setting off.
+    if (m_resumeMode == 1)
+        m_sources.SaveSession(m_sessionPath);
     // Results are not looked at: the exit goes on whatever the device answers.
     PlainSend(devicecmd::kStop);
     PlainSend(devicecmd::kClose);

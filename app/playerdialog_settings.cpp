@@ -81,6 +81,7 @@ void CPlayerDialog::LoadSettings() {
     m_playAfterDrop =
         m_profile.ReadInt(kMainSection, kDragAndDropPlayMode, kDefaultDragAndDropPlayMode);
     SetPlayMode(m_profile.ReadInt(kMainSection, kPlayMode, kDefaultPlayMode));
+    m_resumeMode = m_profile.ReadInt(kMainSection, kResumeMode, kDefaultResumeMode);
 }
 
 void CPlayerDialog::SaveSettings() {
@@ -91,6 +92,7 @@ void CPlayerDialog::SaveSettings() {
     m_profile.WriteInt(kMainSection, kWindowposMode, m_alwaysOnTop);
     m_profile.WriteInt(kMainSection, kPlayMode, PlayMode());
     m_profile.WriteInt(kMainSection, kDragAndDropPlayMode, m_playAfterDrop);
+    m_profile.WriteInt(kMainSection, kResumeMode, m_resumeMode);
 }
 
 void CPlayerDialog::RestoreWindowPosition() {

@@ -2,6 +2,8 @@
 // startup folders, add files, and the properties sheet, whose OK hands the settings back here.
 #include "playerdialog.h"
 
+#include "texts.h"
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 
@@ -41,12 +43,22 @@ void CPlayerDialog::OnProperties() {
     m_propertySheetOpen = 0;
 }
 
+void CPlayerDialog::OnSaveList() {
+    m_sources.OnSaveList();
+}
+
+void CPlayerDialog::OnClearList() {
+    ClearTracks();
+    SetTitle(QString::fromUtf8(texts::kStartupTitle));
+}
+
 SheetSettings CPlayerDialog::CurrentSheetSettings() const {
     SheetSettings current;
     current.lastFolder = m_lastFolder;
     current.alwaysOnTop = m_alwaysOnTop;
     current.playMode = PlayMode();
     current.playAfterDrop = m_playAfterDrop;
+    current.resumeMode = m_resumeMode;
     current.initPaths = m_initPaths;
     return current;
 }
@@ -57,6 +69,7 @@ void CPlayerDialog::ApplySheetSettings(const SheetSettings& chosen) {
     SetPlayMode(chosen.playMode);
     m_lastFolder = chosen.lastFolder;
     m_playAfterDrop = chosen.playAfterDrop;
+    m_resumeMode = chosen.resumeMode;
     m_initPaths = chosen.initPaths;
 }
 

@@ -21,7 +21,7 @@ QString Text(const char* utf8) {
 } // namespace
 
 CSettingsPage::CSettingsPage(QWidget* parent)
-    : CPropertyPage(Text(texts::kSettingsPageCaption), 155, 175, parent) {
+    : CPropertyPage(Text(texts::kSettingsPageCaption), 155, 203, parent) {
     m_topMostButton = new QPushButton(Text(texts::kTopMost));
     m_topMostButton->setCheckable(true); // a check box drawn as a toggle button
     m_playAfterDropBox = new QCheckBox(Text(texts::kPlayAfterDrop));
@@ -37,6 +37,7 @@ CSettingsPage::CSettingsPage(QWidget* parent)
     m_inOrderRadio = new QRadioButton(Text(texts::kModeInOrder));
     m_onceRadio = new QRadioButton(Text(texts::kModePlayOnce));
     m_randomRadio = new QRadioButton(Text(texts::kModeRandom));
+    m_resumeBox = new QCheckBox(Text(texts::kResumeMode));
     // The radio buttons are the page's own children, not the group box's: they sit over the
     // group box and are exclusive among themselves.
     const LayoutRow table[] = {
@@ -49,6 +50,8 @@ CSettingsPage::CSettingsPage(QWidget* parent)
         {m_inOrderRadio, {1008, "inOrderRadio", {23, 116, 61, 10}}},
         {m_onceRadio, {1009, "onceRadio", {23, 130, 90, 10}}},
         {m_randomRadio, {1010, "randomRadio", {23, 144, 111, 10}}},
+        // Below the play modes, in the second row the page grew by.
+        {m_resumeBox, {1033, "resumeBox", {7, 187, 141, 10}}},
     };
     PlaceControls(table);
 
@@ -59,6 +62,7 @@ CSettingsPage::CSettingsPage(QWidget* parent)
     connect(m_onceRadio, &QRadioButton::clicked, this, &CSettingsPage::OnModeOnce);
     connect(m_randomRadio, &QRadioButton::clicked, this, &CSettingsPage::OnModeRandom);
     connect(m_browseButton, &QPushButton::clicked, this, &CSettingsPage::OnBrowseFolder);
+    connect(m_resumeBox, &QCheckBox::clicked, this, &CSettingsPage::OnResumeClicked);
 }
 
 CSettingsPage::~CSettingsPage() = default;
@@ -88,6 +92,7 @@ void CSettingsPage::OnInitDialog() {
         break;
     }
     m_playAfterDropBox->setChecked(m_playAfterDrop == 1);
+    m_resumeBox->setChecked(m_resumeMode == 1);
 }
 
 void CSettingsPage::OnTopMostClicked() {
@@ -96,6 +101,10 @@ void CSettingsPage::OnTopMostClicked() {
 
 void CSettingsPage::OnPlayAfterDropClicked() {
     m_playAfterDrop = m_playAfterDropBox->isChecked() ? 1 : 0;
+}
+
+void CSettingsPage::OnResumeClicked() {
+    m_resumeMode = m_resumeBox->isChecked() ? 1 : 0;
 }
 
 void CSettingsPage::OnModeRepeatOne() {

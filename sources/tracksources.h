@@ -1,7 +1,10 @@
 #pragma once
 
+#include "sessionfile.h"
+
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
 #include <array>
 #include <optional>
@@ -17,6 +20,7 @@ struct SheetSettings {
     int alwaysOnTop = 0;
     int playMode = 0;
     int playAfterDrop = 0;
+    int resumeMode = 0;                  // 1: the list is kept across runs
     std::array<QByteArray, 3> initPaths; // the startup folders, in the order they are loaded
 };
 
@@ -46,6 +50,22 @@ public:
 
     // sources/addfiles.cpp: the add-files dialog, opened at startFolder when it can be entered.
     void OnAddFiles(const QByteArray& startFolder);
+
+    // sources/sessionkeeping.cpp: the list kept across runs. The bar's state as a session: the
+    // list, the current entry, its place and whether it plays or is paused; it asks the device
+    // for the place, so it comes before the device is stopped.
+    sessionfile::Session CaptureSession();
+    // Writes the session to path, replacing the file whole; a failure is logged, the old file
+    // kept.
+    void SaveSession(const QString& path);
+    // Once the saved list is back: opens the saved current entry at its place, playing or
+    // paused as it was, or only shows it. False when the session had no current entry or it is
+    // gone; the start-up then goes on as without a session.
+    bool ResumeCurrent(const sessionfile::Session& session);
+
+    // sources/savelist.cpp: the list saved as an M3U8 playlist at a file chosen in the save
+    // dialog; a file that cannot be written is said in a message.
+    void OnSaveList();
 
     // sources/properties.cpp: the modal properties sheet, showing current; the values chosen
     // when it ends with OK, or nothing. programIcon is shown on its version page.

@@ -1,5 +1,7 @@
 #include "bar_support.h"
 
+#include "bartestaccess.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -97,6 +99,8 @@ SeenMenu WatchMenu(const std::function<void()>& action, int chooseId) {
         seen.items = MenuTexts(*menu);
         seen.topLeft = menu->pos();
         for (QAction* item : menu->actions()) {
+            if (!item->isSeparator() && !item->isEnabled())
+                seen.disabled << item->text();
             if (chooseId != 0 && !item->isSeparator() && item->data().toInt() == chooseId)
                 menu->setActiveAction(item);
         }
@@ -113,6 +117,7 @@ SeenMenu WatchMenu(const std::function<void()>& action, int chooseId) {
 
 BarTest::BarTest() {
     device.SetResult("open type MPEGVideo alias mp_dev", 263); // "the device name is not known"
+    BarTestAccess::SetSessionPath(bar, SessionPath());
 }
 
 void BarTest::WriteProfile(const QString& text) const {

@@ -36,7 +36,8 @@ QStringList Utf8List(std::initializer_list<const char*> texts);
 struct SeenMenu {
     bool shown = false;
     QStringList items;
-    QPoint topLeft; // on the screen
+    QStringList disabled; // the texts of the items shown greyed out
+    QPoint topLeft;       // on the screen
 };
 
 // Runs action; a popup menu that opens meanwhile is recorded and then closed, or, with
@@ -76,6 +77,7 @@ protected:
     BarTest();
 
     QString ProfilePath() const { return m_dir.filePath(QStringLiteral("lumbra.ini")); }
+    QString SessionPath() const { return m_dir.filePath(QStringLiteral("session.m3u8")); }
     // Writes the profile file as a user would, before the bar reads it.
     void WriteProfile(const QString& text) const;
     QString ProfileText() const;

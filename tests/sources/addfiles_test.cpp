@@ -28,13 +28,9 @@ protected:
     // Runs the command; the dialog is handed to answer once it shows.
     void RunCommand(std::function<void(QFileDialog*)> answer) {
         ModalAnswer watch([this, answer = std::move(answer)](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            if (dialog == nullptr) {
-                ADD_FAILURE() << "no file dialog";
-                if (auto* other = qobject_cast<QDialog*>(modal))
-                    other->reject();
+            QFileDialog* dialog = ExpectFileDialog(modal);
+            if (dialog == nullptr)
                 return;
-            }
             m_dialogFolder = dialog->directory().absolutePath();
             m_dialogFilters = dialog->nameFilters();
             m_dialogSuffix = dialog->defaultSuffix();

@@ -189,6 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{0, 1008, "QRadioButton", "順番どおり演奏"},
         ControlCase{0, 1009, "QRadioButton", "一回だけしか演奏しない。"},
         ControlCase{0, 1010, "QRadioButton", "適当に演奏する（ランダムモード）"},
+        ControlCase{0, 1033, "QCheckBox", "前回の曲リストを次回も使う"},
         ControlCase{1, 1011, "QLineEdit", nullptr}, ControlCase{1, 1012, "QPushButton", "参照"},
         ControlCase{1, 1014, "QLineEdit", ""}, ControlCase{1, 1018, "QPushButton", "参照"},
         ControlCase{1, 1016, "QLineEdit", nullptr}, ControlCase{1, 1019, "QPushButton", "参照"}));
@@ -202,7 +203,7 @@ struct PageRows {
 
 TEST_F(Properties, EachPageShowsItsControlsInRowsInsideThePageWithoutOverlap) {
     const std::vector<PageRows> pages{
-        {0, {{1005}, {1006}, {1011, 1012}, {1007}, {1008}, {1009}, {1010}}},
+        {0, {{1005}, {1006}, {1011, 1012}, {1007}, {1008}, {1009}, {1010}, {1033}}},
         {1, {{1011, 1012}, {1014, 1018}, {1016, 1019}}},
     };
     WithSheet([&](const Sheet& sheet) {
@@ -431,6 +432,35 @@ TEST_F(Properties, FoldersChangedOnTheSheetAreWrittenAtExit) {
     EXPECT_EQ(reread.ReadBytes(QString(SettingKeys::kMainSection), QString(SettingKeys::kInitPath1),
                                QByteArray("none")),
               QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("one"))));
+}
+
+// The resume box shows exactly 1 as checked; a click changes the setting only on OK, and a value
+// outside 0 and 1 is kept when the box is not clicked.
+TEST_F(Properties, TheResumeBoxShowsTheSettingAndOkTakesIt) {
+    struct Case {
+        int stored;
+        bool checked;
+        bool click;
+        bool ok;
+        int after;
+    };
+    const Case cases[] = {
+        {0, false, true, true, 1}, {1, true, true, true, 0},   {0, false, true, false, 0},
+        {1, true, false, true, 1}, {5, false, false, true, 5}, {5, false, true, true, 1},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(testing::Message() << test.stored << (test.click ? " click" : "")
+                                        << (test.ok ? " OK" : " Cancel"));
+        ChangeSetting(SettingKeys::kResumeMode, test.stored);
+        WithSheet([&](const Sheet& sheet) {
+            auto* box = sheet.Control<QCheckBox>(0, 1033);
+            EXPECT_EQ(box->isChecked(), test.checked);
+            if (test.click)
+                box->click();
+            test.ok ? sheet.Ok() : sheet.Cancel();
+        });
+        EXPECT_EQ(BarTestAccess::ResumeMode(*m_rig.m_bar), test.after);
+    }
 }
 
 TEST_F(Properties, ACancelledPickerKeepsTheFolder) {
