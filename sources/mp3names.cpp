@@ -120,8 +120,14 @@ QByteArray FileNameOf(const QByteArray& path) {
     return slash < 0 ? path : path.sliced(slash + 1);
 }
 
-void VisitFolder(const QByteArray& folder,
-                 const std::function<void(QByteArrayView name, QByteArrayView path)>& visit) {
+namespace {
+
+constexpr int kProgressEvery = 256; // entries read between two progress calls
+
+// Lists folder, keeps the entries that accept takes, and visits them in name order.
+template <typename Accept>
+void VisitSorted(const QByteArray& folder, Accept accept, const Visitor& visit,
+                 const std::function<void()>& progress) {
     if (folder.isEmpty())
         return;
     const dirhandle::DirHandle dir = dirhandle::Open(folder);
@@ -129,10 +135,12 @@ void VisitFolder(const QByteArray& folder,
         return;
     const int folderFd = dirfd(dir.get());
     NameArena names;
+    int read = 0;
     while (const dirent* entry = readdir(dir.get())) {
+        if (progress && ++read % kProgressEvery == 0)
+            progress();
         const std::string_view raw(entry->d_name);
-        if (HasMp3Extension(QByteArrayView(raw.data(), static_cast<qsizetype>(raw.size()))) &&
-            IsFileEntry(folderFd, *entry))
+        if (accept(folderFd, *entry, raw))
             names.Add(raw);
     }
     names.Sort();
@@ -145,6 +153,41 @@ void VisitFolder(const QByteArray& folder,
         path.append(raw.data(), static_cast<qsizetype>(raw.size()));
         visit(QByteArrayView(raw.data(), static_cast<qsizetype>(raw.size())), path);
     }
+}
+
+// Directory entries that are folders, or links to folders.
+bool IsFolderEntry(int folderFd, const dirent& entry) {
+    if (entry.d_type == DT_DIR)
+        return true;
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
+        return false;
+    struct stat info {};
+    return fstatat(folderFd, entry.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+}
+
+} // namespace
+
+void VisitFolder(const QByteArray& folder, const Visitor& visit,
+                 const std::function<void()>& progress) {
+    VisitSorted(
+        folder,
+        [](int folderFd, const dirent& entry, std::string_view raw) {
+            return HasMp3Extension(
+                       QByteArrayView(raw.data(), static_cast<qsizetype>(raw.size()))) &&
+                   IsFileEntry(folderFd, entry);
+        },
+        visit, progress);
+}
+
+void VisitSubfolders(const QByteArray& folder, const Visitor& visit,
+                     const std::function<void()>& progress) {
+    VisitSorted(
+        folder,
+        [](int folderFd, const dirent& entry, std::string_view raw) {
+            // "." and ".." are hidden names too.
+            return !raw.starts_with('.') && IsFolderEntry(folderFd, entry);
+        },
+        visit, progress);
 }
 
 } // namespace mp3names

@@ -25,7 +25,15 @@ QByteArray FileNameOf(const QByteArray& path);
 // nothing. The folder text is used as given; the separator is always put between it and the
 // name. Calls visit with each entry's name and folder + "/" + name, in that order; the views are
 // valid during the call only, so a large folder costs no memory per entry beyond the listing's.
-void VisitFolder(const QByteArray& folder,
-                 const std::function<void(QByteArrayView name, QByteArrayView path)>& visit);
+// progress, when given, is called every few hundred entries read, so that a caller watching
+// for a file system that stopped answering can tell a large folder from a stalled one.
+using Visitor = std::function<void(QByteArrayView name, QByteArrayView path)>;
+void VisitFolder(const QByteArray& folder, const Visitor& visit,
+                 const std::function<void()>& progress = {});
+
+// The subfolders of folder (a symbolic link to a folder counts) in the same name order, with
+// hidden ones (a name that begins with ".") left out; visit as for VisitFolder.
+void VisitSubfolders(const QByteArray& folder, const Visitor& visit,
+                     const std::function<void()>& progress = {});
 
 } // namespace mp3names
