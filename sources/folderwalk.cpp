@@ -4,8 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include <sys/stat.h>
-
 namespace folderwalk {
 
 namespace {
@@ -15,29 +13,22 @@ public:
     Walker(const mp3names::Visitor& visit, const std::function<bool()>& progress)
         : m_visit(visit), m_progress(progress) {}
 
-    // False when the folder cannot be looked up or was read before.
-    bool FirstVisit(const QByteArray& folder) {
-        struct stat info {};
-        if (::stat(folder.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
-            return false;
-        return m_seen.emplace(info.st_dev, info.st_ino).second;
-    }
-
     // Depth first; the subfolders of one level are kept while their own subfolders are walked.
+    // A folder read before (by device and inode, asked once it is open) is not read again.
     void Recurse(const QByteArray& folder) {
-        ListFiles(folder);
-        if (!Progress())
-            return;
         std::vector<QByteArray> subfolders;
-        mp3names::VisitSubfolders(
-            folder,
-            [&](QByteArrayView, QByteArrayView path) { subfolders.push_back(path.toByteArray()); },
-            [this] { Progress(); });
+        mp3names::ListFolder(folder, {m_visit,
+                                      [&subfolders](QByteArrayView, QByteArrayView path) {
+                                          subfolders.push_back(path.toByteArray());
+                                      },
+                                      [this](dev_t device, ino_t inode) {
+                                          return m_seen.emplace(device, inode).second;
+                                      },
+                                      [this] { Progress(); }});
         for (const QByteArray& subfolder : subfolders) {
-            if (m_stopped || !Progress())
+            if (!Progress())
                 return;
-            if (FirstVisit(subfolder))
-                Recurse(subfolder);
+            Recurse(subfolder);
         }
     }
 
@@ -51,8 +42,6 @@ public:
         return !m_stopped;
     }
 
-    bool Stopped() const { return m_stopped; }
-
 private:
     const mp3names::Visitor& m_visit;
     const std::function<bool()>& m_progress;
@@ -65,13 +54,11 @@ private:
 bool Walk(const QByteArray& folder, Depth depth, const mp3names::Visitor& visit,
           const std::function<bool()>& progress) {
     Walker walker(visit, progress);
-    if (depth == Depth::OneLevel) {
+    if (depth == Depth::OneLevel)
         walker.ListFiles(folder);
-        walker.Progress();
-    } else if (walker.FirstVisit(folder)) {
+    else
         walker.Recurse(folder);
-    }
-    return !walker.Stopped();
+    return walker.Progress();
 }
 
 } // namespace folderwalk

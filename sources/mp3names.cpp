@@ -124,25 +124,18 @@ namespace {
 
 constexpr int kProgressEvery = 256; // entries read between two progress calls
 
-// Lists folder, keeps the entries that accept takes, and visits them in name order.
-template <typename Accept>
-void VisitSorted(const QByteArray& folder, Accept accept, const Visitor& visit,
-                 const std::function<void()>& progress) {
-    if (folder.isEmpty())
-        return;
-    const dirhandle::DirHandle dir = dirhandle::Open(folder);
-    if (!dir)
-        return;
-    const int folderFd = dirfd(dir.get());
-    NameArena names;
-    int read = 0;
-    while (const dirent* entry = readdir(dir.get())) {
-        if (progress && ++read % kProgressEvery == 0)
-            progress();
-        const std::string_view raw(entry->d_name);
-        if (accept(folderFd, *entry, raw))
-            names.Add(raw);
-    }
+// Directory entries that are folders, or links to folders.
+bool IsFolderEntry(int folderFd, const dirent& entry) {
+    if (entry.d_type == DT_DIR)
+        return true;
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
+        return false;
+    struct stat info {};
+    return fstatat(folderFd, entry.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Visits the names in name order with folder + "/" + name.
+void VisitSorted(const QByteArray& folder, NameArena& names, const Visitor& visit) {
     names.Sort();
     // One buffer for every path: the folder and "/" stay, the name after them changes.
     QByteArray path = folder + '/';
@@ -155,39 +148,42 @@ void VisitSorted(const QByteArray& folder, Accept accept, const Visitor& visit,
     }
 }
 
-// Directory entries that are folders, or links to folders.
-bool IsFolderEntry(int folderFd, const dirent& entry) {
-    if (entry.d_type == DT_DIR)
-        return true;
-    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
-        return false;
-    struct stat info {};
-    return fstatat(folderFd, entry.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
-}
-
 } // namespace
 
 void VisitFolder(const QByteArray& folder, const Visitor& visit,
                  const std::function<void()>& progress) {
-    VisitSorted(
-        folder,
-        [](int folderFd, const dirent& entry, std::string_view raw) {
-            return HasMp3Extension(
-                       QByteArrayView(raw.data(), static_cast<qsizetype>(raw.size()))) &&
-                   IsFileEntry(folderFd, entry);
-        },
-        visit, progress);
+    ListFolder(folder, {visit, {}, {}, progress});
 }
 
-void VisitSubfolders(const QByteArray& folder, const Visitor& visit,
-                     const std::function<void()>& progress) {
-    VisitSorted(
-        folder,
-        [](int folderFd, const dirent& entry, std::string_view raw) {
-            // "." and ".." are hidden names too.
-            return !raw.starts_with('.') && IsFolderEntry(folderFd, entry);
-        },
-        visit, progress);
+void ListFolder(const QByteArray& folder, const FolderVisit& visit) {
+    if (folder.isEmpty())
+        return;
+    const dirhandle::DirHandle dir = dirhandle::Open(folder);
+    if (!dir)
+        return;
+    const int folderFd = dirfd(dir.get());
+    if (visit.enter) {
+        struct stat info {};
+        if (fstat(folderFd, &info) != 0 || !visit.enter(info.st_dev, info.st_ino))
+            return;
+    }
+    NameArena files;
+    NameArena subfolders;
+    int read = 0;
+    while (const dirent* entry = readdir(dir.get())) {
+        if (visit.progress && ++read % kProgressEvery == 0)
+            visit.progress();
+        const std::string_view raw(entry->d_name);
+        if (HasMp3Extension(QByteArrayView(raw.data(), static_cast<qsizetype>(raw.size()))) &&
+            IsFileEntry(folderFd, *entry))
+            files.Add(raw);
+        // "." and ".." are hidden names too.
+        else if (visit.subfolders && !raw.starts_with('.') && IsFolderEntry(folderFd, *entry))
+            subfolders.Add(raw);
+    }
+    VisitSorted(folder, files, visit.files);
+    if (visit.subfolders)
+        VisitSorted(folder, subfolders, visit.subfolders);
 }
 
 } // namespace mp3names
