@@ -112,26 +112,28 @@ PlaylistReport OpenPlaylist(const QByteArray& path, const mp3names::Visitor& onT
 
 } // namespace
 
-std::optional<PlaylistReport> Resolve(const QByteArray& path, const Options& options,
-                                      const mp3names::Visitor& onTrack,
-                                      const std::function<bool()>& progress) {
+Resolved Resolve(const QByteArray& path, const Options& options, const mp3names::Visitor& onTrack,
+                 const std::function<bool()>& progress) {
     if (path.isEmpty())
-        return std::nullopt;
+        return {};
     const bool playlistName = options.playlists && playlistreader::FormatOf(path).has_value();
     if (options.files == Files::Unchecked) {
         if (playlistName)
-            return OpenPlaylist(path, onTrack, progress);
+            return {true, OpenPlaylist(path, onTrack, progress)};
         AddFile(path, onTrack);
-        return std::nullopt;
+        return {};
     }
     const Type type = TypeOf(path);
     if (!progress())
-        return std::nullopt;
+        return {};
+    if (options.files == Files::FoldersOnly && type != Type::Folder)
+        return {false, {}};
     if (type == Type::File && playlistName)
-        return OpenPlaylist(path, onTrack, progress);
+        return {true, OpenPlaylist(path, onTrack, progress)};
     // Only files become tracks: a folder whose own name ends in ".mp3" could never play.
-    if (type == Type::File &&
-        (options.files == Files::AnyExisting || mp3names::HasMp3Extension(path)))
+    const bool file = type == Type::File &&
+                      (options.files == Files::AnyExisting || mp3names::HasMp3Extension(path));
+    if (file)
         AddFile(path, onTrack);
     if (type == Type::Folder) {
         // The current directory follows the last folder scanned; the add-files dialog may open
@@ -141,7 +143,7 @@ std::optional<PlaylistReport> Resolve(const QByteArray& path, const Options& opt
             localpaths::SetCurrentDirectory(path);
         folderwalk::Walk(path, options.folders, onTrack, progress);
     }
-    return std::nullopt;
+    return {file || type == Type::Folder, {}};
 }
 
 } // namespace pathresolver

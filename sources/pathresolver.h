@@ -19,6 +19,7 @@ enum class Files {
     Mp3Only,     // a regular file whose name ends in ".mp3" (drops, opens from outside)
     AnyExisting, // any regular file; a missing one is skipped (a list restored from a file)
     Unchecked,   // taken as given, without a look (the add-files dialog's choice)
+    FoldersOnly, // only a folder gives tracks (startup folders)
 };
 
 struct Options {
@@ -36,11 +37,16 @@ struct PlaylistReport {
     bool unreadable = false;
 };
 
+struct Resolved {
+    // False when the path names nothing the options take: missing, not a folder for FoldersOnly,
+    // a file of another name for Mp3Only.
+    bool taken = true;
+    std::optional<PlaylistReport> playlist; // when the path was opened as a playlist
+};
+
 // Calls onTrack(name, path) for each track of path (absolute), in order. progress is called
-// after each answer of the file system; it returns false to stop. Returns a report when path
-// was opened as a playlist.
-std::optional<PlaylistReport> Resolve(const QByteArray& path, const Options& options,
-                                      const mp3names::Visitor& onTrack,
-                                      const std::function<bool()>& progress);
+// after each answer of the file system; it returns false to stop.
+Resolved Resolve(const QByteArray& path, const Options& options, const mp3names::Visitor& onTrack,
+                 const std::function<bool()>& progress);
 
 } // namespace pathresolver

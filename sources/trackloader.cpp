@@ -48,7 +48,8 @@ struct TrackLoader::Event {
     bool pathDone = false;
     bool last = false; // with pathDone: the job's last path
     std::optional<pathresolver::PlaylistReport> report;
-    QByteArray line; // a line to write: the path did not answer
+    QByteArray notTaken; // the path, when it named nothing the job takes
+    QByteArray line;     // a line to write: the path did not answer
 
     static Event Tracks(std::uint64_t job, QList<LoadedTrack> tracks) {
         Event event;
@@ -171,7 +172,11 @@ void TrackLoader::Run(const std::shared_ptr<Worker>& worker) {
                 dropped = true;
         };
         Event done = Event::Done(item);
-        done.report = pathresolver::Resolve(item.path, item.options, onTrack, progress);
+        pathresolver::Resolved resolved =
+            pathresolver::Resolve(item.path, item.options, onTrack, progress);
+        done.report = std::move(resolved.playlist);
+        if (!resolved.taken)
+            done.notTaken = item.path;
         if (dropped || !handOver(&done))
             return; // abandoned: what this thread still found is dropped
     }
@@ -238,6 +243,8 @@ void TrackLoader::Handle(Event& event) {
             state.summary.lines.push_back(line);
         }
     }
+    if (!event.notTaken.isEmpty())
+        state.summary.notTaken.push_back(event.notTaken);
     if (!event.line.isEmpty()) {
         qCWarning(lcSources, "%s", qUtf8Printable(Shown(event.line)));
         state.summary.lines.push_back(event.line);

@@ -34,6 +34,8 @@ struct LoadSummary {
     // The lines written to standard error for the job: a playlist's skipped entries, a path
     // that did not answer.
     QList<QByteArray> lines;
+    // The paths that named nothing the job takes (missing ones, say), skipped without a line.
+    QList<QByteArray> notTaken;
 };
 
 // An ordered list of paths from outside the player and how to take them.

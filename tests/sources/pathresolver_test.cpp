@@ -82,6 +82,19 @@ TEST_F(Resolve, TakesAnyExistingFileForARestoredList) {
     EXPECT_TRUE(Added("m/gone.mp3", options).isEmpty());
 }
 
+// A startup folder: only a folder gives tracks; anything else is not taken.
+TEST_F(Resolve, TakesOnlyFoldersForStartupFolders) {
+    pathresolver::Options options;
+    options.files = pathresolver::Files::FoldersOnly;
+    EXPECT_EQ(Added("m", options), (QList<QByteArray>{"m/a.MP3", "m/b.mp3"}));
+    EXPECT_TRUE(Added("m/b.mp3", options).isEmpty());
+    const auto noTrack = [](QByteArrayView, QByteArrayView) { ADD_FAILURE(); };
+    const auto always = [] { return true; };
+    EXPECT_FALSE(pathresolver::Resolve(Path("m/b.mp3"), options, noTrack, always).taken);
+    EXPECT_FALSE(pathresolver::Resolve(Path("none"), options, noTrack, always).taken);
+    EXPECT_TRUE(pathresolver::Resolve(Path("m/sub/x"), {}, noTrack, always).taken == false);
+}
+
 // The add-files dialog's choice is added without a look, also a name typed that names nothing;
 // a playlist among it is opened.
 TEST_F(Resolve, TakesTheDialogsChoiceAsGiven) {

@@ -54,7 +54,7 @@ TEST_P(Playlist, AddsItsEntriesInOrder) {
     QList<QByteArray> added;
     pathresolver::Options options;
     options.playlists = true;
-    const auto report = pathresolver::Resolve(
+    const auto resolved = pathresolver::Resolve(
         path, options,
         [&](QByteArrayView name, QByteArrayView track) {
             EXPECT_TRUE(track.endsWith(name));
@@ -64,6 +64,7 @@ TEST_P(Playlist, AddsItsEntriesInOrder) {
         [] { return true; });
 
     EXPECT_EQ(added, c.added);
+    const auto& report = resolved.playlist;
     ASSERT_TRUE(report.has_value());
     EXPECT_EQ(report->path, path);
     EXPECT_EQ(report->added, c.added.size());

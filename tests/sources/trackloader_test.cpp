@@ -113,6 +113,8 @@ TEST_F(Loader, HandsTheTracksOverInTheOrderOfThePathsAcrossBatches) {
     EXPECT_EQ(received.tracksWhenFinished, 3004);
     EXPECT_EQ(received.summary.added, 3004);
     EXPECT_TRUE(received.summary.lines.isEmpty());
+    EXPECT_EQ(received.summary.notTaken, (QList<QByteArray>{Path(QStringLiteral("gone.mp3")),
+                                                            Path(QStringLiteral("notes.txt"))}));
     EXPECT_TRUE(loader.Idle());
 }
 
