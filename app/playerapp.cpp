@@ -2,6 +2,7 @@
 
 #include "appicons.h"
 #include "controlids.h"
+#include "deadleftovers.h"
 #include "mediaremote.h"
 #include "mpg123mediadevice.h"
 #include "mpris.h"
@@ -37,6 +38,11 @@ int CPlayerApp::Run(const QList<QByteArray>& paths) {
     case SingleInstance::Role::Primary:
         break;
     }
+
+    // What players of this user that were killed left in the memory-backed runtime folder and
+    // beside the settings file.
+    deadleftovers::RemoveCoverFolders(qgetenv("XDG_RUNTIME_DIR"));
+    deadleftovers::RemoveProfileTemporaries(Profile::DefaultPath());
 
     // The device and the settings file.
     Mpg123MediaDevice device;

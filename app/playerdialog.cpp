@@ -14,6 +14,7 @@
 #include "mcinotifyevent.h"
 #include "movebutton.h"
 #include "profile.h"
+#include "surfacedrag.h"
 #include "texts.h"
 #include "trackcombomodel.h"
 
@@ -130,6 +131,7 @@ CPlayerDialog::CPlayerDialog(MediaDevice& device, Profile& profile, QWidget* par
 
     // The other start values are the members' initialisers.
     m_moveButton->m_bar = this;
+    new SurfaceDrag(*this); // a child of the bar
     ForwardMenuRequests();
     m_appIcon = appicons::LoadIconGroup(appicons::kProgram);
 }

@@ -1,7 +1,13 @@
 #pragma once
 
+#include "barcommands.h"
+#include "barmenu.h"
 #include "playercore.h"
 #include "playerview.h"
+#include "remotebar.h"
+#include "trackhost.h"
+#include "tracksources.h"
+#include "trayicon.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -13,6 +19,7 @@
 
 #include <array>
 
+class BarTestAccess;
 class CMoveButton;
 class MediaDevice;
 class Profile;
@@ -20,16 +27,19 @@ class QComboBox;
 class TrackComboModel;
 class QMenu;
 class QPushButton;
-class QTimer;
-namespace trayicon {
-enum PressNotice : int;
-}
 
 // The bar: the player's only lasting window and the host of all state. The playback logic is
-// inherited from PlayerCore (core/); the track sources (sources/) and the desktop integration
-// (desktop/) add their handlers from their own files. Each group of members below names the file
-// that defines it.
-class CPlayerDialog : public QDialog, public PlayerView, public PlayerCore {
+// inherited from PlayerCore (core/). The track sources (TrackSources, sources/), the tray icon,
+// the menus and the surface drag (TrayIcon, BarMenu, SurfaceDrag, desktop/) and the remote control
+// (MediaRemote, mpris/) are objects of their own that reach the bar through the interfaces it
+// implements: TrackHost, BarCommands and RemoteBar. The bar's members of the names below hand the
+// work on to them. Each group of members names the file that defines it.
+class CPlayerDialog : public QDialog,
+                      public PlayerView,
+                      public PlayerCore,
+                      public BarCommands,
+                      public TrackHost,
+                      public RemoteBar {
     Q_OBJECT
 
 public:
@@ -38,7 +48,7 @@ public:
     ~CPlayerDialog() override;
 
     // Runs the command with the given id, as the buttons, menus, tray icon and tests send it.
-    void OnCommand(int id);
+    void OnCommand(int id) override;
 
     // Window-menu commands: the about command (the four low bits ignored) runs the about box;
     // minimise, restore and close act as the window manager's own.
@@ -60,26 +70,25 @@ public:
     void RestoreWindowPosition();
     void SaveWindowPosition();
 
-    // Track sources. Paths and folders are the file system's bytes (names need not be UTF-8).
-    // sources/dropevents.cpp: a drop follows the play-after-drop setting; an open (the command
-    // line, a later start, the desktop) plays the first track it added.
+    // app/playerdialog_sources.cpp: the track sources, handed on to TrackSources. Paths and
+    // folders are the file system's bytes (names need not be UTF-8). A drop follows the
+    // play-after-drop setting; an open (the command line, a later start, the desktop) plays the
+    // first track it added.
     void OnDropFiles(const QList<QByteArray>& paths);
-    void OnOpenFiles(const QList<QByteArray>& paths);
+    void OnOpenFiles(const QList<QByteArray>& paths) override;
     // Appends the dropped files and the MP3 files of the dropped folders; returns the index of
     // the first track added, or -1.
     int AddDropped(const QList<QByteArray>& paths);
-    // sources/folderloading.cpp
     void LoadFolder(const QByteArray& folder);
     void ApplyAfterAdding();
-    // sources/addfiles.cpp
     void OnAddFiles();
-    // sources/properties.cpp
+    // The properties sheet; its OK hands the chosen settings back to the bar.
     void OnProperties();
 
-    // Desktop integration.
-    // desktop/alwaysontop.cpp
+    // app/playerdialog_desktop.cpp: the desktop integration, handed on to TrayIcon, BarMenu,
+    // SurfaceDrag and alwaysontop.
     void SetAlwaysOnTop(int onTop);
-    // desktop/trayicon.cpp: the tray icon; without a tray host it comes once one appears.
+    // The tray icon; without a tray host it comes once one appears.
     void AddTrayIcon();
     void RemoveTrayIcon();
     // An activation of the tray icon, as the notice it stands for.
@@ -91,8 +100,7 @@ public:
     QMenu* ExportedTrayMenu();
     // An item chosen in the exported menu; dropped while the properties sheet is open.
     void OnTrayMenuItem(int id);
-    // desktop/barmenu.cpp: the popup menus; the next and previous items name the tracks they
-    // would start.
+    // The popup menus; the next and previous items name the tracks they would start.
     void ShowTrayMenu();
     // Loads the tray menu into menu as the bar's state offers it now.
     void FillTrayMenu(QMenu& menu);
@@ -100,9 +108,8 @@ public:
     void LabelTrackItems(QMenu& menu);
     // Context-menu requests on the controls, and Shift+F10, reach contextMenuEvent.
     void ForwardMenuRequests();
-    // Moves the bar by offset. Where the window system does not let a window place itself, the
-    // compositor's own move takes the drag over instead, and false is returned: the player's own
-    // drag then ends.
+    // Moves the bar by offset (SurfaceDrag::MoveBar); false when the compositor took the move
+    // over.
     bool MoveBar(const QPoint& offset);
 
     // app/playerdialog.cpp: the PlayerView, on the real widgets.
@@ -119,19 +126,13 @@ public:
     QObject* NotifyWindow() override { return this; }
 
     // The control with the given id, or null.
-    QWidget* Control(int id) const;
+    QWidget* Control(int id) const override;
 
-    // The bar's settings and state, read-only outside the files above. The settings change by
-    // LoadSettings and by the properties sheet's OK.
-    // The three startup folders, in the order they are loaded.
-    const std::array<QByteArray, 3>& InitPaths() const { return m_initPaths; }
-    const QByteArray& LastFolder() const { return m_lastFolder; }
-    int AlwaysOnTop() const { return m_alwaysOnTop; }
-    int PlayAfterDrop() const { return m_playAfterDrop; }
-    // 1 while the properties sheet is open.
-    int PropertySheetOpen() const { return m_propertySheetOpen; }
-    // 1 once a startup folder added a track in this run's start-up.
-    int StartupTracksLoaded() const { return m_startupTracksLoaded; }
+    // What the bar's parts reach it through (BarCommands, TrackHost, RemoteBar).
+    PlayerCore& Player() override { return *this; }
+    const PlayerCore& Player() const override { return *this; }
+    PlayerView& View() override { return *this; }
+    QWidget& Window() override { return *this; }
 
 protected:
     // app/playerdialog.cpp
@@ -139,42 +140,41 @@ protected:
     void accept() override;                       // the exit command (IDOK)
     void reject() override;                       // Escape and close: play-shown (IDCANCEL)
     void closeEvent(QCloseEvent* event) override; // never closes the bar
-    // desktop/barmenu.cpp
+    // app/playerdialog_desktop.cpp: the bar's menu (BarMenu).
     void contextMenuEvent(QContextMenuEvent* event) override;
-    // desktop/surfacedrag.cpp: the drag of the bar's own surface.
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    // sources/dropevents.cpp: drops of local files and folders anywhere on the bar.
+    // app/playerdialog_sources.cpp: drops of local files and folders anywhere on the bar.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The tests read the settings and the start-up's state (tests/app/bartestaccess.h).
+    friend class BarTestAccess;
+
+    bool SheetOpen() const override { return m_propertySheetOpen != 0; }
+    int PlayAfterDrop() const override { return m_playAfterDrop; }
+    // The settings the properties sheet shows and hands back.
+    SheetSettings CurrentSheetSettings() const;
+    void ApplySheetSettings(const SheetSettings& chosen);
+
     // State shared by the files above; the constructor sets up the widget pointers.
     Profile& m_profile;
     int m_propertySheetOpen = 0;
     int m_startupTracksLoaded = 0;
     QByteArray m_lastFolder;
-    QPoint m_dragOffset{0, 0};
-    QPoint m_dragLastPoint;
     int m_playAfterDrop = 0;
     int m_alwaysOnTop = 0;
-    int m_dragging = 0;
     std::array<QByteArray, 3> m_initPaths;
     CMoveButton* m_moveButton = nullptr;
     QComboBox* m_trackCombo = nullptr;
     QPushButton* m_stopButton = nullptr;
     QPushButton* m_playShownButton = nullptr;
     QIcon m_appIcon;
-    QSystemTrayIcon* m_notifyIcon = nullptr; // while the bar's window exists and a tray host does
-    QTimer* m_trayHostWait = nullptr;        // looks for a tray host while there is none
-    QMenu* m_trayMenu = nullptr;             // the exported tray menu, once made
+    TrackSources m_sources{*this};
+    BarMenu m_barMenu{*this};
+    TrayIcon m_trayIcon{*this, m_barMenu, m_appIcon};
 
     TrackComboModel& ComboModel() const;
-    void WaitForTrayHost();
     // The control that is to take the focus once it is enabled (EnableControl); 0: none.
     int m_focusHeir = 0;
-    // Shows a loaded menu at point and runs the chosen item's command.
-    void TrackAndRun(QMenu& menu, const QPoint& point);
 };

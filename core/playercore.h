@@ -71,9 +71,6 @@ public:
     // position, seek and volume.
     MediaDevice& Device() const { return m_device; }
 
-protected:
-    PlayerView& View() { return m_view; }
-
 private:
     // Title prefix + m_currentName + suffix (suffix may be empty).
     void ShowStateTitle(CoreText prefix);

@@ -1,10 +1,11 @@
 // The bar's context menu and the tray icon's menu, and the labels of the next and previous items
 // that name the tracks those commands would start.
-#include "playerdialog.h"
+#include "barmenu.h"
 
+#include "barcommands.h"
 #include "controlids.h"
 #include "menutables.h"
-#include "movebutton.h"
+#include "playercore.h"
 #include "playmode.h"
 #include "popupmenu.h"
 #include "texts.h"
@@ -33,7 +34,8 @@ bool IsMenuKeyRequest(const QEvent& event) {
 // from the keyboard, as the Menu key is. The drag handle keeps its own right press.
 class MenuRequestForwarder : public QObject {
 public:
-    explicit MenuRequestForwarder(CPlayerDialog& bar) : QObject(&bar), m_bar(bar) {}
+    explicit MenuRequestForwarder(BarCommands& commands)
+        : QObject(&commands.Window()), m_commands(commands), m_bar(commands.Window()) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (IsMenuKeyRequest(*event)) {
@@ -42,7 +44,7 @@ public:
             return true;
         }
         if (event->type() == QEvent::ContextMenu && watched != &m_bar &&
-            watched != m_bar.Control(IDC_MOVE)) {
+            watched != m_commands.Control(IDC_MOVE)) {
             auto* request = static_cast<QContextMenuEvent*>(event);
             const QPoint at = m_bar.mapFromGlobal(request->globalPos());
             QContextMenuEvent passed(request->reason(), at, request->globalPos(),
@@ -54,13 +56,17 @@ public:
     }
 
 private:
-    CPlayerDialog& m_bar;
+    BarCommands& m_commands;
+    QWidget& m_bar;
 };
 
 } // namespace
 
-void CPlayerDialog::LabelTrackItems(QMenu& menu) {
-    switch (PlayMode()) {
+BarMenu::BarMenu(BarCommands& bar) : m_bar(bar) {}
+
+void BarMenu::LabelTrackItems(QMenu& menu) {
+    const PlayerCore& player = m_bar.Player();
+    switch (player.PlayMode()) {
     case PlayOnce:
     case RepeatOne:
         DeleteMenuItem(menu, ID_PREV_TRACK);
@@ -68,12 +74,13 @@ void CPlayerDialog::LabelTrackItems(QMenu& menu) {
         break;
     case InOrder: {
         // No wrap-around, as the commands themselves.
-        if (const CTrackEntry* next = Tracks().Find(CurrentIndex() + 1))
+        if (const CTrackEntry* next = player.Tracks().Find(player.CurrentIndex() + 1))
             ModifyMenuItem(menu, ID_NEXT_TRACK, Joined(texts::kMenuNextIs, *next));
         else
             DeleteMenuItem(menu, ID_NEXT_TRACK);
-        const CTrackEntry* previous =
-            CurrentIndex() - 1 >= 0 ? Tracks().Find(CurrentIndex() - 1) : nullptr;
+        const CTrackEntry* previous = player.CurrentIndex() - 1 >= 0
+                                          ? player.Tracks().Find(player.CurrentIndex() - 1)
+                                          : nullptr;
         if (previous != nullptr)
             ModifyMenuItem(menu, ID_PREV_TRACK, Joined(texts::kMenuPrevIs, *previous));
         else
@@ -82,8 +89,8 @@ void CPlayerDialog::LabelTrackItems(QMenu& menu) {
     }
     case Random:
         ModifyMenuItem(menu, ID_NEXT_TRACK, QString::fromUtf8(texts::kMenuNextUnknown));
-        if (PreviousIndex() != -1) {
-            if (const CTrackEntry* previous = Tracks().Find(PreviousIndex()))
+        if (player.PreviousIndex() != -1) {
+            if (const CTrackEntry* previous = player.Tracks().Find(player.PreviousIndex()))
                 ModifyMenuItem(menu, ID_PREV_TRACK, Joined(texts::kMenuPrevIs, *previous));
             else
                 DeleteMenuItem(menu, ID_PREV_TRACK);
@@ -94,55 +101,58 @@ void CPlayerDialog::LabelTrackItems(QMenu& menu) {
     }
 }
 
-void CPlayerDialog::TrackAndRun(QMenu& menu, const QPoint& point) {
+void BarMenu::TrackAndRun(QMenu& menu, const QPoint& point) {
     // A chosen item runs through the same dispatch as the buttons.
     if (const int id = TrackMenu(menu, point); id != 0)
-        OnCommand(id);
+        m_bar.OnCommand(id);
 }
 
-void CPlayerDialog::ShowBarMenu(const QPoint& point) {
-    const std::unique_ptr<QMenu> menu = LoadMenuTable(kBarMenu, this);
+void BarMenu::ShowBarMenu(const QPoint& point) {
+    const std::unique_ptr<QMenu> menu = LoadMenuTable(kBarMenu, &m_bar.Window());
     LabelTrackItems(*menu);
     TrackAndRun(*menu, point);
 }
 
-void CPlayerDialog::FillTrayMenu(QMenu& menu) {
+void BarMenu::FillTrayMenu(QMenu& menu) {
     FillMenuTable(menu, kTrayMenu);
     // Only what the bar's own buttons offer now.
     for (const int id : {IDC_STOP, IDC_PLAY, IDC_PAUSE}) {
-        if (!IsControlEnabled(id))
+        if (!m_bar.IsControlEnabled(id))
             DeleteMenuItem(menu, id);
     }
     LabelTrackItems(menu);
 }
 
-void CPlayerDialog::ShowTrayMenu() {
+void BarMenu::ShowTrayMenu() {
     // Where the cursor was at the right press, before anything else can take time.
     const QPoint point = QCursor::pos();
-    QMenu menu(this);
+    QWidget& bar = m_bar.Window();
+    QMenu menu(&bar);
     FillTrayMenu(menu);
     // The menu belongs to the bar: bring the bar to the front, so that the menu closes when the
     // user clicks elsewhere.
-    raise();
-    activateWindow();
+    bar.raise();
+    bar.activateWindow();
     TrackAndRun(menu, point);
 }
 
-void CPlayerDialog::ForwardMenuRequests() {
-    auto* forwarder = new MenuRequestForwarder(*this);
-    installEventFilter(forwarder);
-    for (QWidget* control : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+void BarMenu::ForwardMenuRequests() {
+    QWidget& bar = m_bar.Window();
+    auto* forwarder = new MenuRequestForwarder(m_bar);
+    bar.installEventFilter(forwarder);
+    for (QWidget* control : bar.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         control->installEventFilter(forwarder);
 }
 
-void CPlayerDialog::contextMenuEvent(QContextMenuEvent* event) {
+void BarMenu::ShowFor(QContextMenuEvent& event) {
     // A request from the keyboard carries no mouse position: the menu opens under the focused
     // control, its top-left corner at the control's bottom-left one.
-    QPoint point = event->globalPos();
-    if (event->reason() != QContextMenuEvent::Mouse) {
-        const QWidget* focused = focusWidget() != nullptr ? focusWidget() : this;
+    QPoint point = event.globalPos();
+    if (event.reason() != QContextMenuEvent::Mouse) {
+        const QWidget& bar = m_bar.Window();
+        const QWidget* focused = bar.focusWidget() != nullptr ? bar.focusWidget() : &bar;
         point = focused->mapToGlobal(QPoint(0, focused->height()));
     }
     ShowBarMenu(point);
-    event->accept();
+    event.accept();
 }

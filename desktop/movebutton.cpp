@@ -1,6 +1,6 @@
 #include "movebutton.h"
 
-#include "playerdialog.h"
+#include "surfacedrag.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
@@ -44,7 +44,7 @@ void CMoveButton::mouseMoveEvent(QMouseEvent* event) {
     if (m_capturing == 1 && m_moveCount == 1) {
         // The cursor's place inside the handle: the handle's corner jumps under the cursor, and
         // the travel since the last step is made up by this one.
-        if (!m_bar->MoveBar(event->position().toPoint()))
+        if (!SurfaceDrag::MoveBar(*m_bar, event->position().toPoint()))
             EndCapture();
     }
     QPushButton::mouseMoveEvent(event);

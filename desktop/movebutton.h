@@ -2,8 +2,6 @@
 
 #include <QPushButton>
 
-class CPlayerDialog;
-
 // The drag handle at the bar's left end: a flat button without text. A left drag on it moves the
 // bar, on the first of every four mouse-move messages it receives, so that the handle's top-left
 // corner comes under the cursor; a right press minimises the bar. It starts nothing while m_bar
@@ -17,7 +15,7 @@ public:
 
     int m_moveCount = 0; // mouse-move messages received, counted round from 0 to 3
     int m_capturing = 0; // 1 while the handle holds the mouse for a drag
-    CPlayerDialog* m_bar = nullptr;
+    QWidget* m_bar = nullptr;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

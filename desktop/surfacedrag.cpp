@@ -1,9 +1,11 @@
 // Moving the captionless bar: the drag of its own surface (the gaps between its controls), and
 // the one move both drags share.
-#include "playerdialog.h"
+#include "surfacedrag.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QWidget>
 #include <QWindow>
 
 namespace {
@@ -15,47 +17,56 @@ bool WindowsPlaceThemselves() {
 
 } // namespace
 
-bool CPlayerDialog::MoveBar(const QPoint& offset) {
+SurfaceDrag::SurfaceDrag(QWidget& bar) : QObject(&bar), m_bar(bar) {
+    bar.installEventFilter(this);
+}
+
+bool SurfaceDrag::MoveBar(QWidget& bar, const QPoint& offset) {
     if (WindowsPlaceThemselves()) {
-        move(pos() + offset);
+        bar.move(bar.pos() + offset);
         return true;
     }
-    if (QWindow* window = windowHandle())
+    if (QWindow* window = bar.windowHandle())
         window->startSystemMove();
     return false;
 }
 
-void CPlayerDialog::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && m_dragging == 0) {
-        grabMouse();
-        m_dragLastPoint = event->position().toPoint();
-        // Each drag starts afresh, so that the pressed point stays under the cursor.
-        m_dragOffset = QPoint(0, 0);
-        m_dragging = 1;
+bool SurfaceDrag::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != &m_bar)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::LeftButton && m_dragging == 0) {
+            m_bar.grabMouse();
+            m_dragLastPoint = press->position().toPoint();
+            // Each drag starts afresh, so that the pressed point stays under the cursor.
+            m_dragOffset = QPoint(0, 0);
+            m_dragging = 1;
+        }
+        return false; // the bar handles the press as well
     }
-    QDialog::mousePressEvent(event);
-}
-
-void CPlayerDialog::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && m_dragging == 1) {
-        releaseMouse();
-        m_dragging = 0;
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && m_dragging == 1) {
+            m_bar.releaseMouse();
+            m_dragging = 0;
+        }
+        return false;
+    case QEvent::MouseMove: {
+        if (m_dragging != 1)
+            return false;
+        // The point is measured against the bar as the previous step left it; adding up the
+        // steps makes each move follow the cursor's travel on the screen.
+        const QPoint point = static_cast<QMouseEvent*>(event)->position().toPoint();
+        m_dragOffset += point - m_dragLastPoint;
+        m_dragLastPoint = point;
+        if (!MoveBar(m_bar, m_dragOffset)) {
+            m_bar.releaseMouse();
+            m_dragging = 0;
+        }
+        return true; // the move is the drag's
     }
-    QDialog::mouseReleaseEvent(event);
-}
-
-void CPlayerDialog::mouseMoveEvent(QMouseEvent* event) {
-    if (m_dragging != 1) {
-        QDialog::mouseMoveEvent(event);
-        return;
-    }
-    // The point is measured against the bar as the previous step left it; adding up the steps
-    // makes each move follow the cursor's travel on the screen.
-    const QPoint point = event->position().toPoint();
-    m_dragOffset += point - m_dragLastPoint;
-    m_dragLastPoint = point;
-    if (!MoveBar(m_dragOffset)) {
-        releaseMouse();
-        m_dragging = 0;
+    default:
+        return false;
     }
 }

@@ -3,9 +3,10 @@
 // desktop's tray host draws the icon's menu itself, the icon exports its menu.
 #include "trayicon.h"
 
+#include "barcommands.h"
+#include "barmenu.h"
 #include "controlids.h"
 #include "desktoplog.h"
-#include "playerdialog.h"
 #include "texts.h"
 
 #include <QAction>
@@ -79,7 +80,12 @@ QString ToolTipText(QByteArrayView utf8) {
 
 } // namespace trayicon
 
-void CPlayerDialog::AddTrayIcon() {
+TrayIcon::TrayIcon(BarCommands& bar, BarMenu& menu, const QIcon& icon)
+    : m_bar(bar), m_menu(menu), m_icon(icon) {}
+
+TrayIcon::~TrayIcon() = default;
+
+void TrayIcon::Add() {
     if (m_notifyIcon != nullptr)
         return;
     const bool throughStatusNotifier = trayicon::ShownThroughStatusNotifier();
@@ -87,49 +93,50 @@ void CPlayerDialog::AddTrayIcon() {
         // The bar runs on without the icon and says nothing; the icon comes once a tray host
         // does. Qt decides at the icon's creation which kind of tray it talks to, so
         // the icon is created only then.
-        WaitForTrayHost();
+        WaitForHost();
         return;
     }
-    m_notifyIcon = new QSystemTrayIcon(m_appIcon, this);
+    QWidget& window = m_bar.Window();
+    m_notifyIcon = new QSystemTrayIcon(m_icon, &window);
     m_notifyIcon->setToolTip(trayicon::ToolTipText(texts::kTrayTip));
     if (throughStatusNotifier) {
         // The host's Activate and ContextMenu come as D-Bus calls, and what they start can open
         // a box (a track that cannot be opened, the menu): it runs once the call has returned.
         // Double clicks never come this way, so the sheet is reached through the menu.
-        connect(m_notifyIcon, &QSystemTrayIcon::activated, this, &CPlayerDialog::OnTrayActivated,
+        connect(m_notifyIcon, &QSystemTrayIcon::activated, this, &TrayIcon::OnActivated,
                 Qt::QueuedConnection);
         // Made after the icon, so that it outlives the icon that exports it.
-        m_notifyIcon->setContextMenu(ExportedTrayMenu());
+        m_notifyIcon->setContextMenu(ExportedMenu());
     } else {
         // An XEmbed icon shows a menu set on it by itself at a right press; its menu is the
         // bar's own, shown at the notice.
-        connect(m_notifyIcon, &QSystemTrayIcon::activated, this, &CPlayerDialog::OnTrayActivated);
+        connect(m_notifyIcon, &QSystemTrayIcon::activated, this, &TrayIcon::OnActivated);
     }
     m_notifyIcon->show();
 }
 
-QMenu* CPlayerDialog::ExportedTrayMenu() {
+QMenu* TrayIcon::ExportedMenu() {
     if (m_trayMenu != nullptr)
         return m_trayMenu;
-    m_trayMenu = new QMenu(this);
+    m_trayMenu = new QMenu(&m_bar.Window());
     // Loaded now too, for a host that reads the menu before it asks to show it.
-    FillTrayMenu(*m_trayMenu);
-    connect(m_trayMenu, &QMenu::aboutToShow, this, [this] { FillTrayMenu(*m_trayMenu); });
+    m_menu.FillTrayMenu(*m_trayMenu);
+    connect(m_trayMenu, &QMenu::aboutToShow, this, [this] { m_menu.FillTrayMenu(*m_trayMenu); });
     // Qt hands the host's click to the item once the host's D-Bus call has returned, so the
     // command (the sheet among them) runs outside it.
     connect(m_trayMenu, &QMenu::triggered, this,
-            [this](const QAction* item) { OnTrayMenuItem(item->data().toInt()); });
+            [this](const QAction* item) { OnMenuItem(item->data().toInt()); });
     return m_trayMenu;
 }
 
-void CPlayerDialog::OnTrayMenuItem(int id) {
+void TrayIcon::OnMenuItem(int id) {
     // The host can show the menu at any time; while the sheet is open, as the icon's notices.
-    if (m_propertySheetOpen != 0)
+    if (m_bar.SheetOpen())
         return;
-    OnCommand(id);
+    m_bar.OnCommand(id);
 }
 
-void CPlayerDialog::WaitForTrayHost() {
+void TrayIcon::WaitForHost() {
     if (m_trayHostWait == nullptr) {
         m_trayHostWait = new QTimer(this);
         m_trayHostWait->setInterval(trayicon::kTrayHostPollMs);
@@ -138,13 +145,13 @@ void CPlayerDialog::WaitForTrayHost() {
                 return;
             m_trayHostWait->stop();
             qCInfo(lcDesktop, "a tray host appeared; the tray icon is shown");
-            AddTrayIcon();
+            Add();
         });
     }
     m_trayHostWait->start();
 }
 
-void CPlayerDialog::RemoveTrayIcon() {
+void TrayIcon::Remove() {
     if (m_trayHostWait != nullptr)
         m_trayHostWait->stop();
     if (m_notifyIcon == nullptr)
@@ -156,26 +163,26 @@ void CPlayerDialog::RemoveTrayIcon() {
     m_notifyIcon = nullptr;
 }
 
-void CPlayerDialog::OnTrayActivated(QSystemTrayIcon::ActivationReason reason) {
+void TrayIcon::OnActivated(QSystemTrayIcon::ActivationReason reason) {
     if (const trayicon::PressNotice notice = trayicon::NoticeFor(reason);
         notice != trayicon::kNoNotice)
-        OnTrayIcon(notice);
+        OnPress(notice);
 }
 
-void CPlayerDialog::OnTrayIcon(trayicon::PressNotice notice) {
+void TrayIcon::OnPress(trayicon::PressNotice notice) {
     // The sheet has disabled the bar; the icon's notices still arrive and are dropped here.
-    if (m_propertySheetOpen != 0)
+    if (m_bar.SheetOpen())
         return;
     switch (notice) {
     case trayicon::kPress:
         // An enabled pause button is the sign that a track plays.
-        OnCommand(IsControlEnabled(IDC_PAUSE) ? IDC_PAUSE : IDC_PLAY);
+        m_bar.OnCommand(m_bar.IsControlEnabled(IDC_PAUSE) ? IDC_PAUSE : IDC_PLAY);
         break;
     case trayicon::kDoubleClick:
-        OnCommand(IDC_PROPERTIES);
+        m_bar.OnCommand(IDC_PROPERTIES);
         break;
     case trayicon::kMenuPress:
-        ShowTrayMenu();
+        m_menu.ShowTrayMenu();
         break;
     case trayicon::kNoNotice:
         break;

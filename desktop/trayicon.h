@@ -1,8 +1,15 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QObject>
 #include <QString>
 #include <QSystemTrayIcon>
+
+class BarCommands;
+class BarMenu;
+class QIcon;
+class QMenu;
+class QTimer;
 
 namespace trayicon {
 
@@ -22,3 +29,38 @@ PressNotice NoticeFor(QSystemTrayIcon::ActivationReason reason);
 QString ToolTipText(QByteArrayView utf8);
 
 } // namespace trayicon
+
+// The tray icon: one icon in the desktop's notification area while the bar's window exists;
+// without a tray host it comes once one appears. Its presses and its menu's items run as the
+// bar's commands, and are dropped while the properties sheet is open. The icon and its exported
+// menu are children of the bar's window.
+class TrayIcon : public QObject {
+    Q_OBJECT
+
+public:
+    // icon is the program icon the tray shows; it is read when the icon is made.
+    TrayIcon(BarCommands& bar, BarMenu& menu, const QIcon& icon);
+    ~TrayIcon() override;
+
+    void Add();
+    void Remove();
+    // An activation of the tray icon, as the notice it stands for.
+    void OnActivated(QSystemTrayIcon::ActivationReason reason);
+    // A press on the tray icon, as the notice it stands for.
+    void OnPress(trayicon::PressNotice notice);
+    // The menu the icon exports to hosts that draw it themselves, made on first use; it is
+    // rebuilt each time it is about to show.
+    QMenu* ExportedMenu();
+    // An item chosen in the exported menu.
+    void OnMenuItem(int id);
+
+private:
+    void WaitForHost();
+
+    BarCommands& m_bar;
+    BarMenu& m_menu;
+    const QIcon& m_icon;
+    QSystemTrayIcon* m_notifyIcon = nullptr; // while the bar's window exists and a tray host does
+    QTimer* m_trayHostWait = nullptr;        // looks for a tray host while there is none
+    QMenu* m_trayMenu = nullptr;             // the exported tray menu, once made
+};

@@ -9,21 +9,9 @@ player=${1:-build/dev/app/lumbra}
 only=${2:-.}
 [ -x "$player" ] || { echo "stress-e2e: no player at $player; build it first" >&2; exit 2; }
 
-busy=()
-end_busy() {
-    local pid
-    for pid in "${busy[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${busy[@]}"; do wait "$pid" 2>/dev/null || true; done
-    busy=()
-}
-trap end_busy EXIT
-trap 'exit 130' INT TERM
-
-for _ in $(seq $((2 * $(nproc)))); do
-    (while :; do :; done) &
-    busy+=($!)
-done
-echo "stress-e2e: ${#busy[@]} busy loops beside the suite"
+# shellcheck source=scripts/busy-loops.sh
+source scripts/busy-loops.sh
+busy_start stress-e2e
 
 failed_runs=0
 for run in 1 2 3; do

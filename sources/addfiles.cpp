@@ -2,21 +2,23 @@
 // last of them played.
 #include "localpaths.h"
 #include "mp3names.h"
-#include "playerdialog.h"
+#include "playercore.h"
 #include "texts.h"
+#include "trackhost.h"
+#include "tracksources.h"
 
 #include <QDir>
 #include <QFileDialog>
 
-void CPlayerDialog::OnAddFiles() {
+void TrackSources::OnAddFiles(const QByteArray& startFolder) {
     // The start folder, when it can be entered; otherwise the dialog opens wherever the previous
     // dialog or folder scan left the current directory.
-    localpaths::SetCurrentDirectory(m_lastFolder);
+    localpaths::SetCurrentDirectory(startFolder);
 
     // Non-native so that it looks the same everywhere and can be driven by tests; it has no
     // read-only check box to hide. The selection has no length limit: any number of files may
     // be chosen.
-    QFileDialog dialog(this, QString(), QDir::currentPath(),
+    QFileDialog dialog(&m_bar.Window(), QString(), QDir::currentPath(),
                        QString::fromUtf8(texts::kAddFilesFilter));
     dialog.setObjectName(QStringLiteral("addFilesDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -35,10 +37,11 @@ void CPlayerDialog::OnAddFiles() {
         paths.push_back(localpaths::AbsoluteFromCurrent(localpaths::FromShownPath(shown)));
 
     // An accepted dialog leaves the current directory at the folder of the chosen files, where
-    // the next dialog opens; m_lastFolder is not changed.
+    // the next dialog opens; the start folder setting is not changed.
     localpaths::SetCurrentDirectory(localpaths::FolderOf(paths.back()));
+    PlayerCore& player = m_bar.Player();
     for (const QByteArray& path : paths)
-        AddTrack(mp3names::FileNameOf(path), path);
-    RebuildTrackCombo();
-    OnPlayShown();
+        player.AddTrack(mp3names::FileNameOf(path), path);
+    player.RebuildTrackCombo();
+    player.OnPlayShown();
 }

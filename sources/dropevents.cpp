@@ -2,7 +2,10 @@
 #include "folderloading.h"
 #include "localpaths.h"
 #include "mp3names.h"
-#include "playerdialog.h"
+#include "playercore.h"
+#include "playerview.h"
+#include "trackhost.h"
+#include "tracksources.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -35,47 +38,43 @@ bool TakeAsCopy(QDropEvent* event) {
 
 } // namespace
 
-int CPlayerDialog::AddDropped(const QList<QByteArray>& paths) {
-    const int first = Tracks().Count();
+int TrackSources::AddDropped(const QList<QByteArray>& paths) {
+    PlayerCore& player = m_bar.Player();
+    const int first = player.Tracks().Count();
     for (const QByteArray& dropped : paths) {
         const QByteArray path = localpaths::AbsoluteFromCurrent(dropped);
         // Only files become tracks: a folder whose own name ends in ".mp3" could never play.
         if (mp3names::HasMp3Extension(path) && localpaths::IsFile(path))
-            AddTrack(mp3names::FileNameOf(path), path);
+            player.AddTrack(mp3names::FileNameOf(path), path);
         if (localpaths::IsDirectory(path))
-            sources::AppendFolderTracks(*this, path);
+            sources::AppendFolderTracks(player, path);
     }
-    return Tracks().Count() > first ? first : -1;
+    return player.Tracks().Count() > first ? first : -1;
 }
 
-void CPlayerDialog::OnDropFiles(const QList<QByteArray>& paths) {
+void TrackSources::OnDropFiles(const QList<QByteArray>& paths) {
     if (AddDropped(paths) >= 0)
         ApplyAfterAdding();
 }
 
-void CPlayerDialog::OnOpenFiles(const QList<QByteArray>& paths) {
+void TrackSources::OnOpenFiles(const QList<QByteArray>& paths) {
     const int first = AddDropped(paths);
     if (first < 0)
         return;
-    ComboSetCurSel(first);
-    OnPlayShown();
+    m_bar.View().ComboSetCurSel(first);
+    m_bar.Player().OnPlayShown();
 }
 
-void CPlayerDialog::dragEnterEvent(QDragEnterEvent* event) {
-    if (LocalPaths(event->mimeData()).isEmpty() || !TakeAsCopy(event))
-        event->ignore();
+void TrackSources::OnDragMove(QDragMoveEvent& event) {
+    if (LocalPaths(event.mimeData()).isEmpty() || !TakeAsCopy(&event))
+        event.ignore();
 }
 
-void CPlayerDialog::dragMoveEvent(QDragMoveEvent* event) {
-    if (LocalPaths(event->mimeData()).isEmpty() || !TakeAsCopy(event))
-        event->ignore();
-}
-
-void CPlayerDialog::dropEvent(QDropEvent* event) {
-    const QList<QByteArray> paths = LocalPaths(event->mimeData());
-    if (paths.isEmpty() || !TakeAsCopy(event)) {
-        event->ignore();
-        return;
+QList<QByteArray> TrackSources::TakeDrop(QDropEvent& event) {
+    QList<QByteArray> paths = LocalPaths(event.mimeData());
+    if (paths.isEmpty() || !TakeAsCopy(&event)) {
+        event.ignore();
+        return {};
     }
-    OnDropFiles(paths);
+    return paths;
 }

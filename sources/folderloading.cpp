@@ -4,8 +4,11 @@
 #include "controlids.h"
 #include "localpaths.h"
 #include "mp3names.h"
-#include "playerdialog.h"
+#include "playercore.h"
+#include "playerview.h"
 #include "sourceslog.h"
+#include "trackhost.h"
+#include "tracksources.h"
 
 #include <QFile>
 
@@ -29,33 +32,36 @@ bool AppendFolderTracks(PlayerCore& core, const QByteArray& folder) {
 
 } // namespace sources
 
-void CPlayerDialog::LoadFolder(const QByteArray& folder) {
+TrackSources::TrackSources(TrackHost& bar) : m_bar(bar) {}
+
+bool TrackSources::LoadFolder(const QByteArray& folder) {
     // An empty setting loads nothing. A missing folder or the path of a file loads nothing
     // either, without a box (the folder may come back, on a disc plugged in later), but with a
     // line that says why its tracks are missing.
     if (folder.isEmpty())
-        return;
+        return false;
     if (!localpaths::IsDirectory(folder)) {
         qCInfo(lcSources, "startup folder %s not loaded: no such folder",
                qUtf8Printable(QFile::decodeName(folder)));
-        return;
+        return false;
     }
-    if (sources::AppendFolderTracks(*this, folder))
-        m_startupTracksLoaded = 1;
+    return sources::AppendFolderTracks(m_bar.Player(), folder);
 }
 
-void CPlayerDialog::ApplyAfterAdding() {
-    if (m_playAfterDrop == 1) {
-        OnPlayShown(); // the combo box shows the last track appended
+void TrackSources::ApplyAfterAdding() {
+    PlayerCore& player = m_bar.Player();
+    PlayerView& view = m_bar.View();
+    if (m_bar.PlayAfterDrop() == 1) {
+        player.OnPlayShown(); // the combo box shows the last track appended
         return;
     }
     // A track that plays or is paused goes on: its stop, pause and play stay as they are, so
     // that it can still be stopped, paused or resumed.
-    if (IsControlEnabled(IDC_PAUSE) || Paused() == 1) {
-        EnableControl(IDC_TRACKS, true);
-        EnableControl(IDCANCEL, true);
+    if (view.IsControlEnabled(IDC_PAUSE) || player.Paused() == 1) {
+        view.EnableControl(IDC_TRACKS, true);
+        view.EnableControl(IDCANCEL, true);
         return;
     }
-    EnableTransport(1);
-    EnableControl(IDC_PLAY, false);
+    player.EnableTransport(1);
+    view.EnableControl(IDC_PLAY, false);
 }

@@ -2,37 +2,34 @@
 // and come back only when the sheet ends with OK.
 #include "cpathdialog.h"
 #include "csettingspage.h"
-#include "playerdialog.h"
 #include "propertysheet.h"
 #include "properversion.h"
 #include "texts.h"
+#include "trackhost.h"
+#include "tracksources.h"
 
-void CPlayerDialog::OnProperties() {
-    if (m_propertySheetOpen != 0)
-        return;
-    m_propertySheetOpen = 1;
-    {
-        CPropertySheet sheet(QString::fromUtf8(texts::kSheetCaption), this);
-        CSettingsPage settingsPage;
-        settingsPage.m_lastFolder = m_lastFolder;
-        settingsPage.m_alwaysOnTop = m_alwaysOnTop;
-        settingsPage.m_playMode = PlayMode();
-        settingsPage.m_playAfterDrop = m_playAfterDrop;
-        CPathDialog pathPage;
-        pathPage.m_initPaths = m_initPaths;
-        Properversion versionPage(m_appIcon);
-        sheet.AddPage(&settingsPage);
-        sheet.AddPage(&pathPage);
-        sheet.AddPage(&versionPage);
+std::optional<SheetSettings> TrackSources::OnProperties(const SheetSettings& current,
+                                                        const QIcon& programIcon) {
+    CPropertySheet sheet(QString::fromUtf8(texts::kSheetCaption), &m_bar.Window());
+    CSettingsPage settingsPage;
+    settingsPage.m_lastFolder = current.lastFolder;
+    settingsPage.m_alwaysOnTop = current.alwaysOnTop;
+    settingsPage.m_playMode = current.playMode;
+    settingsPage.m_playAfterDrop = current.playAfterDrop;
+    CPathDialog pathPage;
+    pathPage.m_initPaths = current.initPaths;
+    Properversion versionPage(programIcon);
+    sheet.AddPage(&settingsPage);
+    sheet.AddPage(&pathPage);
+    sheet.AddPage(&versionPage);
 
-        if (sheet.exec() == QDialog::Accepted) {
-            m_alwaysOnTop = settingsPage.m_alwaysOnTop;
-            SetAlwaysOnTop(m_alwaysOnTop);
-            SetPlayMode(settingsPage.m_playMode);
-            m_lastFolder = settingsPage.m_lastFolder;
-            m_playAfterDrop = settingsPage.m_playAfterDrop;
-            m_initPaths = pathPage.m_initPaths;
-        }
-    }
-    m_propertySheetOpen = 0;
+    if (sheet.exec() != QDialog::Accepted)
+        return std::nullopt;
+    SheetSettings chosen;
+    chosen.lastFolder = settingsPage.m_lastFolder;
+    chosen.alwaysOnTop = settingsPage.m_alwaysOnTop;
+    chosen.playMode = settingsPage.m_playMode;
+    chosen.playAfterDrop = settingsPage.m_playAfterDrop;
+    chosen.initPaths = pathPage.m_initPaths;
+    return chosen;
 }

@@ -17,7 +17,6 @@ public:
 
     // The sheet does not take ownership: pages outlive it in the caller's scope.
     void AddPage(CPropertyPage* page);
-    QTabWidget* Tabs() const { return m_tabs; }
 
 private:
     QTabWidget* m_tabs;

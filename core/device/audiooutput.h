@@ -20,8 +20,8 @@ public:
         return Queue(samples.data(), frames);
     }
     // Frames written and not yet heard: what is queued here, in the audio server's buffer and
-    // in the latency of its sink.
-    virtual std::int64_t QueuedFrames() const = 0;
+    // in the latency of its sink. It may ask the audio server, and find the output lost.
+    virtual std::int64_t QueuedFrames() = 0;
     // Plays the queued samples.
     virtual void Resume() = 0;
     // Stops taking samples.

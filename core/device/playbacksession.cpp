@@ -49,16 +49,15 @@ int PlaybackSession::Open(const std::string& path, std::chrono::milliseconds fil
 
 int PlaybackSession::Play(std::uint64_t serial) {
     m_serial = serial;
+    // Lost while paused (the audio server went away): this play goes on from the last frame
+    // heard, on an output of the server there now.
+    if (m_state == State::Idle && m_output && m_output->Lost())
+        DropLostOutput();
     // At the end already, with nothing held back to sound: the next pump reports the end at
     // once. A paused output that kept the file's last samples resumes below.
     const bool atEnd = m_decoderDone && (!m_output || m_state == State::Tail);
     if (m_state == State::Playing || atEnd) {
         m_state = State::Playing;
-        return mcierror::kNone;
-    }
-    if (m_output && m_output->Lost()) {
-        m_state = State::Playing;
-        m_failure = mcierror::kHardware; // lost while stopped: this play fails, the next one works
         return mcierror::kNone;
     }
     if (!m_output) {
@@ -139,7 +138,7 @@ int PlaybackSession::Seek(std::int64_t frame) {
     return error;
 }
 
-std::int64_t PlaybackSession::PositionFrames() const {
+std::int64_t PlaybackSession::PositionFrames() {
     const std::int64_t decoded = m_decoder.PositionFrames();
     if (!m_output || m_state == State::Tail)
         return decoded; // an ended play stands at the end of the file
@@ -199,18 +198,23 @@ int PlaybackSession::FillOutput(std::int64_t ahead, std::int64_t most, std::int6
 PlaybackSession::PumpResult PlaybackSession::Fail(int error) {
     m_failure = 0;
     m_state = State::Idle;
-    if (m_output && m_output->Lost()) {
-        // What was written and not heard is gone with the output: the next play starts from
-        // the last frame heard.
-        const std::int64_t position = PositionFrames();
-        if (position != m_decoder.PositionFrames() && m_decoder.Seek(position))
-            m_decoderDone = false;
-    }
-    m_pool.Give(std::move(m_output)); // a lost output is closed there
+    if (m_output && m_output->Lost())
+        DropLostOutput();
+    m_pool.Give(std::move(m_output));
     PumpResult result;
     result.status = PumpStatus::Failed;
     result.error = error;
     return result;
+}
+
+// What was written and not heard is gone with the output: the next play starts from the last
+// frame heard.
+void PlaybackSession::DropLostOutput() {
+    const std::int64_t position = PositionFrames();
+    if (position != m_decoder.PositionFrames() && m_decoder.Seek(position))
+        m_decoderDone = false;
+    m_queueHeld = false;
+    m_pool.Give(std::move(m_output)); // closed there; the next output connects anew
 }
 
 PlaybackSession::PumpResult PlaybackSession::Pump() {

@@ -16,7 +16,9 @@
 // The file holds an output while it sounds, and while stopped when the held output keeps its
 // queue (a corked stream: the next play goes on from the very next sample). Otherwise a stop
 // gives the output back to the pool and moves the decoder back to the frame last handed to the
-// output minus what was still queued, which is the last frame heard.
+// output minus what was still queued, which is the last frame heard. A held output found lost
+// at the next play (the audio server went away during the pause) is closed, and the play goes on
+// from the last frame heard on a new one.
 //
 // The file's bytes are read ahead on the decoder's reader thread; a pump never waits for them.
 // A play whose file system stalls plays what it has queued and then fails.
@@ -77,7 +79,7 @@ public:
     // Playing, or an ended play's tail still sounding.
     bool NeedsPump() const { return m_state != State::Idle; }
     std::uint64_t Serial() const { return m_serial; }
-    std::int64_t PositionFrames() const;
+    std::int64_t PositionFrames();
 
 private:
     enum class State { Idle, Playing, Tail };
@@ -87,6 +89,8 @@ private:
     // queued after it.
     [[nodiscard]] int FillOutput(std::int64_t ahead, std::int64_t most, std::int64_t* queued);
     PumpResult Fail(int error);
+    // Closes a lost output and moves the decoder back to the last frame heard.
+    void DropLostOutput();
 
     OutputPool& m_pool;
     Mp3Decoder m_decoder;

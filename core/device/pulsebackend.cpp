@@ -2,6 +2,7 @@
 #include "pulseoutput.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -63,26 +64,26 @@ PulseBackend::PulseBackend(AudioEvents events, std::string* error)
         *error = "cannot start libpulse's thread";
         return;
     }
-    LoopLock lock(m_loop);
-    EnsureContext(error);
+    const LoopLock lock(m_loop);
+    EnsureContext(lock, error);
 }
 
 PulseBackend::~PulseBackend() {
     {
-        LoopLock lock(m_loop);
-        DropContext();
+        const LoopLock lock(m_loop);
+        DropContext(lock);
     }
     pa_threaded_mainloop_stop(m_loop);
     pa_threaded_mainloop_free(m_loop);
 }
 
 bool PulseBackend::Connected() {
-    LoopLock lock(m_loop);
+    const LoopLock lock(m_loop);
     return m_context && pa_context_get_state(m_context) == PA_CONTEXT_READY;
 }
 
 std::string PulseBackend::ServerName() {
-    LoopLock lock(m_loop);
+    const LoopLock lock(m_loop);
     const char* name = m_context ? pa_context_get_server(m_context) : nullptr;
     return name ? name : "";
 }
@@ -98,7 +99,11 @@ void PulseBackend::Signal() {
 // The callbacks that change what done() reads run on the loop's thread with the loop's lock,
 // so none can run between the check and the count read here: a signal after it is seen. The
 // wait is the caller's own, not the loop's, so that no timer of the loop wakes it.
-bool PulseBackend::Wait(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+bool PulseBackend::Wait([[maybe_unused]] const LoopLock& held, const std::function<bool()>& done,
+                        std::chrono::milliseconds limit) {
+    // Held twice, the lock would stay held through the wait: no answer could come, and every
+    // wait would run to its limit.
+    assert(!held.OnLoopThread() && LoopLock::TakenOnThisThread() == 1);
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         std::unique_lock wait(m_signalLock);
@@ -114,29 +119,49 @@ bool PulseBackend::Wait(const std::function<bool()>& done, std::chrono::millisec
     return true;
 }
 
-bool PulseBackend::Await(pa_operation* operation, const std::function<bool()>& done) {
-    const bool settled = Wait(done, kAnswerLimit);
+bool PulseBackend::Await(const LoopLock& held, pa_operation* operation,
+                         const std::function<bool()>& done) {
+    const bool settled = Wait(held, done, kAnswerLimit);
     if (!settled)
         pa_operation_cancel(operation); // the answer is not waited for any more
     pa_operation_unref(operation);
     return settled;
 }
 
-PulseBackend::Timing PulseBackend::UpdateTiming(pa_stream* stream) {
+PulseBackend::Timing PulseBackend::UpdateTiming(const LoopLock& held, pa_stream* stream) {
     Answer answer{this};
     pa_operation* update = pa_stream_update_timing_info(stream, OnStreamAnswer, &answer);
     if (!update)
         return Timing::Gone;
-    const bool settled = Await(update, [&] { return answer.done || !StreamReady(stream); });
+    const bool settled =
+        Await(held, update, [&] { return answer.done || !StreamReady(held, stream); });
     if (!settled)
         return Timing::Unanswered;
-    return StreamReady(stream) ? Timing::Answered : Timing::Gone;
+    return StreamReady(held, stream) ? Timing::Answered : Timing::Gone;
 }
 
-bool PulseBackend::EnsureContext(std::string* error) {
+PulseBackend::Connection PulseBackend::ConnectionOf(bool ready, bool good) {
+    if (ready)
+        return Connection::Ready;
+    return good ? Connection::Connecting : Connection::Failed;
+}
+
+bool PulseBackend::AwaitReady(const LoopLock& held, const std::function<Connection()>& connection,
+                              std::string* error, bool* answered) {
+    const bool settled = Wait(
+        held, [&] { return connection() != Connection::Connecting; }, kAnswerLimit);
+    if (connection() == Connection::Ready)
+        return true;
+    *error = settled ? pa_strerror(pa_context_errno(m_context)) : "the audio server did not answer";
+    if (answered)
+        *answered = settled;
+    return false;
+}
+
+bool PulseBackend::EnsureContext(const LoopLock& held, std::string* error) {
     if (m_context && pa_context_get_state(m_context) == PA_CONTEXT_READY)
         return true;
-    DropContext(); // failed, or still not ready after a bounded wait
+    DropContext(held); // failed, or still not ready after a bounded wait
     pa_proplist* props = pa_proplist_new();
     pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, kAppName);
     pa_proplist_sets(props, PA_PROP_APPLICATION_ID, LUMBRA_APP_ID);
@@ -150,35 +175,31 @@ bool PulseBackend::EnsureContext(std::string* error) {
     pa_context_set_state_callback(m_context, OnContextState, this);
     if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
         *error = pa_strerror(pa_context_errno(m_context));
-        DropContext();
+        DropContext(held);
         return false;
     }
-    const bool settled = Wait(
-        [this] {
-            const pa_context_state_t state = pa_context_get_state(m_context);
-            return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
-        },
-        kAnswerLimit);
-    if (!settled || pa_context_get_state(m_context) != PA_CONTEXT_READY) {
-        *error =
-            settled ? pa_strerror(pa_context_errno(m_context)) : "the audio server did not answer";
-        DropContext();
+    const auto connection = [this] {
+        const pa_context_state_t state = pa_context_get_state(m_context);
+        return ConnectionOf(state == PA_CONTEXT_READY, PA_CONTEXT_IS_GOOD(state));
+    };
+    if (!AwaitReady(held, connection, error, nullptr)) {
+        DropContext(held);
         return false;
     }
     ServerAnswer info{this};
     pa_operation* asked = pa_context_get_server_info(m_context, OnServerInfo, &info);
-    if (!asked || !Await(asked, [&info] { return info.done; })) {
+    if (!asked || !Await(held, asked, [&info] { return info.done; })) {
         *error = "the audio server did not answer";
-        DropContext();
+        DropContext(held);
         return false;
     }
     m_onPipeWire = info.pipeWire;
     pa_context_set_subscribe_callback(m_context, OnEvent, this);
-    Unref(pa_context_subscribe(m_context, PA_SUBSCRIPTION_MASK_SINK_INPUT, nullptr, nullptr));
+    Unref(held, pa_context_subscribe(m_context, PA_SUBSCRIPTION_MASK_SINK_INPUT, nullptr, nullptr));
     return true;
 }
 
-void PulseBackend::DropContext() {
+void PulseBackend::DropContext(const LoopLock& /*held*/) {
     if (!m_context)
         return;
     pa_context_set_state_callback(m_context, nullptr, nullptr);
@@ -190,8 +211,8 @@ void PulseBackend::DropContext() {
 }
 
 std::unique_ptr<AudioOutput> PulseBackend::Open(int rate, int channels, std::string* error) {
-    LoopLock lock(m_loop);
-    if (!EnsureContext(error))
+    const LoopLock lock(m_loop);
+    if (!EnsureContext(lock, error))
         return nullptr;
     const pa_sample_spec spec{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(rate),
                               static_cast<std::uint8_t>(channels)};
@@ -219,51 +240,48 @@ std::unique_ptr<AudioOutput> PulseBackend::Open(int rate, int channels, std::str
     if (pa_stream_connect_playback(stream, nullptr, &buffer, flags, m_volumeSet ? &volume : nullptr,
                                    nullptr) < 0) {
         *error = pa_strerror(pa_context_errno(m_context));
-        CloseStream(stream);
+        CloseStream(lock, stream);
         return nullptr;
     }
-    const bool settled = Wait(
-        [stream] {
-            const pa_stream_state_t state = pa_stream_get_state(stream);
-            return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
-        },
-        kAnswerLimit);
-    if (!StreamReady(stream)) {
-        *error =
-            settled ? pa_strerror(pa_context_errno(m_context)) : "the audio server did not answer";
-        CloseStream(stream);
-        if (!settled)
-            DropContext();
+    const auto connection = [stream] {
+        const pa_stream_state_t state = pa_stream_get_state(stream);
+        return ConnectionOf(state == PA_STREAM_READY, PA_STREAM_IS_GOOD(state));
+    };
+    bool answered = true;
+    if (!AwaitReady(lock, connection, error, &answered)) {
+        CloseStream(lock, stream);
+        if (!answered)
+            DropContext(lock);
         return nullptr;
     }
     auto output = std::make_unique<PulseOutput>(*this, stream, rate, channels);
     m_outputs.insert(output.get());
     if (!m_volumeSet) // learn the volume the server gave it
-        QueryVolume(m_context, pa_stream_get_index(stream));
+        QueryVolume(lock, m_context, pa_stream_get_index(stream));
     return output;
 }
 
-void PulseBackend::Forget(PulseOutput* output) {
+void PulseBackend::Forget(const LoopLock& /*held*/, PulseOutput* output) {
     m_outputs.erase(output);
 }
 
-void PulseBackend::ApplyVolume(pa_stream* stream) {
-    if (!m_context || !StreamReady(stream))
+void PulseBackend::ApplyVolume(const LoopLock& held, pa_stream* stream) {
+    if (!m_context || !StreamReady(held, stream))
         return;
     pa_cvolume volume;
     pa_cvolume_set(&volume, pa_stream_get_sample_spec(stream)->channels, m_volume);
-    Unref(pa_context_set_sink_input_volume(m_context, pa_stream_get_index(stream), &volume, nullptr,
-                                           nullptr));
+    Unref(held, pa_context_set_sink_input_volume(m_context, pa_stream_get_index(stream), &volume,
+                                                 nullptr, nullptr));
 }
 
 void PulseBackend::SetVolume(double volume) {
-    LoopLock lock(m_loop);
+    const LoopLock lock(m_loop);
     // The device's volume is the samples' factor; the server's scale is the cube root of it.
     m_volume = pa_sw_volume_from_linear(std::clamp(volume, 0.0, 1.0));
     m_volumeSet = true;
     ++m_volumeSets;
     for (PulseOutput* output : m_outputs)
-        ApplyVolume(output->m_stream);
+        ApplyVolume(lock, output->m_stream);
 }
 
 void PulseBackend::Failed() {
@@ -285,25 +303,28 @@ void PulseBackend::OnEvent(pa_context* context, pa_subscription_event_type_t typ
         (type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) != PA_SUBSCRIPTION_EVENT_CHANGE)
         return;
     auto* backend = static_cast<PulseBackend*>(self);
-    const bool ours = std::any_of(
-        backend->m_outputs.begin(), backend->m_outputs.end(), [index](PulseOutput* output) {
-            return StreamReady(output->m_stream) && pa_stream_get_index(output->m_stream) == index;
+    const LoopLock held(backend->m_loop);
+    const bool ours =
+        std::any_of(backend->m_outputs.begin(), backend->m_outputs.end(), [&](PulseOutput* output) {
+            return StreamReady(held, output->m_stream) &&
+                   pa_stream_get_index(output->m_stream) == index;
         });
     if (ours)
-        backend->QueryVolume(context, index);
+        backend->QueryVolume(held, context, index);
 }
 
 // Loop thread: a volume other than the one set was set by someone else (the mixer, or the
 // server restoring the application's volume); every stream follows, and the device is told.
 // The answers come in the order of the questions; each remembers which volume set it follows.
-void PulseBackend::QueryVolume(pa_context* context, std::uint32_t index) {
+void PulseBackend::QueryVolume(const LoopLock& held, pa_context* context, std::uint32_t index) {
     m_volumeQueries.push_back(m_volumeSets);
-    Unref(pa_context_get_sink_input_info(context, index, OnSinkInputInfo, this));
+    Unref(held, pa_context_get_sink_input_info(context, index, OnSinkInputInfo, this));
 }
 
 void PulseBackend::OnSinkInputInfo(pa_context* /*context*/, const pa_sink_input_info* info,
                                    int last, void* self) {
     auto* backend = static_cast<PulseBackend*>(self);
+    const LoopLock held(backend->m_loop);
     if (backend->m_volumeQueries.empty())
         return;
     if (last != 0) {
@@ -319,8 +340,9 @@ void PulseBackend::OnSinkInputInfo(pa_context* /*context*/, const pa_sink_input_
     backend->m_volume = volume;
     backend->m_volumeSet = true;
     for (PulseOutput* output : backend->m_outputs) {
-        if (StreamReady(output->m_stream) && pa_stream_get_index(output->m_stream) != info->index)
-            backend->ApplyVolume(output->m_stream);
+        if (StreamReady(held, output->m_stream) &&
+            pa_stream_get_index(output->m_stream) != info->index)
+            backend->ApplyVolume(held, output->m_stream);
     }
     if (backend->m_events.volumeChanged)
         backend->m_events.volumeChanged(std::min(1.0, pa_sw_volume_to_linear(volume)));

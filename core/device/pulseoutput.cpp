@@ -1,6 +1,9 @@
 #include "pulseoutput.h"
+
+#include "devicelog.h"
 #include "pulsecalls.h"
 
+#include <algorithm>
 #include <utility>
 
 using namespace pulsecalls;
@@ -19,18 +22,18 @@ PulseOutput::PulseOutput(PulseBackend& backend, pa_stream* stream, int rate, int
     : m_backend(backend), m_stream(stream), m_rate(rate), m_channels(channels) {}
 
 PulseOutput::~PulseOutput() {
-    LoopLock lock(m_backend.m_loop);
-    m_backend.Forget(this);
+    const LoopLock lock(m_backend.m_loop);
+    m_backend.Forget(lock, this);
     if (m_drain) {
         pa_operation_cancel(m_drain);
         pa_operation_unref(m_drain);
         m_drain = nullptr;
     }
-    ForgetPlayOut();
+    ForgetPlayOut(lock);
     if (m_predecessor)
-        CloseStream(m_predecessor);
+        CloseStream(lock, m_predecessor);
     if (m_stream)
-        CloseStream(m_stream);
+        CloseStream(lock, m_stream);
 }
 
 bool PulseOutput::Queue(const std::int16_t* samples, std::size_t frames) {
@@ -55,36 +58,41 @@ void FreeSamples(void* samples) {
 // they have gone to the server; otherwise it copies them into its shared memory at once.
 bool PulseOutput::Write(const std::int16_t* samples, std::size_t frames,
                         std::unique_ptr<std::vector<std::int16_t>>* taken) {
-    LoopLock lock(m_backend.m_loop);
-    if (m_stalled || !StreamReady(m_stream))
+    const LoopLock lock(m_backend.m_loop);
+    if (m_stalled || !StreamReady(lock, m_stream))
         return false;
     if (m_playOut) {
         // A new play after the old one's end: the drain has moved, or is about to move, the
         // server's read position past what was written; the flush puts the two together, so
         // that these samples are heard from the first. Of the old play it drops at most what
         // the server held back of its last block.
-        ForgetPlayOut();
-        Unref(pa_stream_flush(m_stream, nullptr, nullptr));
+        ForgetPlayOut(lock);
+        Unref(lock, pa_stream_flush(m_stream, nullptr, nullptr));
         m_anchored = false;
     }
     const std::size_t count = frames * static_cast<std::size_t>(m_channels);
     if (m_predecessor && !m_started) { // written when resumed, behind the tail before
         m_heldBack.insert(m_heldBack.end(), samples, samples + count);
-        if (m_resumed) // resumed before anything was queued
-            WriteHeldBack();
-        return true;
+        return !m_resumed || WriteHeldBack(lock); // written at once when resumed already
     }
     const std::size_t bytes = count * sizeof(std::int16_t);
     if (taken) {
         if (pa_stream_write_ext_free(m_stream, samples, bytes, FreeSamples, taken->get(), 0,
                                      PA_SEEK_RELATIVE) != 0)
-            return false;
+            return Refused(lock, "the samples");
         static_cast<void>(taken->release()); // libpulse frees them
     } else if (pa_stream_write(m_stream, samples, bytes, nullptr, 0, PA_SEEK_RELATIVE) != 0) {
-        return false;
+        return Refused(lock, "the samples");
     }
     m_writtenSinceAnchor += static_cast<std::int64_t>(frames);
+    m_lastQueued += static_cast<std::int64_t>(frames);
     return true;
+}
+
+bool PulseOutput::Refused(const LoopLock& /*held*/, const char* what) const {
+    qCWarning(lcDevice, "the audio server's stream refused %s: %s", what,
+              pa_strerror(pa_context_errno(pa_stream_get_context(m_stream))));
+    return false;
 }
 
 std::chrono::milliseconds PulseOutput::Ahead() const {
@@ -95,45 +103,52 @@ std::chrono::milliseconds PulseOutput::Refill() const {
     return kRefill;
 }
 
-std::int64_t PulseOutput::QueuedFrames() const {
-    LoopLock lock(m_backend.m_loop);
-    if (m_stalled || !StreamReady(m_stream))
+std::int64_t PulseOutput::QueuedFrames() {
+    const LoopLock lock(m_backend.m_loop);
+    const auto now = std::chrono::steady_clock::now();
+    if (m_stalled || !StreamReady(lock, m_stream)) {
+        // Lost: nothing more is heard. What was left when it was counted last is what the
+        // next output plays again.
+        if (m_anchored)
+            m_lastQueued = std::max<std::int64_t>(0, CountedSinceAnswer(now));
+        m_anchored = false;
         return m_lastQueued;
+    }
     if (!m_heldBack.empty())
         return static_cast<std::int64_t>(m_heldBack.size()) / m_channels;
     if (m_anchored) {
-        const auto now = std::chrono::steady_clock::now();
-        const auto age = now - m_anchorTime;
-        const std::int64_t played =
-            m_corked ? 0
-                     : std::chrono::duration_cast<std::chrono::microseconds>(age).count() * m_rate /
-                           1000000;
-        const std::int64_t queued = m_anchorQueued + m_writtenSinceAnchor - played;
+        const std::int64_t queued = CountedSinceAnswer(now);
         const auto askBelow = static_cast<std::int64_t>(kAskBelowUsec * m_rate / PA_USEC_PER_SEC);
-        if (age < kAnswerKept && queued >= askBelow) {
+        if (now - m_anchorTime < kAnswerKept && queued >= askBelow) {
             m_lastQueued = queued;
             return queued;
         }
     }
-    if (!AskQueued())
+    if (!AskQueued(lock))
         return m_lastQueued;
     m_anchored = true;
-    m_anchorQueued = ReadLatency();
+    m_anchorQueued = ReadLatency(lock);
     m_anchorTime = std::chrono::steady_clock::now();
     m_writtenSinceAnchor = 0;
     return m_anchorQueued;
 }
 
-bool PulseOutput::AskQueued() const {
-    const PulseBackend::Timing timing = m_backend.UpdateTiming(m_stream);
+std::int64_t PulseOutput::CountedSinceAnswer(std::chrono::steady_clock::time_point now) const {
+    const auto age = std::chrono::duration_cast<std::chrono::microseconds>(now - m_anchorTime);
+    const std::int64_t played = m_corked ? 0 : age.count() * m_rate / 1000000;
+    return m_anchorQueued + m_writtenSinceAnchor - played;
+}
+
+bool PulseOutput::AskQueued(const LoopLock& held) {
+    const PulseBackend::Timing timing = m_backend.UpdateTiming(held, m_stream);
     if (timing == PulseBackend::Timing::Unanswered) {
         m_stalled = true;
-        m_backend.DropContext(); // the next output connects anew
+        m_backend.DropContext(held); // the next output connects anew
     }
     return timing == PulseBackend::Timing::Answered;
 }
 
-std::int64_t PulseOutput::ReadLatency() const {
+std::int64_t PulseOutput::ReadLatency(const LoopLock& /*held*/) {
     pa_usec_t latency = 0;
     int negative = 0;
     if (pa_stream_get_latency(m_stream, &latency, &negative) == 0)
@@ -141,106 +156,126 @@ std::int64_t PulseOutput::ReadLatency() const {
     return m_lastQueued;
 }
 
-void PulseOutput::Uncork() {
-    if (!StreamReady(m_stream))
+void PulseOutput::Uncork(const LoopLock& held) {
+    if (!StreamReady(held, m_stream))
         return;
-    if (m_corked)
-        Unref(pa_stream_cork(m_stream, 0, nullptr, nullptr));
+    if (m_corked) {
+        pa_operation* uncork = pa_stream_cork(m_stream, 0, nullptr, nullptr);
+        if (!uncork)
+            Refused(held, "the uncork");
+        Unref(held, uncork);
+    }
     m_corked = false;
     m_anchored = false; // the server starts reading when it takes the uncork
     // Starts at once with whatever is written, however little.
-    Unref(pa_stream_trigger(m_stream, nullptr, nullptr));
+    Unref(held, pa_stream_trigger(m_stream, nullptr, nullptr));
 }
 
 void PulseOutput::Resume() {
-    LoopLock lock(m_backend.m_loop);
+    const LoopLock lock(m_backend.m_loop);
     if (!m_started) {
         if (m_predecessor && m_heldBack.empty())
             m_resumed = true; // the first samples queued go behind the tail
         else
-            WriteHeldBack();
+            static_cast<void>(WriteHeldBack(lock)); // refused: logged, and the next writes go on
     }
-    Uncork();
+    Uncork(lock);
 }
 
 // Behind the tail of another stream, the first samples are written as far into this one as
 // that tail still has to be read by the sink, just as both go on: the gap reads as silence, and
 // both are read at the same pace, so this stream's sound begins as the tail ends. A tail that
 // has played out already leaves nothing to skip.
-void PulseOutput::WriteHeldBack() {
-    if (!m_heldBack.empty() && StreamReady(m_stream)) {
-        const std::int64_t offset = m_predecessor ? TailBytesAhead() : 0;
-        pa_stream_write(m_stream, m_heldBack.data(), m_heldBack.size() * sizeof(std::int16_t),
-                        nullptr, offset, PA_SEEK_RELATIVE);
+bool PulseOutput::WriteHeldBack(const LoopLock& held) {
+    bool written = true;
+    if (!m_heldBack.empty() && StreamReady(held, m_stream)) {
+        const std::int64_t offset = m_predecessor ? TailBytesAhead(held) : 0;
+        if (pa_stream_write(m_stream, m_heldBack.data(), m_heldBack.size() * sizeof(std::int16_t),
+                            nullptr, offset, PA_SEEK_RELATIVE) != 0)
+            written = Refused(held, "the samples");
     }
     m_heldBack.clear();
     m_started = true;
+    return written;
 }
 
 void PulseOutput::Hold() {
-    LoopLock lock(m_backend.m_loop);
-    if (!m_corked && StreamReady(m_stream))
-        Unref(pa_stream_cork(m_stream, 1, nullptr, nullptr));
+    const LoopLock lock(m_backend.m_loop);
+    if (m_anchored) // what is left now stays queued while corked
+        m_lastQueued = CountedSinceAnswer(std::chrono::steady_clock::now());
+    if (!m_corked && StreamReady(lock, m_stream)) {
+        pa_operation* cork = pa_stream_cork(m_stream, 1, nullptr, nullptr);
+        if (!cork)
+            Refused(lock, "the cork");
+        Unref(lock, cork);
+    }
     m_corked = true;
     m_anchored = false; // it stops reading when it takes the cork
 }
 
 void PulseOutput::Clear() {
-    LoopLock lock(m_backend.m_loop);
-    if (StreamReady(m_stream))
-        Unref(pa_stream_flush(m_stream, nullptr, nullptr));
-    ForgetPlayOut();
+    const LoopLock lock(m_backend.m_loop);
+    if (StreamReady(lock, m_stream))
+        Unref(lock, pa_stream_flush(m_stream, nullptr, nullptr));
+    ForgetPlayOut(lock);
     m_heldBack.clear();
     m_lastQueued = 0;
     m_anchored = false;
 }
 
 bool PulseOutput::Lost() const {
-    LoopLock lock(m_backend.m_loop);
-    return m_stalled || !StreamReady(m_stream);
+    const LoopLock lock(m_backend.m_loop);
+    return Lost(lock);
+}
+
+bool PulseOutput::Lost(const LoopLock& held) const {
+    return m_stalled || !StreamReady(held, m_stream);
 }
 
 // Sent only when it changes: a resume of the same track asks nothing of the server before its
 // uncork.
 void PulseOutput::SetTitle(const std::string& title) {
-    LoopLock lock(m_backend.m_loop);
-    if (!StreamReady(m_stream) || title == m_title)
+    const LoopLock lock(m_backend.m_loop);
+    if (!StreamReady(lock, m_stream) || title == m_title)
         return;
     m_title = title;
     pa_proplist* props = pa_proplist_new();
     pa_proplist_sets(props, PA_PROP_MEDIA_NAME, title.c_str());
-    Unref(pa_stream_proplist_update(m_stream, PA_UPDATE_REPLACE, props, nullptr, nullptr));
+    Unref(lock, pa_stream_proplist_update(m_stream, PA_UPDATE_REPLACE, props, nullptr, nullptr));
     pa_proplist_free(props);
 }
 
 std::uint32_t PulseOutput::SinkInput() const {
-    LoopLock lock(m_backend.m_loop);
-    return StreamReady(m_stream) ? pa_stream_get_index(m_stream) : PA_INVALID_INDEX;
+    const LoopLock lock(m_backend.m_loop);
+    return StreamReady(lock, m_stream) ? pa_stream_get_index(m_stream) : PA_INVALID_INDEX;
 }
 
 bool PulseOutput::StartAfter(std::unique_ptr<AudioOutput>& tail) {
     auto* before = dynamic_cast<PulseOutput*>(tail.get());
     if (!before || before->m_predecessor || m_predecessor)
         return false;
-    LoopLock lock(m_backend.m_loop);
-    if (!before->Lost()) {
-        m_predecessor = std::exchange(before->m_stream, nullptr);
-        m_drain = pa_stream_drain(m_predecessor, OnPredecessorDrained, this);
-        if (!m_drain)
-            EndPredecessor();
+    {
+        const LoopLock lock(m_backend.m_loop);
+        if (!before->Lost(lock)) {
+            m_predecessor = std::exchange(before->m_stream, nullptr);
+            m_drain = pa_stream_drain(m_predecessor, OnPredecessorDrained, this);
+            if (!m_drain)
+                EndPredecessor(lock);
+        }
     }
-    tail.reset();
+    tail.reset(); // takes the lock itself
     return true;
 }
 
-void PulseOutput::EndPredecessor() {
-    Unref(std::exchange(m_drain, nullptr));
+void PulseOutput::EndPredecessor(const LoopLock& held) {
+    Unref(held, std::exchange(m_drain, nullptr));
     if (m_predecessor)
-        CloseStream(std::exchange(m_predecessor, nullptr));
+        CloseStream(held, std::exchange(m_predecessor, nullptr));
 }
 
-std::int64_t PulseOutput::TailBytesAhead() {
-    const bool answered = m_backend.UpdateTiming(m_predecessor) == PulseBackend::Timing::Answered;
+std::int64_t PulseOutput::TailBytesAhead(const LoopLock& held) {
+    const bool answered =
+        m_backend.UpdateTiming(held, m_predecessor) == PulseBackend::Timing::Answered;
     const pa_timing_info* timing = answered ? pa_stream_get_timing_info(m_predecessor) : nullptr;
     if (!timing || timing->write_index <= timing->read_index)
         return 0;
@@ -252,7 +287,9 @@ std::int64_t PulseOutput::TailBytesAhead() {
 
 // Loop thread: the tail before has been played; its stream goes.
 void PulseOutput::OnPredecessorDrained(pa_stream* /*stream*/, int /*success*/, void* self) {
-    static_cast<PulseOutput*>(self)->EndPredecessor();
+    auto* output = static_cast<PulseOutput*>(self);
+    const LoopLock held(output->m_backend.m_loop);
+    output->EndPredecessor(held);
 }
 
 // PipeWire's PulseAudio server renders a stream only in whole blocks of its graph: a last part
@@ -261,13 +298,13 @@ void PulseOutput::OnPredecessorDrained(pa_stream* /*stream*/, int /*success*/, v
 // played puts the two ends together again, so that what is queued next is heard from its
 // first sample.
 void PulseOutput::PlayOut() {
-    LoopLock lock(m_backend.m_loop);
-    if (m_playOut || !StreamReady(m_stream))
+    const LoopLock lock(m_backend.m_loop);
+    if (m_playOut || !StreamReady(lock, m_stream))
         return;
     m_playOut = pa_stream_drain(m_stream, OnPlayedOut, this);
 }
 
-void PulseOutput::ForgetPlayOut() {
+void PulseOutput::ForgetPlayOut(const LoopLock& /*held*/) {
     if (!m_playOut)
         return;
     pa_operation_cancel(m_playOut);
@@ -277,8 +314,9 @@ void PulseOutput::ForgetPlayOut() {
 // Loop thread: everything queued has been played, and nothing was queued since.
 void PulseOutput::OnPlayedOut(pa_stream* stream, int success, void* self) {
     auto* output = static_cast<PulseOutput*>(self);
-    Unref(std::exchange(output->m_playOut, nullptr));
+    const LoopLock held(output->m_backend.m_loop);
+    Unref(held, std::exchange(output->m_playOut, nullptr));
     output->m_anchored = false; // the flush moves what the server counts
-    if (success && StreamReady(stream))
-        Unref(pa_stream_flush(stream, nullptr, nullptr));
+    if (success && StreamReady(held, stream))
+        Unref(held, pa_stream_flush(stream, nullptr, nullptr));
 }

@@ -17,11 +17,16 @@
 
 class PulseOutput;
 
+namespace pulsecalls {
+class LoopLock;
+}
+
 // Output on the PulseAudio protocol (PulseAudio itself, or PipeWire through pipewire-pulse),
 // through libpulse's asynchronous API on a threaded main loop.
 //
 // Threads: the worker calls everything here; libpulse's loop thread runs the callbacks. Both
-// hold the loop's lock while touching the context, the streams or the members below. Every
+// hold the loop's lock while touching the context, the streams or the members below; what
+// needs it held takes its token (a LoopLock). Every
 // wait for the server is bounded: a server that stops answering fails the wait, and the
 // context is then dropped, so the next output connects anew. A context found failed is
 // replaced at the next Open: what the context's state says drives reconnecting.
@@ -50,21 +55,31 @@ public:
 private:
     friend class PulseOutput;
 
-    // With the loop's lock held: waits until done() holds, for at most limit; false when the
-    // limit ran out first.
-    bool Wait(const std::function<bool()>& done, std::chrono::milliseconds limit);
+    using LoopLock = pulsecalls::LoopLock;
+
+    // Worker, holding the loop's lock once (the token it took, and no other): lets go of it
+    // and waits until done() holds, for at most limit; false when the limit ran out first.
+    bool Wait(const LoopLock& held, const std::function<bool()>& done,
+              std::chrono::milliseconds limit);
     enum class Timing { Answered, Unanswered, Gone };
-    // With the lock held: asks the server for the stream's timing and waits (bounded) for it.
-    Timing UpdateTiming(pa_stream* stream);
+    // Asks the server for the stream's timing and waits (bounded) for it.
+    Timing UpdateTiming(const LoopLock& held, pa_stream* stream);
     // Waits for an operation's answer as Wait does, and lets it go: false when none came.
-    bool Await(pa_operation* operation, const std::function<bool()>& done);
-    // With the lock held: a ready context, connecting a new one if needed.
-    bool EnsureContext(std::string* error);
-    void DropContext();
-    void Forget(PulseOutput* output);
-    void ApplyVolume(pa_stream* stream);
+    bool Await(const LoopLock& held, pa_operation* operation, const std::function<bool()>& done);
+    enum class Connection { Connecting, Ready, Failed };
+    // Where a context or a stream that connects stands, from what its state says.
+    static Connection ConnectionOf(bool ready, bool good);
+    // Waits (bounded) until what connects (the context, a stream) is ready or has failed;
+    // false, with the reason and whether the server answered in time, when it is not ready.
+    bool AwaitReady(const LoopLock& held, const std::function<Connection()>& connection,
+                    std::string* error, bool* answered);
+    // A ready context, connecting a new one if needed.
+    bool EnsureContext(const LoopLock& held, std::string* error);
+    void DropContext(const LoopLock& held);
+    void Forget(const LoopLock& held, PulseOutput* output);
+    void ApplyVolume(const LoopLock& held, pa_stream* stream);
     // Asks for a stream's volume; OnSinkInputInfo answers.
-    void QueryVolume(pa_context* context, std::uint32_t index);
+    void QueryVolume(const LoopLock& held, pa_context* context, std::uint32_t index);
 
     static void OnContextState(pa_context* context, void* self);
     static void OnEvent(pa_context* context, pa_subscription_event_type_t type, std::uint32_t index,
@@ -97,7 +112,8 @@ public:
 
     bool Queue(const std::int16_t* samples, std::size_t frames) override;
     bool QueueTaken(std::vector<std::int16_t>&& samples, std::size_t frames) override;
-    std::int64_t QueuedFrames() const override;
+    // Asks the server when what it said last is too old to count on; it may drop the context.
+    std::int64_t QueuedFrames() override;
     void Resume() override;
     void Hold() override;
     void Clear() override;
@@ -115,37 +131,45 @@ public:
 
 private:
     friend class PulseBackend;
+    using LoopLock = pulsecalls::LoopLock;
 
     // Queues samples; taken, when given, holds them, and libpulse may keep them.
     bool Write(const std::int16_t* samples, std::size_t frames,
                std::unique_ptr<std::vector<std::int16_t>>* taken);
-    // With the lock held.
-    void Uncork();
-    void EndPredecessor();
+    bool Lost(const LoopLock& held) const;
+    void Uncork(const LoopLock& held);
+    void EndPredecessor(const LoopLock& held);
     // Writes what was queued before the first resume, and starts the stream's own writing.
-    void WriteHeldBack();
+    [[nodiscard]] bool WriteHeldBack(const LoopLock& held);
+    // Logs a write or a request the stream refused; false.
+    bool Refused(const LoopLock& held, const char* what) const;
     // How far the tail before is still ahead of the sink's reading, in bytes of this stream.
-    std::int64_t TailBytesAhead();
-    std::int64_t ReadLatency() const;
+    std::int64_t TailBytesAhead(const LoopLock& held);
+    // What the server's last answer, the frames written since and the time gone by leave
+    // queued.
+    std::int64_t CountedSinceAnswer(std::chrono::steady_clock::time_point now) const;
+    std::int64_t ReadLatency(const LoopLock& held);
     // Asks the server how much is queued; false when it did not answer.
-    bool AskQueued() const;
+    bool AskQueued(const LoopLock& held);
     static void OnPredecessorDrained(pa_stream* stream, int success, void* self);
     static void OnPlayedOut(pa_stream* stream, int success, void* self);
-    void ForgetPlayOut();
+    void ForgetPlayOut(const LoopLock& held);
 
     PulseBackend& m_backend;
     pa_stream* m_stream;
     const int m_rate;
     const int m_channels;
     bool m_corked = true;
-    mutable bool m_stalled = false;        // the server did not answer in time
-    mutable std::int64_t m_lastQueued = 0; // what QueuedFrames() found last
-    std::string m_title;                   // the media name last sent to the server
+    bool m_stalled = false; // the server did not answer in time
+    // What was counted queued last, and written since: what is left of it once the stream is
+    // lost, and the play goes on from there on another.
+    std::int64_t m_lastQueued = 0;
+    std::string m_title; // the media name last sent to the server
     // What the server last said was queued, and when; frames written since count on it.
-    mutable bool m_anchored = false;
-    mutable std::int64_t m_anchorQueued = 0;
-    mutable std::chrono::steady_clock::time_point m_anchorTime;
-    mutable std::int64_t m_writtenSinceAnchor = 0;
+    bool m_anchored = false;
+    std::int64_t m_anchorQueued = 0;
+    std::chrono::steady_clock::time_point m_anchorTime;
+    std::int64_t m_writtenSinceAnchor = 0;
     bool m_started = false;               // resumed once, with its first samples written
     bool m_resumed = false;               // resumed before anything was queued behind a tail
     std::vector<std::int16_t> m_heldBack; // queued before the first resume behind a tail

@@ -134,7 +134,7 @@ bool SdlOutput::Queue(const std::int16_t* samples, std::size_t frames) {
     return Sdl().QueueAudio(m_device, samples, static_cast<Uint32>(bytes)) == 0;
 }
 
-std::int64_t SdlOutput::QueuedFrames() const {
+std::int64_t SdlOutput::QueuedFrames() {
     const std::size_t frameBytes = static_cast<std::size_t>(m_channels) * sizeof(std::int16_t);
     return static_cast<std::int64_t>(Sdl().GetQueuedAudioSize(m_device) / frameBytes);
 }

@@ -52,7 +52,7 @@ public:
     SdlOutput& operator=(const SdlOutput&) = delete;
 
     bool Queue(const std::int16_t* samples, std::size_t frames) override;
-    std::int64_t QueuedFrames() const override;
+    std::int64_t QueuedFrames() override;
     void Resume() override;
     void Hold() override;
     void Clear() override;

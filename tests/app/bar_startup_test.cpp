@@ -1,5 +1,6 @@
 // Start-up and exit of the bar as the device, the profile and the user see them.
 #include "bar_support.h"
+#include "bartestaccess.h"
 
 #include "movebutton.h"
 
@@ -39,7 +40,7 @@ TEST_F(BarTest, FirstStartWithoutProfileShowsNothingAndDisablesTheTransport) {
     EXPECT_TRUE(closer.Seen().empty());
     EXPECT_FALSE(bar.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(bar.PlayMode(), 0);
-    EXPECT_EQ(bar.StartupTracksLoaded(), 0);
+    EXPECT_EQ(BarTestAccess::StartupTracksLoaded(bar), 0);
     ASSERT_EQ(device.SentCommands().size(), 1U);
     const RecordingDevice::Sent& probe = device.SentCommands().front();
     EXPECT_EQ(probe.command, "open type MPEGVideo alias mp_dev");
@@ -73,7 +74,7 @@ TEST_F(BarTest, StartupFoldersPlayTheLastTrackWhenPlayAfterDropIsOn) {
     bar.InitializeBar();
 
     EXPECT_EQ(bar.Tracks().Count(), 2);
-    EXPECT_EQ(bar.StartupTracksLoaded(), 1);
+    EXPECT_EQ(BarTestAccess::StartupTracksLoaded(bar), 1);
     // The probe comes after the folders and before the after-adding rule.
     std::vector<std::string> expected{"open type MPEGVideo alias mp_dev"};
     for (const std::string& command : PlayEntryCommands(second + QStringLiteral("/b.mp3"), true))

@@ -85,3 +85,41 @@ TEST(InstanceMessageTest, DecodesWhatHasArrived) {
         EXPECT_EQ(decoded.problem.isEmpty(), c.state != State::Malformed);
     }
 }
+
+// At the limit of 1 MiB of paths a message holds, one byte below and one above, with the
+// headers written out as their bytes.
+TEST(InstanceMessageTest, PathsFillAMessageUpToAMebibyteAndGoOnInTheNext) {
+    // One path of n bytes with its NUL.
+    const auto path = [](qsizetype n) { return '/' + QByteArray(n - 2, 'p'); };
+    struct Case {
+        const char* name;
+        QList<QByteArray> paths;
+        QList<QByteArray> headers;
+    };
+    const std::vector<Case> cases{
+        {"one path a byte short of the limit", {path(1048575)}, {Bytes("\0\x0f\xff\xff", 4)}},
+        {"one path at the limit", {path(1048576)}, {Bytes("\0\x10\0\0", 4)}},
+        {"one path a byte past the limit: left out", {path(1048577)}, {Bytes("\0\0\0\0", 4)}},
+        {"two paths that fill one message", {path(1048572), path(4)}, {Bytes("\0\x10\0\0", 4)}},
+        {"two paths a byte too long for one",
+         {path(1048573), path(4)},
+         {Bytes("\x80\x0f\xff\xfd", 4), Bytes("\0\0\0\x04", 4)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<QByteArray> messages = instancemessage::Encode(c.paths);
+        ASSERT_EQ(messages.size(), c.headers.size());
+        QList<QByteArray> decoded;
+        for (qsizetype i = 0; i < messages.size(); ++i) {
+            EXPECT_EQ(messages.at(i).left(4), c.headers.at(i));
+            const instancemessage::Decoded message = instancemessage::Decode(messages.at(i));
+            EXPECT_EQ(message.state, State::Complete);
+            decoded += message.paths;
+        }
+        if (c.headers.first() != Bytes("\0\0\0\0", 4)) {
+            EXPECT_EQ(decoded, c.paths);
+        } else {
+            EXPECT_TRUE(decoded.isEmpty());
+        }
+    }
+}

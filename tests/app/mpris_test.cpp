@@ -181,8 +181,41 @@ INSTANTIATE_TEST_SUITE_P(
                  0},
         SeekCase{"seek_past_the_end",
                  [](MprisPlayerAdaptor& player, const QString&) { player.Seek(5000000); },
-                 {"status mp_dev length", "status mp_dev position", "seek mp_dev to 7000"},
+                 {"status mp_dev length", "status mp_dev position", "seek mp_dev to 3000"},
                  3000000},
+        // The end of the track, a millisecond before it and one after it.
+        SeekCase{"seek_to_a_millisecond_before_the_end",
+                 [](MprisPlayerAdaptor& player, const QString&) { player.Seek(999000); },
+                 {"status mp_dev length", "status mp_dev position", "seek mp_dev to 2999"},
+                 2999000},
+        SeekCase{"seek_to_the_end",
+                 [](MprisPlayerAdaptor& player, const QString&) { player.Seek(1000000); },
+                 {"status mp_dev length", "status mp_dev position", "seek mp_dev to 3000"},
+                 3000000},
+        SeekCase{"seek_to_a_millisecond_past_the_end",
+                 [](MprisPlayerAdaptor& player, const QString&) { player.Seek(1001000); },
+                 {"status mp_dev length", "status mp_dev position", "seek mp_dev to 3000"},
+                 3000000},
+        // The ends of the offset's range: the largest goes to the end, the smallest to the start.
+        SeekCase{
+            "seek_by_the_largest_offset",
+            [](MprisPlayerAdaptor& player, const QString&) { player.Seek(9223372036854775807LL); },
+            {"status mp_dev length", "status mp_dev position", "seek mp_dev to 3000"},
+            3000000},
+        SeekCase{"seek_by_the_smallest_offset",
+                 [](MprisPlayerAdaptor& player, const QString&) {
+                     player.Seek(-9223372036854775807LL - 1);
+                 },
+                 {"status mp_dev length", "status mp_dev position", "seek mp_dev to 0"},
+                 0},
+        SeekCase{"seek_back_to_the_start",
+                 [](MprisPlayerAdaptor& player, const QString&) { player.Seek(-2000000); },
+                 {"status mp_dev length", "status mp_dev position", "seek mp_dev to 0"},
+                 0},
+        SeekCase{"seek_back_to_a_millisecond_after_the_start",
+                 [](MprisPlayerAdaptor& player, const QString&) { player.Seek(-1999000); },
+                 {"status mp_dev length", "status mp_dev position", "seek mp_dev to 1"},
+                 1000},
         SeekCase{"set_position",
                  [](MprisPlayerAdaptor& player, const QString& id) {
                      player.SetPosition(QDBusObjectPath(id), 1500000);
@@ -196,6 +229,30 @@ INSTANTIATE_TEST_SUITE_P(
                          1500000);
                  },
                  {},
+                 std::nullopt},
+        SeekCase{"set_position_at_the_end",
+                 [](MprisPlayerAdaptor& player, const QString& id) {
+                     player.SetPosition(QDBusObjectPath(id), 3000000);
+                 },
+                 {"status mp_dev length", "seek mp_dev to 3000"},
+                 3000000},
+        SeekCase{"set_position_a_microsecond_before_the_end",
+                 [](MprisPlayerAdaptor& player, const QString& id) {
+                     player.SetPosition(QDBusObjectPath(id), 2999999);
+                 },
+                 {"status mp_dev length", "seek mp_dev to 2999"},
+                 2999000},
+        SeekCase{"set_position_at_the_start",
+                 [](MprisPlayerAdaptor& player, const QString& id) {
+                     player.SetPosition(QDBusObjectPath(id), 0);
+                 },
+                 {"status mp_dev length", "seek mp_dev to 0"},
+                 0},
+        SeekCase{"set_position_at_the_largest_position",
+                 [](MprisPlayerAdaptor& player, const QString& id) {
+                     player.SetPosition(QDBusObjectPath(id), 9223372036854775807LL);
+                 },
+                 {"status mp_dev length"},
                  std::nullopt},
         SeekCase{"set_position_past_the_end",
                  [](MprisPlayerAdaptor& player, const QString& id) {

@@ -1,5 +1,6 @@
 // The bar's four settings operations with a real bar, a real profile file and the offscreen
 // platform.
+#include "bartestaccess.h"
 #include "controlids.h"
 #include "playerdialog.h"
 #include "profile.h"
@@ -76,7 +77,7 @@ TEST_F(SettingsTest, StartWithoutAProfileGivesAllDefaults) {
     ASSERT_TRUE(m_profile->WriteBytes(QString(SettingKeys::kMainSection),
                                       QString(SettingKeys::kInitPath1), "stale"));
     bar.LoadSettings();
-    ASSERT_EQ(bar.InitPaths()[0], QByteArray("stale"));
+    ASSERT_EQ(BarTestAccess::InitPaths(bar)[0], QByteArray("stale"));
     ASSERT_TRUE(m_profile->WriteBytes(QString(SettingKeys::kMainSection),
                                       QString(SettingKeys::kInitPath1), QByteArray()));
     bar.SetPlayMode(9);
@@ -84,12 +85,12 @@ TEST_F(SettingsTest, StartWithoutAProfileGivesAllDefaults) {
     const QPoint placed = bar.frameGeometry().topLeft();
     bar.LoadSettings();
     bar.RestoreWindowPosition();
-    EXPECT_EQ(bar.InitPaths()[0], QByteArray());
-    EXPECT_EQ(bar.InitPaths()[1], QByteArray());
-    EXPECT_EQ(bar.InitPaths()[2], QByteArray());
-    EXPECT_EQ(bar.LastFolder(), QByteArray());
-    EXPECT_EQ(bar.AlwaysOnTop(), 0);
-    EXPECT_EQ(bar.PlayAfterDrop(), 0);
+    EXPECT_EQ(BarTestAccess::InitPaths(bar)[0], QByteArray());
+    EXPECT_EQ(BarTestAccess::InitPaths(bar)[1], QByteArray());
+    EXPECT_EQ(BarTestAccess::InitPaths(bar)[2], QByteArray());
+    EXPECT_EQ(BarTestAccess::LastFolder(bar), QByteArray());
+    EXPECT_EQ(BarTestAccess::AlwaysOnTop(bar), 0);
+    EXPECT_EQ(BarTestAccess::PlayAfterDrop(bar), 0);
     EXPECT_EQ(bar.PlayMode(), 0);
     EXPECT_EQ(bar.frameGeometry().topLeft(), placed);
     EXPECT_FALSE(QFileInfo::exists(m_path)); // reading creates nothing
@@ -101,12 +102,12 @@ TEST_F(SettingsTest, LoadTakesEveryValueAsRead) {
                        "Path=/home/u\nwindowpos mode=2\nDragAndDropPlay mode=5\nPlay mode=7\n");
     CPlayerDialog& bar = NewBar();
     bar.LoadSettings();
-    EXPECT_EQ(bar.InitPaths()[0], QByteArray("/music/a"));
-    EXPECT_EQ(bar.InitPaths()[1], QByteArray("/music/あ"));
-    EXPECT_EQ(bar.InitPaths()[2], QByteArray());
-    EXPECT_EQ(bar.LastFolder(), QByteArray("/home/u"));
-    EXPECT_EQ(bar.AlwaysOnTop(), 2);
-    EXPECT_EQ(bar.PlayAfterDrop(), 5);
+    EXPECT_EQ(BarTestAccess::InitPaths(bar)[0], QByteArray("/music/a"));
+    EXPECT_EQ(BarTestAccess::InitPaths(bar)[1], QByteArray("/music/あ"));
+    EXPECT_EQ(BarTestAccess::InitPaths(bar)[2], QByteArray());
+    EXPECT_EQ(BarTestAccess::LastFolder(bar), QByteArray("/home/u"));
+    EXPECT_EQ(BarTestAccess::AlwaysOnTop(bar), 2);
+    EXPECT_EQ(BarTestAccess::PlayAfterDrop(bar), 5);
     EXPECT_EQ(bar.PlayMode(), 7);
 }
 
@@ -159,9 +160,9 @@ TEST_F(SettingsTest, FoldersThatAreNotUtf8SurviveARunByteForByte) {
     WriteBytes(m_path, original);
     CPlayerDialog& bar = NewBar();
     bar.LoadSettings();
-    EXPECT_EQ(bar.InitPaths()[0], QByteArray("/m/\x93\xfa\x96\x7b"));
-    EXPECT_EQ(bar.InitPaths()[2], QByteArray("/m/\x89\xb9\x8a\x79"));
-    EXPECT_EQ(bar.LastFolder(), QByteArray("/p/\x89\xb9\x8a\x79"));
+    EXPECT_EQ(BarTestAccess::InitPaths(bar)[0], QByteArray("/m/\x93\xfa\x96\x7b"));
+    EXPECT_EQ(BarTestAccess::InitPaths(bar)[2], QByteArray("/m/\x89\xb9\x8a\x79"));
+    EXPECT_EQ(BarTestAccess::LastFolder(bar), QByteArray("/p/\x89\xb9\x8a\x79"));
     bar.SetPlayMode(1);
     bar.SaveSettings();
     ASSERT_TRUE(m_profile->Save());

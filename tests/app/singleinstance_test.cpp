@@ -20,12 +20,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -112,6 +115,106 @@ struct RawCase {
     QByteArray bytes;
 };
 
+// A hand-over message as its bytes, written out here rather than by the player's encoder: the
+// payload's length in four big-endian bytes, the top bit set when another message follows.
+QByteArray RawMessage(const QByteArray& payload, bool more) {
+    const auto length = static_cast<quint32>(payload.size());
+    QByteArray bytes;
+    bytes += static_cast<char>((more ? 0x80U : 0U) | (length >> 24));
+    bytes += static_cast<char>((length >> 16) & 0xffU);
+    bytes += static_cast<char>((length >> 8) & 0xffU);
+    bytes += static_cast<char>(length & 0xffU);
+    return bytes + payload;
+}
+
+// One absolute path taking size bytes of a message, its ending NUL included.
+QByteArray PathOfSize(qsizetype size) {
+    return '/' + QByteArray(size - 2, 'p') + '\0';
+}
+
+// A local client that writes its bytes itself, on a plain socket.
+class RawClient {
+public:
+    // Connects without waiting: the kernel queues the connection until the player takes it.
+    explicit RawClient(const QString& socketPath) : m_fd(socket(AF_UNIX, SOCK_STREAM, 0)) {
+        const QByteArray name = QFile::encodeName(socketPath);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::copy(name.begin(), name.end(), address.sun_path);
+        m_connected =
+            ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        // Writes and reads give up rather than block the test for good.
+        const timeval wait{30, 0};
+        setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+        setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    }
+    ~RawClient() { close(m_fd); }
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    bool Connected() const { return m_connected; }
+    // False once the player has closed the connection (or after 30 s without room).
+    bool Send(const QByteArray& bytes) {
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t sent =
+                send(m_fd, bytes.constData() + done, bytes.size() - done, MSG_NOSIGNAL);
+            if (sent < 0 && errno == EINTR)
+                continue;
+            if (sent <= 0)
+                return false;
+            done += sent;
+            m_sent += sent;
+        }
+        return true;
+    }
+    qint64 Sent() const { return m_sent; }
+    // The player's answer byte, or nullopt when it closes without one.
+    std::optional<char> Answer() {
+        char byte = 0;
+        for (;;) {
+            const ssize_t got = recv(m_fd, &byte, 1, 0);
+            if (got == 1)
+                return byte;
+            if (!(got < 0 && errno == EINTR))
+                return std::nullopt;
+        }
+    }
+    // Whether the player has closed the connection, without waiting.
+    bool ClosedByPlayer() const {
+        pollfd watched{m_fd, POLLIN, 0};
+        if (poll(&watched, 1, 0) <= 0)
+            return false;
+        char byte = 0;
+        return recv(m_fd, &byte, 1, MSG_DONTWAIT | MSG_PEEK) <= 0;
+    }
+
+private:
+    int m_fd;
+    bool m_connected = false;
+    qint64 m_sent = 0;
+};
+
+// Runs client on a thread of its own while this one serves the player's event loop.
+void RunAside(const std::function<void()>& client) {
+    std::atomic<bool> finished = false;
+    std::thread aside([&] {
+        client();
+        finished = true;
+    });
+    while (!finished.load())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    aside.join();
+}
+
+// How often text occurs in errors.
+size_t Occurrences(const std::string& errors, const std::string& text) {
+    size_t count = 0;
+    for (size_t at = errors.find(text); at != std::string::npos; at = errors.find(text, at + 1))
+        ++count;
+    return count;
+}
+
 class SingleInstanceTest : public testing::Test {
 protected:
     QString Folder() const { return m_dir.path(); }
@@ -125,6 +228,7 @@ protected:
         EXPECT_TRUE(bytes.isEmpty() || sender->waitForBytesWritten());
         return sender;
     }
+    QString SocketFile() const { return Folder() + QStringLiteral("/lumbra.socket"); }
     QTemporaryDir m_dir; // made closed to others
 };
 
@@ -404,4 +508,438 @@ TEST_F(SingleInstanceTest, ARecordedSocketFolderOthersCanWriteIsNotTrusted) {
     EXPECT_EQ(later.Claim({"/a.mp3"}), SingleInstance::Role::Failed);
     testing::internal::GetCapturedStderr();
     EXPECT_FALSE(impostor.waitForNewConnection(0));
+}
+
+// The whole of one hand-over is bounded at 32 MiB, headers included: 31 full messages of 1 MiB
+// of paths that say more follows, then a last one that brings the total to the given size.
+TEST_F(SingleInstanceTest, AHandOverOfUpTo32MebibytesIsTakenAndOneByteMoreIsDropped) {
+    struct Case {
+        const char* name;
+        qint64 total;
+        bool taken;
+    };
+    const qint64 limit = 33554432;
+    const Case cases[] = {
+        {"one byte below", limit - 1, true},
+        {"at the limit", limit, true},
+        {"one byte above", limit + 1, false},
+    };
+    SingleInstance first(Beside());
+    ASSERT_EQ(first.Claim({}), SingleInstance::Role::Primary);
+    QSignalSpy arrived(&first, &SingleInstance::PathsArrived);
+    first.StartAccepting();
+    const QByteArray full = RawMessage(PathOfSize(1048576), true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 last = c.total - 31 * full.size();
+        const QByteArray lastMessage = RawMessage(PathOfSize(last - 4), false);
+        ASSERT_EQ(lastMessage.size(), last);
+        std::optional<char> answer;
+        bool sent = false;
+        testing::internal::CaptureStderr();
+        RunAside([&] {
+            RawClient client(SocketFile());
+            sent = client.Connected();
+            for (int i = 0; i < 31 && sent; ++i)
+                sent = client.Send(full);
+            sent = sent && client.Send(lastMessage);
+            answer = client.Answer();
+        });
+        const std::string errors = testing::internal::GetCapturedStderr();
+        if (c.taken) {
+            EXPECT_TRUE(sent);
+            EXPECT_EQ(answer, std::optional<char>('\x01'));
+            ASSERT_TRUE(ProcessUntil([&] { return !arrived.isEmpty(); }));
+            const auto paths = arrived.takeFirst().at(0).value<QList<QByteArray>>();
+            ASSERT_EQ(paths.size(), 32);
+            EXPECT_EQ(paths.last().size(), last - 5);
+        } else {
+            EXPECT_EQ(answer, std::nullopt);
+            EXPECT_NE(errors.find("lumbra.app: dropped a hand-over of more than 33554432 bytes"),
+                      std::string::npos)
+                << errors;
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(arrived.isEmpty());
+        }
+    }
+}
+
+TEST_F(SingleInstanceTest, ASenderThatNeverEndsItsListIsCutOffPastTheBound) {
+    SingleInstance first(Beside());
+    ASSERT_EQ(first.Claim({}), SingleInstance::Role::Primary);
+    QSignalSpy arrived(&first, &SingleInstance::PathsArrived);
+    first.StartAccepting();
+
+    // Messages of 1 MiB of paths, each saying more follows, for as long as the player takes them,
+    // but never more than 128 MiB.
+    const QByteArray message = RawMessage(PathOfSize(1048576), true);
+    qint64 sent = 0;
+    bool cutOff = false;
+    testing::internal::CaptureStderr();
+    RunAside([&] {
+        RawClient client(SocketFile());
+        while (client.Connected() && client.Sent() < 128 * 1048576) {
+            if (!client.Send(message)) {
+                cutOff = true;
+                break;
+            }
+        }
+        sent = client.Sent();
+    });
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(cutOff);
+    // What the bound allows, and what the socket's buffers held when the player closed it.
+    EXPECT_LE(sent, 40 * 1048576);
+    EXPECT_EQ(Occurrences(errors, "lumbra.app: dropped a hand-over of more than"), 1U) << errors;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(arrived.isEmpty());
+    EXPECT_TRUE(ProcessUntil([&] { return first.findChildren<LocalConnection*>().isEmpty(); }));
+}
+
+// An empty message that says more follows, every 3 s: each comes well within the time the player
+// once allowed between two messages, so only a bound on the whole hand-over ends it, at 10 s.
+TEST_F(SingleInstanceTest, AHandOverThatTricklesIsCutOffTenSecondsAfterItsStart) {
+    SingleInstance first(Beside());
+    ASSERT_EQ(first.Claim({}), SingleInstance::Role::Primary);
+    QSignalSpy arrived(&first, &SingleInstance::PathsArrived);
+    first.StartAccepting();
+
+    RawClient client(SocketFile());
+    ASSERT_TRUE(client.Connected());
+    const QByteArray empty("\x80\0\0\0", 4);
+    QElapsedTimer since;
+    since.start();
+    qint64 nextAt = 0;
+    testing::internal::CaptureStderr();
+    // Runs the player's loop until it closes the connection, or 30 s.
+    while (!client.ClosedByPlayer() && since.elapsed() < 30000) {
+        if (since.elapsed() >= nextAt) {
+            client.Send(empty);
+            nextAt += 3000;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    const qint64 closedAt = since.elapsed();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(client.ClosedByPlayer()) << "still open after " << closedAt << " ms";
+    // Not before the bound (a timer may fire a little early), and within a generous while of it.
+    EXPECT_GE(closedAt, 9000);
+    EXPECT_LT(closedAt, 25000);
+    EXPECT_EQ(Occurrences(errors, "lumbra.app: dropped an unfinished hand-over"), 1U) << errors;
+    EXPECT_TRUE(arrived.isEmpty());
+}
+
+// Connections held open by senders that have not finished, all waiting when the player starts
+// taking them: it serves 16 at once, and the others wait in the kernel's queue, each served
+// once one before it is gone. None is dropped: a file manager may open many files at once, one
+// start for each.
+TEST_F(SingleInstanceTest, AtMostSixteenHandOversAreServedAtOnceAndTheOthersWait) {
+    struct Case {
+        const char* name;
+        int connections;
+    };
+    const Case cases[] = {{"one below", 15}, {"at the limit", 16}, {"one above", 17}, {"many", 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SingleInstance first(Beside());
+        ASSERT_EQ(first.Claim({}), SingleInstance::Role::Primary);
+        QSignalSpy arrived(&first, &SingleInstance::PathsArrived);
+        std::vector<std::unique_ptr<RawClient>> clients;
+        for (int i = 0; i < c.connections; ++i) {
+            clients.push_back(std::make_unique<RawClient>(SocketFile()));
+            ASSERT_TRUE(clients.back()->Connected());
+            ASSERT_TRUE(clients.back()->Send(QByteArray("\0\0", 2))); // half a header
+        }
+        first.StartAccepting();
+        const auto served = [&] { return first.findChildren<LocalConnection*>().size(); };
+        const qsizetype atOnce = std::min(c.connections, 16);
+        EXPECT_TRUE(ProcessUntil([&] { return served() >= atOnce; }));
+        // A while more, in which no more are taken.
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_EQ(served(), atOnce);
+        // Each sender finishes its list; all are taken in the end, at most 16 at a time.
+        for (const auto& client : clients)
+            EXPECT_TRUE(client->Send(QByteArray("\0\x07/a.mp3\0", 9)));
+        qsizetype most = 0;
+        EXPECT_TRUE(ProcessUntil([&] {
+            most = std::max(most, served());
+            return arrived.size() == c.connections;
+        }));
+        EXPECT_LE(most, 16);
+        for (const auto& client : clients)
+            EXPECT_EQ(client->Answer(), std::optional<char>('\x01'));
+        EXPECT_EQ(ClaimElsewhere(Beside(), {"/b.mp3"}), SingleInstance::Role::HandedOver);
+    }
+}
+
+// A message carries at most 1 MiB of paths. The header is written here as its bytes.
+TEST_F(SingleInstanceTest, AMessageOfUpToAMebibyteOfPathsIsTakenAndOneByteMoreIsNot) {
+    struct Case {
+        const char* name;
+        QByteArray header;
+        qsizetype payload;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"one byte below", QByteArray("\x00\x0f\xff\xff", 4), 1048575, true},
+        {"at the limit", QByteArray("\x00\x10\x00\x00", 4), 1048576, true},
+        {"one byte above", QByteArray("\x00\x10\x00\x01", 4), 1048577, false},
+    };
+    SingleInstance first(Beside());
+    ASSERT_EQ(first.Claim({}), SingleInstance::Role::Primary);
+    QSignalSpy arrived(&first, &SingleInstance::PathsArrived);
+    first.StartAccepting();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<char> answer;
+        testing::internal::CaptureStderr();
+        RunAside([&] {
+            RawClient client(SocketFile());
+            // The player may close before all is sent: the answer tells.
+            client.Send(c.header + PathOfSize(c.payload));
+            answer = client.Answer();
+        });
+        const std::string errors = testing::internal::GetCapturedStderr();
+        if (c.taken) {
+            EXPECT_EQ(answer, std::optional<char>('\x01'));
+            ASSERT_TRUE(ProcessUntil([&] { return !arrived.isEmpty(); }));
+            const auto paths = arrived.takeFirst().at(0).value<QList<QByteArray>>();
+            ASSERT_EQ(paths.size(), 1);
+            EXPECT_EQ(paths.first().size(), c.payload - 1);
+        } else {
+            EXPECT_EQ(answer, std::nullopt);
+            EXPECT_NE(errors.find("lumbra.app: dropped a malformed hand-over: longer than 1048576"),
+                      std::string::npos)
+                << errors;
+        }
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(arrived.isEmpty());
+}
+
+// A socket's path holds at most 107 bytes, its NUL making 108: a socket path of 107 bytes is
+// beside the lock, one of 108 goes to a folder of its own under the temporary folder.
+TEST_F(SingleInstanceTest, ASocketPathOfUpTo107BytesIsBesideTheLock) {
+    struct Case {
+        const char* name;
+        int socketPathBytes;
+        bool besideLock;
+    };
+    const Case cases[] = {
+        {"one byte below", 106, true}, {"at the limit", 107, true}, {"one byte above", 108, false}};
+    const int base = static_cast<int>(QFile::encodeName(Folder()).size());
+    // The folder name, then "/lumbra.socket": 14 bytes.
+    if (base + 2 + 14 > 106)
+        GTEST_SKIP() << "the temporary folder's path is too long";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString runtime =
+            MakeFolder(Folder() + QLatin1Char('/') +
+                           QString(c.socketPathBytes - 14 - base - 1, QLatin1Char('r')),
+                       0700);
+        const QString socketPath = runtime + QStringLiteral("/lumbra.socket");
+        ASSERT_EQ(QFile::encodeName(socketPath).size(), c.socketPathBytes);
+        SingleInstance first({runtime, true});
+        ASSERT_EQ(first.Claim({}), SingleInstance::Role::Primary);
+        struct stat info {};
+        EXPECT_EQ(lstat(QFile::encodeName(socketPath).constData(), &info) == 0 &&
+                      S_ISSOCK(info.st_mode),
+                  c.besideLock);
+        EXPECT_EQ(QFile::exists(runtime + QStringLiteral("/lumbra.socketdir")), !c.besideLock);
+        QSignalSpy arrived(&first, &SingleInstance::PathsArrived);
+        first.StartAccepting();
+        EXPECT_EQ(ClaimElsewhere({runtime, true}, {"/a.mp3"}), SingleInstance::Role::HandedOver);
+    }
+}
+
+namespace {
+
+// A folder that differs from one private to this user in one thing only.
+struct FolderCase {
+    const char* name;
+    std::function<void(const QString& path)> make;
+    bool trusted;
+    bool needsRoot = false;
+};
+
+std::vector<FolderCase> FolderCases(const QString& scratch) {
+    const auto withMode = [](mode_t mode) {
+        return [mode](const QString& path) { MakeFolder(path, mode); };
+    };
+    return {
+        {"ours alone", withMode(0700), true},
+        {"the group may enter", withMode(0710), false},
+        {"the group may write", withMode(0720), false},
+        {"others may enter", withMode(0701), false},
+        {"others may write", withMode(0702), false},
+        {"another user's",
+         [](const QString& path) {
+             MakeFolder(path, 0700);
+             EXPECT_EQ(chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+         },
+         false, true},
+        {"a link to a folder ours alone",
+         [scratch](const QString& path) {
+             const QString target = MakeFolder(
+                 scratch + QStringLiteral("/target-") + QFileInfo(path).fileName(), 0700);
+             EXPECT_EQ(symlink(QFile::encodeName(target).constData(),
+                               QFile::encodeName(path).constData()),
+                       0);
+         },
+         false},
+        {"a file",
+         [](const QString& path) {
+             QFile file(path);
+             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+             file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                 QFileDevice::ExeOwner);
+         },
+         false},
+    };
+}
+
+} // namespace
+
+// The runtime folder holds the lock only when it is private to the user; otherwise the lock goes
+// to a folder of the player's own under the cache folder.
+TEST_F(SingleInstanceTest, TheRuntimeFolderHoldsTheLockOnlyWhenItIsPrivateInEveryWay) {
+    const QString scratch = MakeFolder(Folder() + QStringLiteral("/scratch"), 0700);
+    const ScopedEnv cache("XDG_CACHE_HOME", QFile::encodeName(Folder() + QStringLiteral("/cache")));
+    int i = 0;
+    for (const FolderCase& c : FolderCases(scratch)) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && getuid() != 0)
+            continue;
+        const QString runtime = Folder() + QStringLiteral("/run") + QString::number(++i);
+        c.make(runtime);
+        const ScopedEnv variable("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        const SingleInstance::Place place = SingleInstance::DefaultPlace();
+        EXPECT_EQ(place.lockFolder,
+                  c.trusted ? runtime : Folder() + QStringLiteral("/cache/lumbra"));
+        EXPECT_EQ(place.socketBesideLock, c.trusted);
+    }
+}
+
+// Without a private runtime folder the lock is in the cache folder's "lumbra", which the player
+// makes closed to others; one that is there already is used only while it is the user's alone.
+TEST_F(SingleInstanceTest, TheCachesFolderHoldsTheLockOnlyWhenItIsPrivateInEveryWay) {
+    const QString scratch = MakeFolder(Folder() + QStringLiteral("/scratch"), 0700);
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", QByteArray());
+    int i = 0;
+    for (const FolderCase& c : FolderCases(scratch)) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && getuid() != 0)
+            continue;
+        const QString cache =
+            MakeFolder(Folder() + QStringLiteral("/cache") + QString::number(++i), 0700);
+        c.make(cache + QStringLiteral("/lumbra"));
+        const ScopedEnv variable("XDG_CACHE_HOME", QFile::encodeName(cache));
+        EXPECT_EQ(SingleInstance::DefaultPlace().lockFolder,
+                  c.trusted ? cache + QStringLiteral("/lumbra") : QString());
+    }
+}
+
+// A player holds the lock and its record names the folder of the socket a later start should
+// use. A later start connects there only when the folder is private to the user in every way:
+// else someone else could have put the socket there.
+TEST_F(SingleInstanceTest, ARecordedSocketFolderIsTrustedOnlyWhenItIsPrivateInEveryWay) {
+    const QString scratch = MakeFolder(Folder() + QStringLiteral("/scratch"), 0700);
+    struct Setup {
+        const FolderCase* c;
+        QString lockFolder;
+        std::unique_ptr<QLockFile> held;
+        std::unique_ptr<QLocalServer> listener;
+        SingleInstance::Role role = SingleInstance::Role::Primary;
+        int connections = 0;
+    };
+    const std::vector<FolderCase> cases = FolderCases(scratch);
+    std::vector<Setup> setups;
+    int i = 0;
+    for (const FolderCase& c : cases) {
+        if (c.needsRoot && getuid() != 0)
+            continue;
+        Setup setup;
+        setup.c = &c;
+        setup.lockFolder =
+            MakeFolder(Folder() + QStringLiteral("/lock") + QString::number(++i), 0700);
+        setup.held = std::make_unique<QLockFile>(setup.lockFolder + QStringLiteral("/lumbra.lock"));
+        EXPECT_TRUE(setup.held->tryLock(0));
+        const QString socketFolder = Folder() + QStringLiteral("/sockets") + QString::number(i);
+        c.make(socketFolder);
+        // Made through the folder's real path, as whoever planted it could.
+        const QString real = QFileInfo(socketFolder).canonicalFilePath();
+        if (QFileInfo(real).isDir()) {
+            setup.listener = std::make_unique<QLocalServer>();
+            EXPECT_TRUE(setup.listener->listen(real + QStringLiteral("/lumbra.socket")));
+        }
+        QFile record(setup.lockFolder + QStringLiteral("/lumbra.socketdir"));
+        EXPECT_TRUE(record.open(QIODevice::WriteOnly));
+        record.write(QFile::encodeName(socketFolder));
+        setups.push_back(std::move(setup));
+    }
+    // The later starts all at once: each gives up only after its claim's few seconds.
+    for (Setup& setup : setups) {
+        if (setup.listener) {
+            QObject::connect(setup.listener.get(), &QLocalServer::newConnection, [&setup] {
+                while (QLocalSocket* socket = setup.listener->nextPendingConnection()) {
+                    ++setup.connections;
+                    socket->write("\x01"); // as the player answers
+                    socket->flush();
+                }
+            });
+        }
+    }
+    testing::internal::CaptureStderr();
+    RunAside([&] {
+        std::vector<std::thread> laters;
+        for (Setup& setup : setups)
+            laters.emplace_back([&setup] {
+                SingleInstance later({setup.lockFolder, false});
+                setup.role = later.Claim({"/a.mp3"});
+            });
+        for (std::thread& later : laters)
+            later.join();
+    });
+    testing::internal::GetCapturedStderr();
+    for (const Setup& setup : setups) {
+        SCOPED_TRACE(setup.c->name);
+        EXPECT_EQ(setup.role, setup.c->trusted ? SingleInstance::Role::HandedOver
+                                               : SingleInstance::Role::Failed);
+        EXPECT_EQ(setup.connections > 0, setup.c->trusted);
+    }
+}
+
+// The lock is free and the record names a socket folder, as a crashed run leaves them: the next
+// start removes that folder only when it is private to the user in every way.
+TEST_F(SingleInstanceTest, ACrashedRunsSocketFolderIsRemovedOnlyWhenItIsPrivateInEveryWay) {
+    const QString scratch = MakeFolder(Folder() + QStringLiteral("/scratch"), 0700);
+    int i = 0;
+    for (const FolderCase& c : FolderCases(scratch)) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && getuid() != 0)
+            continue;
+        const QString lockFolder =
+            MakeFolder(Folder() + QStringLiteral("/lock") + QString::number(++i), 0700);
+        const QString socketFolder = Folder() + QStringLiteral("/sockets") + QString::number(i);
+        c.make(socketFolder);
+        const QString left =
+            QFileInfo(socketFolder).canonicalFilePath() + QStringLiteral("/lumbra.socket");
+        if (QFileInfo(socketFolder).isDir()) {
+            QFile file(left);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        {
+            QFile record(lockFolder + QStringLiteral("/lumbra.socketdir"));
+            ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+            record.write(QFile::encodeName(socketFolder));
+        }
+        SingleInstance next({lockFolder, true});
+        ASSERT_EQ(next.Claim({}), SingleInstance::Role::Primary);
+        struct stat info {};
+        EXPECT_EQ(lstat(QFile::encodeName(socketFolder).constData(), &info) == 0, !c.trusted);
+        if (!c.trusted && QFileInfo(socketFolder).isDir()) {
+            EXPECT_TRUE(QFile::exists(left));
+        }
+    }
 }

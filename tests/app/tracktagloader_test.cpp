@@ -143,6 +143,10 @@ TEST(CoverArtFiles, WritesPicturesUpToTheLimitAndNothingOnceClosed) {
     EXPECT_TRUE(largest.endsWith(QStringLiteral(".jpg")));
     files.Remove(largest);
     EXPECT_FALSE(QFile::exists(largest));
+    const QString belowLargest =
+        files.Write(QByteArray(16 * 1024 * 1024 - 1, 'y'), QStringLiteral("image/png"));
+    EXPECT_EQ(ReadAll(belowLargest), QByteArray(16 * 1024 * 1024 - 1, 'y'));
+    files.Remove(belowLargest);
     const QString gif = files.Write("GIF89a", QStringLiteral("image/gif"));
     EXPECT_TRUE(gif.endsWith(QStringLiteral(".gif")));
     files.Close();
@@ -171,4 +175,32 @@ TEST_F(TrackTagLoaderTest, AReadingThatDoesNotEndDoesNotHoldTheLoadersEnd) {
     // The reading ends, for nobody, once the writer goes.
     close(writer);
     EXPECT_THAT(EntriesOf(m_runtime.path()), IsEmpty());
+}
+
+// The desktop gets a front cover of up to 16 MiB (16777216 bytes), as it is in the tag; a larger
+// one is left out and the tags come without it.
+TEST_F(TrackTagLoaderTest, ACoverOfUpTo16MebibytesIsHandedOutAndOneByteMoreIsNot) {
+    struct Case {
+        const char* name;
+        qsizetype size; // of the picture, its PNG signature included
+        bool handedOut;
+    };
+    const Case cases[] = {{"one byte below", 16777215, true},
+                          {"at the limit", 16777216, true},
+                          {"one byte above", 16777217, false}};
+    TrackTagLoader loader(QFile::encodeName(m_runtime.path()));
+    QSignalSpy ready(&loader, &TrackTagLoader::Ready);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray path = Tagged(QString::fromLatin1(c.name), QByteArray(c.size - 8, 'z'));
+        loader.Request(path);
+        ASSERT_TRUE(ready.wait(60000));
+        ASSERT_NE(loader.Current(), nullptr);
+        EXPECT_EQ(loader.Current()->tags.title, QString::fromLatin1(c.name));
+        if (c.handedOut) {
+            EXPECT_EQ(QFileInfo(loader.Current()->artPath).size(), c.size);
+        } else {
+            EXPECT_TRUE(loader.Current()->artPath.isEmpty());
+        }
+    }
 }

@@ -333,8 +333,8 @@ struct LostCase {
 
 class DevicePulseLost : public DevicePulse, public testing::WithParamInterface<LostCase> {};
 
-// The server killed and started again: the play that was going on, or the next play of a
-// paused file, fails as the output's failure; the play after it sounds on the new server.
+// The server killed and started again: the play that was going on fails as the output's
+// failure; the play after it sounds on the new server. (A paused file: devicepulsepaused_test.)
 TEST_P(DevicePulseLost, FailsThePlayAndTheNextPlaySoundsOnTheNewServer) {
     const LostCase& c = GetParam();
     Mpg123MediaDevice device;
@@ -353,13 +353,6 @@ TEST_P(DevicePulseLost, FailsThePlayAndTheNextPlaySoundsOnTheNewServer) {
         EXPECT_EQ(first.Codes(), std::vector<int>{mcinotify::kFailure});
         EXPECT_EQ(first.Notices().front().error, mcierror::kHardware);
         ASSERT_TRUE(m_server.Start(&error)) << error;
-    } else if (!c.closed) {
-        ASSERT_TRUE(m_server.Start(&error)) << error;
-        NoticeRecorder failed;
-        Send(device, "play mp_dev notify", &failed);
-        ASSERT_TRUE(failed.WaitForNotices(1));
-        EXPECT_EQ(failed.Codes(), std::vector<int>{mcinotify::kFailure});
-        EXPECT_EQ(failed.Notices().front().error, mcierror::kHardware);
     } else {
         ASSERT_TRUE(m_server.Start(&error)) << error;
     }
@@ -382,7 +375,6 @@ TEST_P(DevicePulseLost, FailsThePlayAndTheNextPlaySoundsOnTheNewServer) {
 
 INSTANTIATE_TEST_SUITE_P(States, DevicePulseLost,
                          testing::Values(LostCase{"Playing", true, false},
-                                         LostCase{"Paused", false, false},
                                          LostCase{"Stopped", false, true}),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 

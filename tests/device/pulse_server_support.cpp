@@ -115,9 +115,17 @@ bool PulseServer::LoadPipeSink() {
 }
 
 void PulseServer::Kill() {
+    End(SIGKILL);
+}
+
+void PulseServer::Quit() {
+    End(SIGTERM);
+}
+
+void PulseServer::End(int signal) {
     if (!m_process || m_process->state() == QProcess::NotRunning)
         return;
-    ::kill(static_cast<pid_t>(m_process->processId()), SIGKILL);
+    ::kill(static_cast<pid_t>(m_process->processId()), signal);
     m_process->waitForFinished(10000);
     m_process.reset();
 }

@@ -30,6 +30,9 @@ public:
     bool LoadPipeSink();
     // SIGKILL, and waits for the process to end.
     void Kill();
+    // SIGTERM, and waits for the process to end: the server quits cleanly, as it does when the
+    // desktop restarts it.
+    void Quit();
     // SIGSTOP and SIGCONT: a server that stops answering, and answers again.
     void Freeze();
     void Thaw();
@@ -42,6 +45,7 @@ public:
     QString Pactl(const QStringList& arguments) const;
 
 private:
+    void End(int signal);
     void ReadFifo();
 
     QTemporaryDir m_dir;

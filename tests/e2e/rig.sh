@@ -6,6 +6,10 @@
 # The audio server is PulseAudio or PipeWire (pipewire, wireplumber and pipewire-pulse), as
 # rig_server says when rig_audio_start runs; either serves the PulseAudio protocol at
 # PULSE_SERVER, with a null sink named nullsink at 44.1 kHz.
+#
+# The X server takes the first free display itself (Xvfb's -displayfd); LUMBRA_E2E_DISPLAY, a
+# display number such as 7 or :7, makes it take that one instead, for a machine whose other X
+# servers come and go (the run ends, saying so, when that display is taken).
 
 rig_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 rig_dir=$(mktemp -d /tmp/lumbra-e2e.XXXXXX)
@@ -33,6 +37,11 @@ rig_display_taken() {
     [[ "$(cat "$rig_dir/display")" =~ ^[0-9]+$ ]] && [ "$(tail -c 1 "$rig_dir/display" | wc -l)" -eq 1 ]
 }
 
+# True once Xvfb has taken its display or has ended without one.
+rig_display_settled() {
+    rig_display_taken || ! kill -0 "$rig_xvfb_pid" 2>/dev/null
+}
+
 rig_start() {
     mkdir -p "$rig_dir/home" "$rig_dir/xdg"
     chmod 700 "$rig_dir/xdg"
@@ -40,13 +49,24 @@ rig_start() {
     g++ -std=c++20 -O2 -Wall -Wextra -o "$rig_dir/soundsegments" "$rig_here/soundsegments.cpp" ||
         { echo "e2e rig: the sound analysis does not build" >&2; exit 1; }
 
-    # The X server takes the first free display itself and says which, so two runs side by side
-    # never share one. It must not reset when its last client leaves (the tray host stopped, no
-    # player yet): a client connecting meanwhile would be refused.
-    Xvfb -displayfd 3 -noreset -screen 0 1280x800x24 -nolisten tcp 3>"$rig_dir/display" \
-        >"$rig_dir/xvfb.log" 2>&1 &
+    # The X server takes the first free display itself, or the one asked for, and says which
+    # once it listens, so two runs side by side never share one. It must not reset when its last
+    # client leaves (the tray host stopped, no player yet): a client connecting meanwhile would
+    # be refused.
+    local display=${LUMBRA_E2E_DISPLAY:-}
+    display=${display#:}
+    [[ -z "$display" || "$display" =~ ^[0-9]+$ ]] ||
+        { echo "e2e rig: LUMBRA_E2E_DISPLAY is '$LUMBRA_E2E_DISPLAY', not a display number" >&2; exit 1; }
+    Xvfb ${display:+":$display"} -displayfd 3 -noreset -screen 0 1280x800x24 -nolisten tcp \
+        3>"$rig_dir/display" >"$rig_dir/xvfb.log" 2>&1 &
+    rig_xvfb_pid=$!
     rig_pids+=($!)
-    rig_wait_for "the X server (Xvfb)" "$rig_dir/xvfb.log" rig_display_taken
+    rig_wait_for "the X server (Xvfb)" "$rig_dir/xvfb.log" rig_display_settled
+    if ! rig_display_taken; then
+        echo "e2e rig: the X server (Xvfb) ended${display:+; is display :$display taken?}" >&2
+        sed 's/^/    /' "$rig_dir/xvfb.log" >&2
+        exit 1
+    fi
     DISPLAY=":$(cat "$rig_dir/display")"
     export DISPLAY
     rig_wait_for "the X server (Xvfb)" "$rig_dir/xvfb.log" xdpyinfo
@@ -171,7 +191,9 @@ rig_audio_stop() {
     for pid in "${rig_audio_pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
     for pid in "${rig_audio_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
     rig_audio_pids=()
-    rm -rf "$rig_dir/pulse.sock" "$XDG_RUNTIME_DIR"/pipewire-0* "$XDG_RUNTIME_DIR/pulse"
+    # The rig's own runtime folder, by its name: a run that ends before the rig has set
+    # XDG_RUNTIME_DIR must not remove the sockets of the user's own session.
+    rm -rf "$rig_dir/pulse.sock" "$rig_dir/xdg"/pipewire-0* "$rig_dir/xdg/pulse"
 }
 
 rig_stop() {
@@ -189,11 +211,14 @@ rig_stop() {
 # once half a second of silence is in the file, so the recording starts before the player.
 rig_record_start() {
     local record=$1 deadline=$((SECONDS + 30))
+    # A recorder that a failed case left running would go on writing into this file.
+    [ -n "${rig_record_pid:-}" ] && { kill "$rig_record_pid" 2>/dev/null; wait "$rig_record_pid" 2>/dev/null; }
     parec -d nullsink.monitor --raw --format=s16le --rate=44100 --channels=2 \
         --latency-msec=20 >"$record" 2>>"$rig_dir/parec.log" &
     rig_record_pid=$!
     rig_record_file=$record
-    until [ "$(stat -c %s "$record")" -ge 88200 ]; do
+    # The recorder's shell makes the file; until it has, the file is not there.
+    until [ "$(stat -c %s "$record" 2>/dev/null || echo 0)" -ge 88200 ]; do
         [ $SECONDS -lt $deadline ] || { echo "    the recorder got nothing from the audio server"; return 1; }
         sleep 0.1
     done
@@ -211,6 +236,7 @@ rig_record_stop() {
     rig_wait_bytes "$rig_record_file" $((rig_record_size0 + frames * 4))
     kill "$rig_record_pid" 2>/dev/null || true
     wait "$rig_record_pid" 2>/dev/null || true
+    rig_record_pid=
 }
 
 # The recording as stretches, one a line: "silence START END" or

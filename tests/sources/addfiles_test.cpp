@@ -1,4 +1,5 @@
 // The add-files command with its file dialog answered by the test.
+#include "bartestaccess.h"
 #include "controlids.h"
 #include "settingkeys.h"
 #include "sources_support.h"
@@ -151,7 +152,7 @@ TEST_F(AddFiles, OpensInTheStartFolderWhenItCanBeEntered) {
     EXPECT_EQ(m_dialogFolder, QDir(start).absolutePath());
     // The chosen files' folder became current, and the start folder is kept.
     EXPECT_EQ(QDir::currentPath(), QDir(m_music).canonicalPath());
-    EXPECT_EQ(m_rig.m_bar->LastFolder(), start.toUtf8());
+    EXPECT_EQ(BarTestAccess::LastFolder(*m_rig.m_bar), start.toUtf8());
 
     RunCommand([](QFileDialog* dialog) { dialog->reject(); });
     EXPECT_EQ(m_dialogFolder, QDir(start).absolutePath());

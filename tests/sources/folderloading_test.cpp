@@ -1,4 +1,5 @@
 // Startup folders: loaded by start-up from the profile, followed by the after-adding rule.
+#include "bartestaccess.h"
 #include "controlids.h"
 #include "settingkeys.h"
 #include "sources_support.h"
@@ -37,7 +38,7 @@ TEST_F(StartupFolders, EmptySettingsLoadNothingAndShowNothing) {
     m_rig.Start();
 
     EXPECT_TRUE(m_rig.Tracks().empty());
-    EXPECT_EQ(m_rig.m_bar->StartupTracksLoaded(), 0);
+    EXPECT_EQ(BarTestAccess::StartupTracksLoaded(*m_rig.m_bar), 0);
     EXPECT_EQ(m_rig.TransportState(), kAllOff);
     EXPECT_EQ(m_rig.m_bar->windowTitle(), QString::fromUtf8("Lumbra β"));
     EXPECT_TRUE(m_rig.m_messages.isEmpty());
@@ -60,7 +61,7 @@ TEST_F(StartupFolders, ThreeFoldersLoadInOrder) {
                                       {QStringLiteral("d"), three + QStringLiteral("/d.mp3")},
                                       {QStringLiteral("e"), three + QStringLiteral("/e.Mp3")}}));
     EXPECT_EQ(m_rig.ComboShown(), QStringLiteral("e"));
-    EXPECT_EQ(m_rig.m_bar->StartupTracksLoaded(), 1);
+    EXPECT_EQ(BarTestAccess::StartupTracksLoaded(*m_rig.m_bar), 1);
     EXPECT_EQ(m_rig.TransportState(), kReadyNotPlaying);
     EXPECT_FALSE(SentPlay());
     EXPECT_EQ(QDir::currentPath(), QDir(three).canonicalPath());
@@ -112,7 +113,7 @@ TEST_P(StartupFolderLoadsNothing, AndStartUpSkipsTheAfterAddingRule) {
         "lumbra.sources: startup folder " + folder.toStdString() + " not loaded: no such folder\n";
     EXPECT_EQ(errors.find(line) != std::string::npos, GetParam().logged) << errors;
     EXPECT_TRUE(m_rig.Tracks().empty());
-    EXPECT_EQ(m_rig.m_bar->StartupTracksLoaded(), 0);
+    EXPECT_EQ(BarTestAccess::StartupTracksLoaded(*m_rig.m_bar), 0);
     EXPECT_EQ(m_rig.TransportState(), kAllOff);
     EXPECT_FALSE(SentPlay());
     EXPECT_TRUE(m_rig.m_messages.isEmpty());
@@ -156,7 +157,7 @@ TEST_F(StartupFolders, ARelativeFolderGivesTracksThatSurviveTheMove) {
 
     EXPECT_EQ(m_rig.Tracks(),
               (Tracks{{QStringLiteral("a"), m_rig.m_dir.path() + QStringLiteral("/rel/a.mp3")}}));
-    EXPECT_EQ(m_rig.m_bar->StartupTracksLoaded(), 1);
+    EXPECT_EQ(BarTestAccess::StartupTracksLoaded(*m_rig.m_bar), 1);
 }
 
 TEST_F(StartupFolders, LoadFolderLeavesTheControlsToTheAfterAddingRule) {

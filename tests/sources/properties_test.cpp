@@ -1,4 +1,5 @@
 // The properties sheet, driven through its real controls.
+#include "bartestaccess.h"
 #include "controlids.h"
 #include "controllookup.h"
 #include "layoutchecks.h"
@@ -85,7 +86,7 @@ protected:
                     sheet.dialog->reject();
                 return;
             }
-            m_openDuringSheet = m_rig.m_bar->PropertySheetOpen();
+            m_openDuringSheet = BarTestAccess::PropertySheetOpen(*m_rig.m_bar);
             body(sheet);
             if (sheet.dialog->isVisible()) {
                 ADD_FAILURE() << "the sheet was left open";
@@ -94,7 +95,7 @@ protected:
         });
         m_rig.m_bar->OnProperties();
         EXPECT_TRUE(watch.Answered()) << "the command showed no sheet";
-        EXPECT_EQ(m_rig.m_bar->PropertySheetOpen(), 0);
+        EXPECT_EQ(BarTestAccess::PropertySheetOpen(*m_rig.m_bar), 0);
     }
 
     // Presses a browse button; the folder picker that opens is answered with folder, or
@@ -274,12 +275,12 @@ TEST_F(Properties, PagesShowTheBarsValues) {
         EXPECT_TRUE(sheet.Control<QPushButton>(0, 1005)->isChecked());
         EXPECT_TRUE(sheet.Control<QCheckBox>(0, 1006)->isChecked());
         EXPECT_EQ(sheet.Control<QLineEdit>(0, 1011)->text(),
-                  QFile::decodeName(m_rig.m_bar->LastFolder()));
+                  QFile::decodeName(BarTestAccess::LastFolder(*m_rig.m_bar)));
         EXPECT_EQ(sheet.Control<QLineEdit>(1, 1011)->text(),
-                  QFile::decodeName(m_rig.m_bar->InitPaths()[0]));
+                  QFile::decodeName(BarTestAccess::InitPaths(*m_rig.m_bar)[0]));
         EXPECT_EQ(sheet.Control<QLineEdit>(1, 1014)->text(), QString());
         EXPECT_EQ(sheet.Control<QLineEdit>(1, 1016)->text(),
-                  QFile::decodeName(m_rig.m_bar->InitPaths()[2]));
+                  QFile::decodeName(BarTestAccess::InitPaths(*m_rig.m_bar)[2]));
         sheet.Cancel();
     });
 }
@@ -315,8 +316,8 @@ TEST_F(Properties, OutOfRangeFlagsShowUncheckedAndAreKeptOnOk) {
         EXPECT_FALSE(sheet.Control<QCheckBox>(0, 1006)->isChecked());
         sheet.Ok();
     });
-    EXPECT_EQ(m_rig.m_bar->AlwaysOnTop(), 2);
-    EXPECT_EQ(m_rig.m_bar->PlayAfterDrop(), 5);
+    EXPECT_EQ(BarTestAccess::AlwaysOnTop(*m_rig.m_bar), 2);
+    EXPECT_EQ(BarTestAccess::PlayAfterDrop(*m_rig.m_bar), 5);
     EXPECT_EQ(TopMost(), topMostBefore);
 }
 
@@ -333,12 +334,14 @@ TEST_F(Properties, CancelDiscardsEverything) {
         sheet.Cancel();
     });
     const CPlayerDialog& bar = *m_rig.m_bar;
-    EXPECT_EQ(bar.AlwaysOnTop(), 0);
-    EXPECT_EQ(bar.PlayAfterDrop(), 0);
+    EXPECT_EQ(BarTestAccess::AlwaysOnTop(bar), 0);
+    EXPECT_EQ(BarTestAccess::PlayAfterDrop(bar), 0);
     EXPECT_EQ(bar.PlayMode(), 0);
-    EXPECT_EQ(bar.LastFolder(), QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("last"))));
-    EXPECT_EQ(bar.InitPaths()[0], QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("one"))));
-    EXPECT_EQ(bar.InitPaths()[1], QByteArray());
+    EXPECT_EQ(BarTestAccess::LastFolder(bar),
+              QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("last"))));
+    EXPECT_EQ(BarTestAccess::InitPaths(bar)[0],
+              QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("one"))));
+    EXPECT_EQ(BarTestAccess::InitPaths(bar)[1], QByteArray());
     EXPECT_FALSE(TopMost());
 }
 
@@ -357,8 +360,8 @@ TEST_P(PropertiesOtherEnd, DiscardsEverythingAndAllowsTheNextSheet) {
         sheet.Control<QRadioButton>(0, 1007)->click();
         GetParam().end(sheet);
     });
-    EXPECT_EQ(m_rig.m_bar->AlwaysOnTop(), 0);
-    EXPECT_EQ(m_rig.m_bar->PlayAfterDrop(), 0);
+    EXPECT_EQ(BarTestAccess::AlwaysOnTop(*m_rig.m_bar), 0);
+    EXPECT_EQ(BarTestAccess::PlayAfterDrop(*m_rig.m_bar), 0);
     EXPECT_EQ(m_rig.m_bar->PlayMode(), 0);
     EXPECT_FALSE(TopMost());
 
@@ -392,14 +395,15 @@ TEST_F(Properties, OkCopiesBackAndAppliesAlwaysOnTop) {
         sheet.Ok();
     });
     const CPlayerDialog& bar = *m_rig.m_bar;
-    EXPECT_EQ(bar.AlwaysOnTop(), 1);
+    EXPECT_EQ(BarTestAccess::AlwaysOnTop(bar), 1);
     EXPECT_TRUE(TopMost());
-    EXPECT_EQ(bar.PlayAfterDrop(), 1);
+    EXPECT_EQ(BarTestAccess::PlayAfterDrop(bar), 1);
     EXPECT_EQ(bar.PlayMode(), 2);
-    EXPECT_EQ(bar.LastFolder(), QFile::encodeName(folder));
-    EXPECT_EQ(bar.InitPaths()[0], QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("one"))));
-    EXPECT_EQ(bar.InitPaths()[1], QFile::encodeName(second));
-    EXPECT_EQ(bar.InitPaths()[2], QFile::encodeName(folder));
+    EXPECT_EQ(BarTestAccess::LastFolder(bar), QFile::encodeName(folder));
+    EXPECT_EQ(BarTestAccess::InitPaths(bar)[0],
+              QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("one"))));
+    EXPECT_EQ(BarTestAccess::InitPaths(bar)[1], QFile::encodeName(second));
+    EXPECT_EQ(BarTestAccess::InitPaths(bar)[2], QFile::encodeName(folder));
     EXPECT_EQ(m_rig.Tracks().size(), 0u) << "new startup folders load at the next start";
 
     // Unchecking and OK takes the bar out of the top band again.
@@ -407,7 +411,7 @@ TEST_F(Properties, OkCopiesBackAndAppliesAlwaysOnTop) {
         sheet.Control<QPushButton>(0, 1005)->click();
         sheet.Ok();
     });
-    EXPECT_EQ(m_rig.m_bar->AlwaysOnTop(), 0);
+    EXPECT_EQ(BarTestAccess::AlwaysOnTop(*m_rig.m_bar), 0);
     EXPECT_FALSE(TopMost());
 }
 
@@ -435,17 +439,17 @@ TEST_F(Properties, ACancelledPickerKeepsTheFolder) {
         Browse(sheet, 1, 1012, QString());
         sheet.Ok();
     });
-    EXPECT_EQ(m_rig.m_bar->LastFolder(),
+    EXPECT_EQ(BarTestAccess::LastFolder(*m_rig.m_bar),
               QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("last"))));
-    EXPECT_EQ(m_rig.m_bar->InitPaths()[0],
+    EXPECT_EQ(BarTestAccess::InitPaths(*m_rig.m_bar)[0],
               QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("one"))));
 }
 
 TEST_F(Properties, UnopenedPagesGiveBackWhatTheyWereGiven) {
     ChangeSetting(SettingKeys::kInitPath2, QStringLiteral("/not/a/folder"));
     WithSheet([](const Sheet& sheet) { sheet.Ok(); });
-    EXPECT_EQ(m_rig.m_bar->InitPaths()[1], QByteArray("/not/a/folder"));
-    EXPECT_EQ(m_rig.m_bar->InitPaths()[0],
+    EXPECT_EQ(BarTestAccess::InitPaths(*m_rig.m_bar)[1], QByteArray("/not/a/folder"));
+    EXPECT_EQ(BarTestAccess::InitPaths(*m_rig.m_bar)[0],
               QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("one"))));
 }
 
@@ -453,7 +457,7 @@ TEST_F(Properties, ASecondCommandWhileOpenDoesNothing) {
     WithSheet([&](const Sheet& sheet) {
         m_rig.m_bar->OnProperties(); // returns at once: no second sheet
         EXPECT_EQ(QApplication::activeModalWidget(), sheet.dialog);
-        EXPECT_EQ(m_rig.m_bar->PropertySheetOpen(), 1);
+        EXPECT_EQ(BarTestAccess::PropertySheetOpen(*m_rig.m_bar), 1);
         sheet.Cancel();
     });
 }
@@ -515,8 +519,9 @@ TEST_F(Properties, AFolderFieldIsEmptiedByItsKeysOrItsMenu) {
             QFile::encodeName(MakeDir(m_rig.m_dir.filePath(QStringLiteral("two"))));
         // Every folder set, as the profile gives them (also after the last case's OK).
         ChangeSetting(SettingKeys::kInitPath2, QFile::decodeName(two));
-        const std::vector<QByteArray> before{bar.LastFolder(), bar.InitPaths()[0],
-                                             bar.InitPaths()[1], bar.InitPaths()[2]};
+        const std::vector<QByteArray> before{
+            BarTestAccess::LastFolder(bar), BarTestAccess::InitPaths(bar)[0],
+            BarTestAccess::InitPaths(bar)[1], BarTestAccess::InitPaths(bar)[2]};
         WithSheet([&](const Sheet& sheet) {
             QLineEdit* field = sheet.Control<QLineEdit>(test.page, test.field);
             ASSERT_NE(field, nullptr);
@@ -541,15 +546,16 @@ TEST_F(Properties, AFolderFieldIsEmptiedByItsKeysOrItsMenu) {
                             : test.field == 1014 ? 2
                                                  : 3;
         expected[cleared].clear();
-        EXPECT_EQ((std::vector<QByteArray>{bar.LastFolder(), bar.InitPaths()[0], bar.InitPaths()[1],
-                                           bar.InitPaths()[2]}),
+        EXPECT_EQ((std::vector<QByteArray>{
+                      BarTestAccess::LastFolder(bar), BarTestAccess::InitPaths(bar)[0],
+                      BarTestAccess::InitPaths(bar)[1], BarTestAccess::InitPaths(bar)[2]}),
                   expected);
     }
 }
 
 // An emptied folder comes back with Cancel.
 TEST_F(Properties, AFolderEmptiedAndCancelledStays) {
-    const QByteArray one = m_rig.m_bar->InitPaths()[0];
+    const QByteArray one = BarTestAccess::InitPaths(*m_rig.m_bar)[0];
     WithSheet([&](const Sheet& sheet) {
         QLineEdit* field = sheet.Control<QLineEdit>(1, 1011);
         field->setFocus(Qt::TabFocusReason);
@@ -557,5 +563,5 @@ TEST_F(Properties, AFolderEmptiedAndCancelledStays) {
         EXPECT_EQ(field->text(), QString());
         sheet.Cancel();
     });
-    EXPECT_EQ(m_rig.m_bar->InitPaths()[0], one);
+    EXPECT_EQ(BarTestAccess::InitPaths(*m_rig.m_bar)[0], one);
 }

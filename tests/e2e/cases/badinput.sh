@@ -7,74 +7,28 @@
 badinput_good_pitch=550 # tone_medium
 badinput_lead_bytes=35280 # 200 ms of the recording (44100 Hz, 2 channels, 16 bits)
 
-# A recorder of the null sink that runs through a whole case; with a short latency its file
-# grows in step with the sound, so a byte offset marks a moment.
-badinput_record_start() {
-    parec -d nullsink.monitor --raw --format=s16le --rate=44100 --channels=2 \
-        --latency-msec=20 >"$1" &
-    badinput_record_pid=$!
-}
+badinput_recording="$rig_dir/badinput.raw"
+badinput_message=ファイルが読み込めません
 
-badinput_record_stop() {
-    kill "$badinput_record_pid" 2>/dev/null || true
-    wait "$badinput_record_pid" 2>/dev/null || true
-}
-
-badinput_mark() { stat -c %s "$1"; }
-
-# The pitch in Hz of what was recorded in $1 from byte $2 (to byte $3, or to the end): the
-# frequency that holds the most power, so that the tail of the sound before, still on its way
-# through the audio server at the first mark, cannot move it. 0 when nothing sounded.
-badinput_pitch() {
-    local from=$(($2 / 4 * 4)) to=${3:-}
-    local part="$1.part"
-    if [ -n "$to" ]; then
-        tail -c +$((from + 1)) "$1" | head -c $((to - from)) >"$part"
-    else
-        tail -c +$((from + 1)) "$1" >"$part"
-    fi
-    [ -s "$part" ] || { echo 0; return; }
-    sox -t raw -r 44100 -e signed -b 16 -c 2 "$part" -n remix 1 stat -freq 2>&1 |
-        awk 'NF == 2 && $1 + 0 > 0 { power[$1] += $2 }
-             END { for (f in power) if (power[f] > best) { best = power[f]; bin = f }
-                   print (best > 0 ? bin + 0 : 0) }'
-}
-
-# Fails unless pitch $1 lies within 3% of $2.
-badinput_expect_pitch() {
-    awk -v p="$1" -v want="$2" 'BEGIN { exit !(p > want * 0.97 && p < want * 1.03) }' ||
-        fail "heard ${1} Hz, expected ${2} Hz ($3)"
-}
-
-# The visible file-message box of the player, if one is shown.
-badinput_message_box() {
-    xdotool search --all --onlyvisible --pid "$player_pid" --name '^ファイルが読み込めません$' \
-        2>/dev/null | head -n 1
-}
-
-# Starts the recorder and the player on $music, and waits until the good track plays.
+# Starts the recorder, which runs through the whole case so that its size marks a moment, and
+# the player on $music; waits until the good track plays.
 badinput_start() {
-    local config
-    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1" \
-        "Play mode=2")
-    badinput_record_start "$rig_dir/badinput.raw"
-    sleep 2 # the null sink's monitor gives nothing for its first moments
-    start_player "$config" || return 1
-    wait_title "LUM-BRA♪-b_good-PLAY" || return 1
+    rig_record_start "$badinput_recording" || return 1
+    start_on_folder "$music" "LUM-BRA♪-b_good-PLAY" "DragAndDropPlay mode=1" "Play mode=2"
 }
 
 # The play-shown key plays the good track, the one shown: heard at its pitch.
 badinput_good_track_still_plays() {
-    local rec="$rig_dir/badinput.raw" from to
-    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-    from=$(badinput_mark "$rec")
+    local rec=$badinput_recording from to
+    focus_window "$window"
+    from=$(recorded_bytes "$rec")
     xdotool key --window "$window" Escape
     wait_title "LUM-BRA♪-b_good-PLAY" || return 1
     # Less than the track lasts, so that nothing after it is heard.
     rig_wait_sound "$rec" "$from" 0.5 || fail "the good track is not heard after the odd file" ||
         return 1
-    to=$(badinput_mark "$rec")
-    badinput_expect_pitch "$(badinput_pitch "$rec" "$from" "$to")" $badinput_good_pitch \
+    to=$(recorded_bytes "$rec")
+    expect_pitch "$(pitch_between "$rec" "$from" "$to")" $badinput_good_pitch \
         "the good track after the odd file"
 }
 
@@ -113,7 +67,7 @@ badinput_case() {
     fi
     badinput_folder "$name" "$maker"
     { badinput_start && "$check" "$name" "$@" && badinput_good_track_still_plays; } || status=1
-    badinput_record_stop
+    rig_record_stop
     stop_player
     return $status
 }
@@ -121,35 +75,24 @@ badinput_case() {
 # The file is listed and refused when its turn comes: the file message shows (Return closes
 # it, as its OK button has the focus), and the title keeps the good track's text.
 badinput_expect_message() {
-    local name=$1 box=
+    local name=$1
     # A track that the start-up listed and that is gone when its turn comes.
     [ "$name" = a_missing.mp3 ] && rm "$music/$name"
-    for _ in $(seq 100); do
-        box=$(badinput_message_box)
-        [ -n "$box" ] && break
-        sleep 0.1
-    done
-    [ -n "$box" ] || fail "$name: no file message" || return 1
+    wait_window_named "$badinput_message" || return 1
     [ "$(title)" = "LUM-BRA♪-b_good-PLAY" ] || fail "$name: title '$(title)' under the message" ||
         return 1
-    xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
-    xdotool key Return 2>/dev/null
-    for _ in $(seq 50); do
-        [ -z "$(badinput_message_box)" ] && return 0
-        sleep 0.1
-    done
-    fail "$name: the message did not close"
+    close_window_named "$badinput_message" Return
 }
 
 # The file is never listed: the good track alone plays on, wrapping to itself, and no message
 # shows.
 badinput_expect_skip() {
-    local name=$1 rec="$rig_dir/badinput.raw" from
-    from=$(badinput_mark "$rec")
+    local name=$1 rec=$badinput_recording from
+    from=$(recorded_bytes "$rec")
     sleep 3 # through the good track's end and its second start
-    [ -z "$(badinput_message_box)" ] || fail "$name: a message is shown" || return 1
+    window_named_gone "$badinput_message" || fail "$name: a message is shown" || return 1
     [ "$(title)" = "LUM-BRA♪-b_good-PLAY" ] || fail "$name: title '$(title)'" || return 1
-    badinput_expect_pitch "$(badinput_pitch "$rec" "$from")" $badinput_good_pitch \
+    expect_pitch "$(pitch_between "$rec" "$from")" $badinput_good_pitch \
         "$name: only the good track plays"
 }
 
@@ -157,7 +100,7 @@ badinput_expect_skip() {
 # UTF-8 shows with replacement characters, matched by pattern when $3 is empty), its tone is
 # heard at pitch $2 (0: too short to measure), and then the good track follows.
 badinput_expect_play() {
-    local name=$1 pitch=$2 shown=$3 rec="$rig_dir/badinput.raw" from to
+    local name=$1 pitch=$2 shown=$3 rec=$badinput_recording from to
     if [ -n "$shown" ]; then
         wait_title "LUM-BRA♪-$shown-PLAY" || return 1
     else
@@ -170,12 +113,12 @@ badinput_expect_play() {
     # Each title shows as the track before has its last 200 ms still to sound, the next track
     # queued behind them: the odd file sounds from 200 ms after its title to 200 ms after the
     # good track's.
-    from=$(($(badinput_mark "$rec") + badinput_lead_bytes))
+    from=$(($(recorded_bytes "$rec") + badinput_lead_bytes))
     wait_title "LUM-BRA♪-b_good-PLAY" || return 1
-    to=$(($(badinput_mark "$rec") + badinput_lead_bytes))
+    to=$(($(recorded_bytes "$rec") + badinput_lead_bytes))
     rig_wait_bytes "$rec" "$to" || return 1
-    [ -z "$(badinput_message_box)" ] || fail "a message is shown" || return 1
-    [ "$pitch" -eq 0 ] || badinput_expect_pitch "$(badinput_pitch "$rec" "$from" "$to")" "$pitch" \
+    window_named_gone "$badinput_message" || fail "a message is shown" || return 1
+    [ "$pitch" -eq 0 ] || expect_pitch "$(pitch_between "$rec" "$from" "$to")" "$pitch" \
         "the odd file's tone"
 }
 

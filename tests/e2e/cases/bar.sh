@@ -2,45 +2,27 @@
 # The bar on its own: start, play, keys, exit, signals, the bar's menu.
 
 t_first_start_shows_the_bar() {
-    local config
-    config=$(mktemp -d "$rig_dir/config.XXXXXX")
-    start_player "$config" || return 1
-    wait_title "Lumbra β" || return 1
+    start_fresh_player || return 1
     # No message box: the bar is the only visible window.
-    [ "$(shown_windows | wc -l)" -eq 1 ] || fail "a second window is shown"
-}
-
-# The sound stretches of a recording, one a line: START END FIRST_HZ LAST_HZ MEDIAN_HZ.
-sounds_in() {
-    rig_stretches "$1" | awk '$1 == "sound" { print $2, $3, $4, $5, $6 }'
+    bar_alone || fail "a second window is shown"
 }
 
 sound_case t_a_track_at_another_rate_is_heard_at_its_pitch_for_its_length
 t_a_track_at_another_rate_is_heard_at_its_pitch_for_its_length() {
-    local music config
-    music=$(new_music pitch_22k)
-    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1")
+    local tone_start tone_end
     rig_record_start "$rig_dir/rec.raw" || return 1
-    start_player "$config" || return 1
-    wait_title "LUM-BRA♪-pitch_22k-end" || return 1
+    start_on_tracks pitch_22k "LUM-BRA♪-pitch_22k-end" "DragAndDropPlay mode=1" || return 1
     rig_record_stop
-    local heard start end median
-    heard=$(sounds_in "$rig_dir/rec.raw")
-    [ "$(echo "$heard" | grep -c .)" -eq 1 ] || fail "expected one tone, heard: ${heard:-nothing}" || return 1
-    read -r start end _ _ median <<<"$heard"
     # A 1.5 s tone of 440 Hz in a 22050 Hz file.
-    near "$median" 440 3 || fail "heard $median Hz, expected 440 Hz" || return 1
-    near "$(awk -v s="$start" -v e="$end" 'BEGIN { print e - s }')" 1.5 15 ||
-        fail "heard for $start..$end s, expected 1.5 s" || return 1
+    expect_one_tone "$rig_dir/rec.raw" 440 || return 1
+    near "$(awk -v s="$tone_start" -v e="$tone_end" 'BEGIN { print e - s }')" 1.5 15 ||
+        fail "heard for $tone_start..$tone_end s, expected 1.5 s" || return 1
 }
 
 sound_case t_in_order_mode_plays_the_tracks_in_list_order_and_wraps
 t_in_order_mode_plays_the_tracks_in_list_order_and_wraps() {
-    local music config
-    music=$(new_music order_1 order_2 order_3)
-    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1" "Play mode=2")
     rig_record_start "$rig_dir/rec.raw" || return 1
-    start_player "$config" || return 1
+    start_on_tracks "order_1 order_2 order_3" "" "DragAndDropPlay mode=1" "Play mode=2" || return 1
     # The last track appended plays first; its end wraps to the first and goes on from there.
     wait_title "LUM-BRA♪-order_2-PLAY" 10 || return 1
     wait_title "LUM-BRA♪-order_3-PLAY" 10 || return 1
@@ -66,27 +48,18 @@ t_in_order_mode_plays_the_tracks_in_list_order_and_wraps() {
 
 sound_case t_pause_is_silent_and_play_goes_on_where_it_paused
 t_pause_is_silent_and_play_goes_on_where_it_paused() {
-    local music config
-    music=$(new_music rising)
-    config=$(new_config "[Lumbra Section]" "Init Path 1=$music")
-    start_player "$config" || return 1
-    wait_title "Lumbra β" || return 1
+    local step spot shown hold
+    start_on_tracks rising "Lumbra β" || return 1
     rig_record_start "$rig_dir/rec.raw" || return 1
-    click_bar 1175 # play shown
-    wait_title "LUM-BRA♪-rising-PLAY" || return 1
-    sleep 2
-    click_bar 315 # pause
-    wait_title "Lum-Bra♪-rising-PAUSE" || return 1
-    sleep 1
-    click_bar 125 # play
-    wait_title "Lum-Bra♪-rising-PLAY" || return 1
-    sleep 1
-    click_bar 215 # stop
-    wait_title "Lum-Bra♪-rising-STOP" || return 1
-    sleep 1
-    click_bar 125 # play
-    wait_title "Lum-Bra♪-rising-PLAY" || return 1
-    sleep 1
+    # Where the bar is clicked (play shown, pause, play, stop, play), the title that follows and
+    # how long it is held.
+    for step in "1175 LUM-BRA♪-rising-PLAY 2" "315 Lum-Bra♪-rising-PAUSE 1" \
+        "125 Lum-Bra♪-rising-PLAY 1" "215 Lum-Bra♪-rising-STOP 1" "125 Lum-Bra♪-rising-PLAY 1"; do
+        read -r spot shown hold <<<"$step"
+        click_bar "$spot"
+        wait_title "$shown" || return 1
+        sleep "$hold"
+    done
     rig_record_stop
     local all
     all=$(rig_stretches "$rig_dir/rec.raw" | paste -sd ';')
@@ -113,23 +86,15 @@ t_pause_is_silent_and_play_goes_on_where_it_paused() {
 }
 
 t_escape_plays_the_shown_track_and_keeps_the_bar() {
-    local music config
-    music=$(new_music tone_long)
-    config=$(new_config "[Lumbra Section]" "Init Path 1=$music")
-    start_player "$config" || return 1
-    wait_title "Lumbra β" || return 1
-    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+    start_on_tracks tone_long "Lumbra β" || return 1
+    focus_window "$window"
     xdotool key --window "$window" Escape
     wait_title "LUM-BRA♪-tone_long-PLAY" || return 1
     kill -0 "$player_pid" || fail "the bar closed"
 }
 
 t_space_goes_between_pause_and_play_and_never_exits() {
-    local music config
-    music=$(new_music tone_long)
-    config=$(new_config "[Lumbra Section]" "Init Path 1=$music")
-    start_player "$config" || return 1
-    wait_title "Lumbra β" || return 1
+    start_on_tracks tone_long "Lumbra β" || return 1
     click_bar 1175 # play shown
     wait_title "LUM-BRA♪-tone_long-PLAY" || return 1
     click_bar 315 # pause
@@ -151,8 +116,7 @@ t_exit_button_saves_the_settings_and_ends() {
         "[Other Section]" "Other key=kept")
     start_player "$config" || return 1
     wait_title "Lumbra β" || return 1
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    xdotool mousemove --sync $((X + WIDTH - 4)) $((Y + HEIGHT / 2)) click 1
+    click_exit_button 1
     wait_exit || return 1
     local ini="$config/lumbra.ini"
     grep -qx 'Play mode=7' "$ini" || fail "Play mode not kept: $(cat "$ini")"
@@ -165,9 +129,7 @@ t_exit_button_saves_the_settings_and_ends() {
 
 t_terminate_signal_saves_the_settings() {
     local config
-    config=$(mktemp -d "$rig_dir/config.XXXXXX")
-    start_player "$config" || return 1
-    wait_title "Lumbra β" || return 1
+    start_fresh_player || return 1
     kill -TERM "$player_pid"
     wait_exit || return 1
     grep -qx 'Play mode=0' "$config/lumbra.ini" || fail "settings not saved on SIGTERM"
@@ -176,12 +138,8 @@ t_terminate_signal_saves_the_settings() {
 
 t_terminate_signal_ends_an_open_dialog_too() {
     local config
-    config=$(mktemp -d "$rig_dir/config.XXXXXX")
-    start_player "$config" || return 1
-    wait_title "Lumbra β" || return 1
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    # The add button sits left of the exit button.
-    xdotool mousemove --sync $((X + WIDTH * 134 / 159)) $((Y + HEIGHT / 2)) click 1
+    start_fresh_player || return 1
+    click_bar 1340 # add, left of the exit button
     wait_windows 2 || return 1
     kill -TERM "$player_pid"
     wait_exit || return 1
@@ -189,81 +147,43 @@ t_terminate_signal_ends_an_open_dialog_too() {
 }
 
 t_bar_menu_opens_the_properties_sheet() {
-    local config
-    config=$(mktemp -d "$rig_dir/config.XXXXXX")
-    start_player "$config" || return 1
-    wait_title "Lumbra β" || return 1
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    xdotool mousemove --sync $((X + WIDTH - 4)) $((Y + HEIGHT / 2)) click 3
+    start_fresh_player || return 1
+    click_exit_button 3
     wait_windows 2 || return 1
     # The second item is the properties sheet.
     xdotool key Down Down Return
-    local sheet='' deadline=$((SECONDS + 20))
-    while [ -z "$sheet" ] && [ $SECONDS -lt $deadline ]; do
-        sleep 0.1
-        sheet=$(xdotool search --all --onlyvisible --pid "$player_pid" --name '^設定$' 2>/dev/null | head -n 1)
-    done
-    [ -n "$sheet" ] || fail "the properties sheet did not open"
-}
-
-# The menu window other than the bar, its top-left corner as "X Y".
-menu_corner() {
-    local w
-    for w in $(shown_windows); do
-        [ "$w" = "$window" ] && continue
-        eval "$(xdotool getwindowgeometry --shell "$w")"
-        echo "$X $Y"
-        return 0
-    done
+    wait_window_named 設定
 }
 
 t_menu_keys_open_the_bar_menu_under_the_track_list() {
-    local music config key
-    music=$(new_music tone_long)
-    config=$(new_config "[Lumbra Section]" "Init Path 1=$music")
-    start_player "$config" || return 1
-    wait_title "Lumbra β" || return 1
-    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+    local key bar_x bar_y bar_width bar_height
+    start_on_tracks tone_long "Lumbra β" || return 1
+    focus_window "$window"
     for key in Menu shift+F10; do
         xdotool key --window "$window" "$key"
         wait_windows 2 || fail "$key showed no menu" || return 1
-        eval "$(xdotool getwindowgeometry --shell "$window")"
-        local corner left top
-        corner=$(menu_corner)
-        read -r left top <<<"$corner"
+        geometry_of "$window"
+        bar_x=$X bar_y=$Y bar_width=$WIDTH bar_height=$HEIGHT
+        geometry_of "$(popup_window)"
         # The track list, which has the focus at start, begins 38 of the bar's 159 units from
         # its left edge and is as high as the bar.
-        near "$((left - X))" $((WIDTH * 38 / 159)) 5 ||
-            fail "$key: the menu is at $corner, the bar at $X $Y" || return 1
-        near "$top" $((Y + HEIGHT)) 2 || fail "$key: the menu is at $corner, the bar at $X $Y" || return 1
-        xdotool key Escape
-        local closed=
-        for _ in $(seq 100); do
-            [ "$(shown_windows | wc -l)" -eq 1 ] && closed=1 && break
-            sleep 0.1
-        done
-        [ -n "$closed" ] || fail "$key: the menu did not close" || return 1
+        near "$((X - bar_x))" $((bar_width * 38 / 159)) 5 ||
+            fail "$key: the menu is at $X $Y, the bar at $bar_x $bar_y" || return 1
+        near "$Y" $((bar_y + bar_height)) 2 ||
+            fail "$key: the menu is at $X $Y, the bar at $bar_x $bar_y" || return 1
+        close_menu "$key" || return 1
     done
     [ "$(title)" = "Lumbra β" ] || fail "the title is '$(title)'"
 }
 
 t_without_an_audio_output_the_message_says_so() {
-    local music config box=
-    music=$(new_music tone_long)
-    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1")
+    local named_window
     # An audio server that is not there, and no other way to play.
     PULSE_SERVER="unix:$rig_dir/no-such-server" SDL_AUDIODRIVER=pulseaudio \
-        start_player "$config" || return 1
-    for _ in $(seq 100); do
-        box=$(xdotool search --all --onlyvisible --pid "$player_pid" --name '^オーディオ出力を開けません$' \
-            2>/dev/null | head -n 1)
-        [ -n "$box" ] && break
-        sleep 0.1
-    done
-    [ -n "$box" ] || fail "no message about the audio output" || return 1
-    [ -z "$(xdotool search --all --onlyvisible --pid "$player_pid" --name '^ファイルが読み込めません$' \
-        2>/dev/null)" ] || fail "the file was blamed" || return 1
-    xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
+        start_on_tracks tone_long "" "DragAndDropPlay mode=1" || return 1
+    wait_window_named オーディオ出力を開けません || return 1
+    window_named_gone ファイルが読み込めません || fail "the file was blamed" || return 1
+    focus_window "$named_window"
     xdotool key Return 2>/dev/null
     kill -0 "$player_pid" || fail "the bar closed"
 }

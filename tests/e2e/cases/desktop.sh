@@ -2,19 +2,6 @@
 # The bar on the desktop: its icon in the tray host, the icon's menu, and moving the bar by its
 # handle and by its surface.
 
-# The tray icon's window: a visible window of the player that is embedded in another window.
-# Waits up to $1 seconds (default 10).
-tray_icon() {
-    local deadline=$((SECONDS + ${1:-10})) w
-    while [ $SECONDS -lt $deadline ]; do
-        for w in $(xdotool search --onlyvisible --pid "$player_pid" 2>/dev/null); do
-            [ -n "$(parent_window "$w")" ] && { echo "$w"; return 0; }
-        done
-        sleep 0.1
-    done
-    return 1
-}
-
 # Succeeds when window $1 sits inside one of the tray host's windows.
 inside_tray_host() {
     local hosts w=$1
@@ -27,7 +14,7 @@ inside_tray_host() {
 
 # Reads the bar's position into bar_x and bar_y.
 bar_position() {
-    eval "$(xdotool getwindowgeometry --shell "$window")"
+    geometry_of "$window"
     bar_x=$X
     bar_y=$Y
 }
@@ -57,33 +44,29 @@ drag_by() {
 }
 
 t_tray_icon_is_embedded_in_the_tray_host() {
-    local config icon
+    local icon
     start_fresh_player || return 1
     icon=$(tray_icon) || fail "no tray icon" || return 1
     inside_tray_host "$icon" || fail "the icon is not inside the tray host"
 }
 
 t_tray_icon_appears_once_a_tray_host_starts() {
-    local config icon
+    local icon
     rig_tray_stop
     start_fresh_player || { rig_tray_start; return 1; }
     # Without a tray host the bar runs on and says nothing.
     sleep 1
-    [ "$(shown_windows | wc -l)" -eq 1 ] || { rig_tray_start; fail "a second window is shown"; return 1; }
+    bar_alone || { rig_tray_start; fail "a second window is shown"; return 1; }
     rig_tray_start || return 1
     icon=$(tray_icon 10) || fail "no tray icon after the tray host started" || return 1
     inside_tray_host "$icon" || fail "the icon is not inside the tray host"
 }
 
 t_tray_icon_press_pauses_and_then_plays() {
-    local music config icon
-    music=$(new_music tone_long)
-    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1")
-    start_player "$config" || return 1
-    wait_title "LUM-BRA♪-tone_long-PLAY" || return 1
+    local icon
+    start_on_tracks tone_long "LUM-BRA♪-tone_long-PLAY" "DragAndDropPlay mode=1" || return 1
     icon=$(tray_icon) || fail "no tray icon" || return 1
-    eval "$(xdotool getwindowgeometry --shell "$icon")"
-    xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+    pointer_to "$icon" "WIDTH / 2" "HEIGHT / 2" click 1
     wait_title "Lum-Bra♪-tone_long-PAUSE" || return 1
     # Past the double-click interval, so that the second press is a press of its own.
     sleep 1
@@ -92,16 +75,13 @@ t_tray_icon_press_pauses_and_then_plays() {
 }
 
 t_tray_menu_exit_ends_the_player_and_writes_the_profile() {
-    local config icon menu
+    local config icon
     start_fresh_player || return 1
     icon=$(tray_icon) || fail "no tray icon" || return 1
-    eval "$(xdotool getwindowgeometry --shell "$icon")"
-    xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
+    pointer_to "$icon" "WIDTH / 2" "HEIGHT / 2" click 3
     wait_windows 2 || return 1
-    menu=$(shown_windows | grep -vx "$window" | head -n 1)
     # The exit item is the menu's last.
-    eval "$(xdotool getwindowgeometry --shell "$menu")"
-    xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT - 6)) click 1
+    pointer_to "$(popup_window)" "WIDTH / 2" "HEIGHT - 6" click 1
     wait_exit || return 1
     [ "$player_status" -eq 0 ] || fail "the player ended with status $player_status" || return 1
     local ini="$config/lumbra.ini"
@@ -110,7 +90,6 @@ t_tray_menu_exit_ends_the_player_and_writes_the_profile() {
 }
 
 t_dragging_the_handle_moves_the_bar() {
-    local config
     start_fresh_player || return 1
     bar_position
     local start_x=$bar_x start_y=$bar_y
@@ -136,16 +115,14 @@ t_dragging_the_handle_moves_the_bar() {
 }
 
 t_dragging_the_surface_twice_keeps_the_pressed_point_under_the_cursor() {
-    local config
     start_fresh_player || return 1
     local drag
     for drag in "100 60" "-70 40"; do
         read -r dx dy <<<"$drag"
         bar_position
         local start_x=$bar_x start_y=$bar_y
-        eval "$(xdotool getwindowgeometry --shell "$window")"
         # The gap between the add button and the exit button.
-        xdotool mousemove --sync $((X + WIDTH * 144 / 159)) $((Y + HEIGHT / 2)) mousedown 1
+        pointer_to "$window" "WIDTH * 144 / 159" "HEIGHT / 2" mousedown 1
         drag_by "$dx" "$dy"
         xdotool mouseup 1
         wait_bar_moved "$start_x" "$start_y" "$dx" "$dx" "$dy"

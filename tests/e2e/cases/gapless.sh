@@ -13,12 +13,9 @@ gapless_silence() {
 # Plays the startup folder's tracks in order for a few seconds and checks the recording: no
 # silent run longer than $1 frames between the first and the last sound.
 gapless_check_folder() {
-    local music config allowed=$1
-    shift
-    music=$(new_music "$@")
-    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1" "Play mode=2")
+    local allowed=$1
     rig_record_start "$rig_dir/rec.raw" || return 1
-    start_player "$config" || return 1
+    start_on_tracks "${*:2}" "" "DragAndDropPlay mode=1" "Play mode=2" || return 1
     # Three seconds of sound: several joins, the wrap from the last track to the first among them.
     rig_wait_sound "$rig_dir/rec.raw" 0 3 || return 1
     stop_player
@@ -48,8 +45,11 @@ t_gapless_tracks_of_two_rates_pause_only_for_the_reopen() {
     gapless_check_folder 4410 tone_short tone_48k_a
 }
 
-# After the audio server came back and play was pressed: two seconds of sound are recorded.
-gapless_expect_sound_on_the_new_server() {
+# Once the audio server has come back: play is pressed and two seconds of sound are recorded.
+gapless_play_on_the_new_server() {
+    rig_record_start "$rig_dir/rec.raw" || return 1
+    click_bar 120 # play
+    wait_title "Lum-Bra♪-tone_long-PLAY" || return 1
     rig_wait_sound "$rig_dir/rec.raw" 0 2.5 || return 1
     rig_record_stop
     local span longest
@@ -60,37 +60,24 @@ gapless_expect_sound_on_the_new_server() {
 
 sound_case t_a_lost_audio_server_stops_the_play_and_the_next_play_sounds
 t_a_lost_audio_server_stops_the_play_and_the_next_play_sounds() {
-    local music config
-    music=$(new_music tone_long)
-    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1")
-    start_player "$config" || return 1
-    wait_title "LUM-BRA♪-tone_long-PLAY" || return 1
+    local config
+    start_on_tracks tone_long "LUM-BRA♪-tone_long-PLAY" "DragAndDropPlay mode=1" || return 1
     rig_audio_stop
     wait_title "Lum-Bra♪-tone_long-STOP" || return 1
     # The file is not at fault: no message box over the bar.
-    [ "$(shown_windows | wc -l)" -eq 1 ] || fail "a message box is shown" || return 1
+    bar_alone || fail "a message box is shown" || return 1
     grep -q "audio output was lost" "$config/player.log" || fail "the reason is not logged"
     rig_audio_start
-    rig_record_start "$rig_dir/rec.raw" || return 1
-    xdotool windowactivate --sync "$window" 2>/dev/null || true
-    click_bar 120 # play
-    wait_title "Lum-Bra♪-tone_long-PLAY" || return 1
-    gapless_expect_sound_on_the_new_server
+    focus_window "$window"
+    gapless_play_on_the_new_server
 }
 
 sound_case t_an_audio_server_restarted_while_stopped_serves_the_next_play
 t_an_audio_server_restarted_while_stopped_serves_the_next_play() {
-    local music config
-    music=$(new_music tone_long)
-    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1")
-    start_player "$config" || return 1
-    wait_title "LUM-BRA♪-tone_long-PLAY" || return 1
+    start_on_tracks tone_long "LUM-BRA♪-tone_long-PLAY" "DragAndDropPlay mode=1" || return 1
     click_bar 210 # stop; the output is kept for a quick restart
     wait_title "Lum-Bra♪-tone_long-STOP" || return 1
     rig_audio_stop
     rig_audio_start
-    rig_record_start "$rig_dir/rec.raw" || return 1
-    click_bar 120 # play
-    wait_title "Lum-Bra♪-tone_long-PLAY" || return 1
-    gapless_expect_sound_on_the_new_server
+    gapless_play_on_the_new_server
 }

@@ -52,9 +52,7 @@ t_a_second_start_hands_its_file_to_the_first_bar_and_ends() {
 
 t_a_crashed_run_does_not_stop_the_next_start() {
     local config
-    config=$(mktemp -d "$rig_dir/config.XXXXXX")
-    start_player "$config" || return 1
-    wait_title "Lumbra β" || return 1
+    start_fresh_player || return 1
     kill -9 "$player_pid"
     wait "$player_pid" 2>/dev/null
     [ -S "$XDG_RUNTIME_DIR/lumbra.socket" ] || fail "no socket was left to test with" || return 1
@@ -64,9 +62,7 @@ t_a_crashed_run_does_not_stop_the_next_start() {
 
 t_a_malformed_hand_over_is_dropped_with_a_line() {
     local config
-    config=$(mktemp -d "$rig_dir/config.XXXXXX")
-    start_player "$config" || return 1
-    wait_title "Lumbra β" || return 1
+    start_fresh_player || return 1
     if ! python3 - "$XDG_RUNTIME_DIR/lumbra.socket" <<'PY'
 import socket, sys
 s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
@@ -83,21 +79,6 @@ PY
     kill -0 "$player_pid" || fail "the bar ended"
 }
 
-# The file message boxes the bar shows.
-instance_message_boxes() {
-    xdotool search --all --onlyvisible --pid "$player_pid" --name '^ファイルが読み込めません$' \
-        2>/dev/null
-}
-
-# The one tone heard in the recording $1, as its median pitch in Hz; fails unless it is $2 (±3%).
-instance_expect_tone() {
-    local heard
-    heard=$(rig_stretches "$1" | awk '$1 == "sound" { print $6 }')
-    [ "$(echo "$heard" | grep -c .)" -eq 1 ] || fail "expected one tone, heard: ${heard:-nothing}" ||
-        return 1
-    near "$heard" "$2" 3 || fail "heard $heard Hz, expected $2 Hz"
-}
-
 sound_case t_a_second_start_plays_its_file_with_play_after_drop_off
 t_a_second_start_plays_its_file_with_play_after_drop_off() {
     local music config status
@@ -110,7 +91,7 @@ t_a_second_start_plays_its_file_with_play_after_drop_off() {
     [ "$status" -eq 0 ] || fail "the second start ended with $status: $(cat "$config/later.log")" || return 1
     wait_title "LUM-BRA♪-tone_medium-end" || return 1
     rig_record_stop
-    instance_expect_tone "$rig_dir/rec.raw" 550
+    expect_one_tone "$rig_dir/rec.raw" 550
 }
 
 # gio finds the player through its desktop entry, installed here in a data folder of the test's
@@ -118,7 +99,7 @@ t_a_second_start_plays_its_file_with_play_after_drop_off() {
 sound_case t_gio_open_plays_the_file_in_the_running_bar
 t_gio_open_plays_the_file_in_the_running_bar() {
     local music config data default type
-    command -v gio >/dev/null || { echo "    skipped: no gio"; return 0; }
+    command -v gio >/dev/null || { skip "no gio"; return; }
     music=$(new_music tone_medium)
     config=$(new_config "[Lumbra Section]" "DragAndDropPlay mode=0" "Play mode=0")
     data=$(mktemp -d "$rig_dir/data.XXXXXX")
@@ -132,13 +113,13 @@ t_gio_open_plays_the_file_in_the_running_bar() {
     default=$(XDG_CONFIG_HOME="$config" XDG_DATA_HOME="$data" gio mime audio/mpeg 2>/dev/null)
     case "$default" in
     *": io.github.lumbra.Lumbra.desktop"*) ;;
-    *) echo "    skipped: gio does not take the test's desktop entry"; return 0 ;;
+    *) skip "gio does not take the test's desktop entry"; return ;;
     esac
     type=$(XDG_CONFIG_HOME="$config" XDG_DATA_HOME="$data" gio info -a standard::content-type \
         "$music/tone_medium.mp3" 2>/dev/null)
     case "$type" in
     *"standard::content-type: audio/mpeg"*) ;;
-    *) echo "    skipped: gio does not see the file as audio/mpeg"; return 0 ;;
+    *) skip "gio does not see the file as audio/mpeg"; return ;;
     esac
     start_player "$config" || return 1
     wait_title "Lumbra β" || return 1
@@ -147,12 +128,12 @@ t_gio_open_plays_the_file_in_the_running_bar() {
         >>"$config/later.log" 2>&1 || fail "gio open failed: $(cat "$config/later.log")" || return 1
     wait_title "LUM-BRA♪-tone_medium-end" || return 1
     rig_record_stop
-    instance_expect_tone "$rig_dir/rec.raw" 550
+    expect_one_tone "$rig_dir/rec.raw" 550
     [ "$(bar_windows)" -eq 1 ] || fail "$(bar_windows) bars are shown"
 }
 
 t_a_flood_of_bad_hand_overs_shows_one_message_and_the_bar_answers() {
-    local music config i pids=() failed=0 box
+    local music config i pids=() failed=0
     music=$(new_music tone_medium)
     for i in $(seq 40); do : >"$music/bad$i.mp3"; done
     config=$(new_config "[Lumbra Section]" "DragAndDropPlay mode=1" "Play mode=0")
@@ -166,14 +147,12 @@ t_a_flood_of_bad_hand_overs_shows_one_message_and_the_bar_answers() {
     for i in $(seq 40); do [ "$(cat "$config/status.$i")" -eq 0 ] || failed=$((failed + 1)); done
     [ "$failed" -eq 0 ] || fail "$failed later starts failed: $(cat "$config/later.log")" || return 1
     kill -0 "$player_pid" || fail "the bar ended" || return 1
-    [ "$(instance_message_boxes | wc -l)" -eq 1 ] ||
-        fail "$(instance_message_boxes | wc -l) file messages are shown" || return 1
+    [ "$(windows_named ファイルが読み込めません | wc -l)" -eq 1 ] ||
+        fail "$(windows_named ファイルが読み込めません | wc -l) file messages are shown" || return 1
     # The others were written to standard error, one line each.
     [ "$(grep -c '^lumbra: ファイルが読み込めません: .*/bad[0-9]*\.mp3が読み込めません$' "$config/player.log")" -eq 39 ] ||
         fail "not 39 lines for the other files" || return 1
-    box=$(instance_message_boxes)
-    xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
-    xdotool key Return 2>/dev/null
+    close_window_named ファイルが読み込めません Return || return 1
     # The bar still answers: a good file handed over plays.
     [ "$(later_start "$config" "$music/tone_medium.mp3")" -eq 0 ] ||
         fail "the last start failed: $(cat "$config/later.log")" || return 1

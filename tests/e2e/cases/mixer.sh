@@ -3,11 +3,8 @@
 
 sound_case t_the_mixer_names_the_player_and_its_icon
 t_the_mixer_names_the_player_and_its_icon() {
-    local music config clients
-    music=$(new_music tone_long)
-    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1")
-    start_player "$config" || return 1
-    wait_title "LUM-BRA♪-tone_long-PLAY" || return 1
+    local clients
+    start_on_tracks tone_long "LUM-BRA♪-tone_long-PLAY" "DragAndDropPlay mode=1" || return 1
     clients=$(pactl list clients)
     grep -q 'application.name = "Lumbra"' <<<"$clients" || fail "no client named Lumbra: $clients" || return 1
     grep -q 'application.icon_name = "io.github.lumbra.Lumbra"' <<<"$clients" ||
@@ -19,11 +16,8 @@ sound_case t_the_players_stream_lets_pipewire_run_blocks_of_512_frames_or_more
 # busy machine blocks of 128 and of 256 frames were missed, and the sink played silence.
 t_the_players_stream_lets_pipewire_run_blocks_of_512_frames_or_more() {
     [ "$rig_server" = pipewire ] || { skip "only PipeWire runs its graph in blocks"; return; }
-    local music config latency
-    music=$(new_music tone_long)
-    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1")
-    start_player "$config" || return 1
-    wait_title "LUM-BRA♪-tone_long-PLAY" || return 1
+    local latency
+    start_on_tracks tone_long "LUM-BRA♪-tone_long-PLAY" "DragAndDropPlay mode=1" || return 1
     # "FRAMES/RATE", of the sink input whose application is the player.
     latency=$(pactl list sink-inputs | awk -F'"' '
         /^Sink Input #/ { value = "" }

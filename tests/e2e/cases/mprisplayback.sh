@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # The desktop's media controls on what is heard: position, length, seeking and volume through
-# playerctl (the helpers of mpris.sh).
+# playerctl.
 
 # The player's own Position property in seconds: playerctl itself adds the time gone by since it
 # last read it.
@@ -8,44 +8,33 @@ position_now() {
     mpris_get Position | awk '{ printf "%.6f\n", $NF / 1000000 }'
 }
 
-# A file in $1 of $2 seconds of sound made with sox and lame: a linear sweep from 200 Hz up by
-# 90 Hz a second ("sweep"), or a steady tone of 440 Hz ("tone").
+# A new folder, set in music, holding a file of $1 seconds of sound made with sox and lame: a
+# linear sweep from 200 Hz up by 90 Hz a second ("sweep"), or a steady tone of 440 Hz ("tone"),
+# as $2 says; named $2.mp3.
 long_track() {
-    local dir=$1 seconds=$2 kind=$3 synth
+    local seconds=$1 kind=$2 synth dir
+    dir=$(mktemp -d "$rig_dir/music.XXXXXX")
+    music=$dir
     case $kind in
     sweep) synth="sine 200:$((200 + 90 * seconds))" ;;
     *) synth="sine 440" ;;
     esac
     # shellcheck disable=SC2086
-    sox -q -n -r 44100 -c 2 -b 16 "$dir/$kind.wav" synth "$seconds" $synth vol 0.5 &&
-        lame --quiet -b 128 "$dir/$kind.wav" "$dir/$kind.mp3" && rm "$dir/$kind.wav"
+    { sox -q -n -r 44100 -c 2 -b 16 "$dir/$kind.wav" synth "$seconds" $synth vol 0.5 &&
+        lame --quiet -b 128 "$dir/$kind.wav" "$dir/$kind.mp3" && rm "$dir/$kind.wav"; } ||
+        fail "sox or lame failed"
 }
 
-# Records into $1 while the function $2 runs; the recorder stops whatever the function returns,
-# so that a failing case leaves no recorder writing into another case's recording.
-with_recording() {
-    rig_record_start "$1" || return 1
-    local status=0
-    "$2" || status=1
-    rig_record_stop
-    return "$status"
-}
-
-# Waits until the recording $1 holds sound.
-wait_sound_in() {
-    for _ in $(seq 100); do
-        [ -n "$(sounds_in "$1")" ] && return 0
-        sleep 0.1
-    done
-    fail "nothing is heard"
+# Starts the player on the folder of long_track, playing its file $1 from the start, and waits
+# until the player is on the session bus; sets config.
+play_long_track() {
+    start_on_folder "$music" "LUM-BRA♪-$1-PLAY" "DragAndDropPlay mode=1" || return 1
+    wait_mpris
 }
 
 t_mpris_metadata_has_the_length() {
-    local music config length
-    music=$(new_music tone_long)
-    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1")
-    start_player "$config" || return 1
-    wait_title "LUM-BRA♪-tone_long-PLAY" || return 1
+    local length
+    start_on_tracks tone_long "LUM-BRA♪-tone_long-PLAY" "DragAndDropPlay mode=1" || return 1
     wait_mpris || return 1
     length=$(player_ctl metadata mpris:length)
     # A tone of 3 s, in microseconds, give or take the encoder's padding.
@@ -55,9 +44,7 @@ t_mpris_metadata_has_the_length() {
 
 # Plays an 8 s tone; reads the position once it is heard and a second later.
 play_and_read_positions() {
-    start_player "$config" || return 1
-    wait_title "LUM-BRA♪-tone-PLAY" || return 1
-    wait_mpris || return 1
+    play_long_track tone || return 1
     wait_sound_in "$recording" || return 1
     first=$(position_now)
     sleep 1
@@ -66,10 +53,8 @@ play_and_read_positions() {
 
 sound_case t_mpris_position_advances_with_the_sound
 t_mpris_position_advances_with_the_sound() {
-    local music config recording first later heard
-    music=$(mktemp -d "$rig_dir/music.XXXXXX")
-    long_track "$music" 8 tone || fail "sox or lame failed" || return 1
-    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1")
+    local recording first later heard
+    long_track 8 tone || return 1
     recording=$rig_dir/position.raw
     with_recording "$recording" play_and_read_positions || return 1
     # Once the tone is heard the position is past its start, and it goes on.
@@ -83,9 +68,7 @@ t_mpris_position_advances_with_the_sound() {
 
 # Plays a 20 s sweep and asks for second 10 once it is heard.
 play_and_go_to_second_10() {
-    start_player "$config" || return 1
-    wait_title "LUM-BRA♪-sweep-PLAY" || return 1
-    wait_mpris || return 1
+    play_long_track sweep || return 1
     wait_sound_in "$recording" || return 1
     sleep 0.5
     player_ctl position 10 || fail "playerctl position 10 failed" || return 1
@@ -94,10 +77,8 @@ play_and_go_to_second_10() {
 
 sound_case t_mpris_position_10_goes_on_from_second_10
 t_mpris_position_10_goes_on_from_second_10() {
-    local music config recording heard first_hz last_hz
-    music=$(mktemp -d "$rig_dir/music.XXXXXX")
-    long_track "$music" 20 sweep || fail "sox or lame failed" || return 1
-    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1")
+    local recording heard first_hz last_hz
+    long_track 20 sweep || return 1
     recording=$rig_dir/seek.raw
     with_recording "$recording" play_and_go_to_second_10 || return 1
     heard=$(sounds_in "$recording")
@@ -110,6 +91,31 @@ t_mpris_position_10_goes_on_from_second_10() {
         fail "after the seek the sweep does not rise: $heard"
 }
 
+# Two tracks of 20 s in order: the largest offset ends the first at once, as its end does, and
+# the second plays; the smallest takes that one back to its start.
+t_mpris_seek_by_the_largest_offset_plays_the_next_track() {
+    local music config position
+    music=$(mktemp -d "$rig_dir/music.XXXXXX")
+    long_track "$music" 20 sweep && long_track "$music" 20 tone || fail "sox or lame failed" || return 1
+    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "Play mode=2")
+    start_player "$config" || return 1
+    wait_title "Lumbra β" || return 1
+    wait_mpris || return 1
+    # The shown track is the last one listed; back to the first.
+    mpris_call Play || return 1
+    wait_title "LUM-BRA♪-tone-PLAY" || return 1
+    mpris_call Previous || return 1
+    wait_title "LUM-BRA♪-sweep-PLAY" || return 1
+    mpris_call Seek int64:9223372036854775807 || fail "Seek failed" || return 1
+    wait_title "LUM-BRA♪-tone-PLAY" 5 || return 1
+    sleep 2
+    mpris_call Seek int64:-9223372036854775808 || fail "Seek failed" || return 1
+    position=$(position_now)
+    awk -v p="${position:-99}" 'BEGIN { exit !(p < 1) }' ||
+        fail "position ${position:-none} s after the smallest offset" || return 1
+    [ "$(title)" = "LUM-BRA♪-tone-PLAY" ] || fail "title $(title)"
+}
+
 # A second of what plays.
 one_second() {
     sleep 1
@@ -117,13 +123,9 @@ one_second() {
 
 sound_case t_mpris_volume_half_halves_the_amplitude
 t_mpris_volume_half_halves_the_amplitude() {
-    local music config full half
-    music=$(mktemp -d "$rig_dir/music.XXXXXX")
-    long_track "$music" 12 tone || fail "sox or lame failed" || return 1
-    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1")
-    start_player "$config" || return 1
-    wait_title "LUM-BRA♪-tone-PLAY" || return 1
-    wait_mpris || return 1
+    local full half
+    long_track 12 tone || return 1
+    play_long_track tone || return 1
     sleep 0.5
     with_recording "$rig_dir/full.raw" one_second || return 1
     player_ctl volume 0.5 || fail "playerctl volume 0.5 failed" || return 1

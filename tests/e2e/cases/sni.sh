@@ -11,13 +11,8 @@ sni_start() {
     sni_items="$rig_dir/sni.items"
     "${sni_host[@]}" watch "$sni_items" >>"$rig_dir/sni.log" 2>&1 &
     sni_watcher_pid=$!
-    for _ in $(seq 100); do
-        dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-            org.freedesktop.DBus.NameHasOwner string:org.kde.StatusNotifierWatcher 2>/dev/null |
-            grep -q 'boolean true' && return 0
-        sleep 0.1
-    done
-    fail "the StatusNotifierWatcher did not start: $(cat "$rig_dir/sni.log")"
+    poll 20 bus_name_owned org.kde.StatusNotifierWatcher ||
+        fail "the StatusNotifierWatcher did not start: $(cat "$rig_dir/sni.log")"
 }
 
 sni_stop() {
@@ -26,13 +21,7 @@ sni_stop() {
 }
 
 # Waits until an item has registered with the watcher.
-sni_wait_item() {
-    for _ in $(seq 100); do
-        [ -s "$sni_items" ] && return 0
-        sleep 0.1
-    done
-    fail "no item registered with the watcher"
-}
+sni_wait_item() { poll 20 test -s "$sni_items" || fail "no item registered with the watcher"; }
 
 # Runs a host command on the registered item (see sni_host.py).
 sni() { "${sni_host[@]}" "$1" "$sni_items" "${@:2}"; }
@@ -47,37 +36,10 @@ sni_expect_menu() {
         "expected [$(echo "$expected" | paste -sd '|')]"
 }
 
-# The visible window of the player with the given title, if one is shown.
-sni_window_named() {
-    xdotool search --all --onlyvisible --pid "$player_pid" --name "^$1\$" 2>/dev/null | head -n 1
-}
-
-# Waits until the player shows a window with title $1, then closes it with key $2.
-sni_close_window() {
-    local shown=
-    for _ in $(seq 100); do
-        shown=$(sni_window_named "$1")
-        [ -n "$shown" ] && break
-        sleep 0.1
-    done
-    [ -n "$shown" ] || fail "no window '$1' opened" || return 1
-    xdotool windowactivate --sync "$shown" 2>/dev/null || xdotool windowfocus --sync "$shown"
-    xdotool key "$2" 2>/dev/null
-    for _ in $(seq 50); do
-        [ -z "$(sni_window_named "$1")" ] && return 0
-        sleep 0.1
-    done
-    fail "the window '$1' did not close"
-}
-
 sni_case() {
-    local music config
-    music=$(new_music tone_long)
     # The track plays at start and repeats, so that it still plays however slowly the test runs.
-    config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "DragAndDropPlay mode=1" \
-        "Play mode=1")
-    start_player "$config" || return 1
-    wait_title "LUM-BRA♪-tone_long-PLAY" || return 1
+    start_on_tracks tone_long "LUM-BRA♪-tone_long-PLAY" "DragAndDropPlay mode=1" "Play mode=1" ||
+        return 1
     sni_wait_item || return 1
 
     local item
@@ -104,18 +66,13 @@ sni_case() {
     # The sheet, which no double click can open here, from the menu. The click returns while the
     # sheet is open.
     sni click "プロパティ" || fail "the click on プロパティ did not return" || return 1
-    sni_close_window "設定" Escape || return 1
+    close_window_named "設定" Escape || return 1
 
     # A host that draws no menu asks the player to show its own: the call returns while that menu
     # is open.
     sni contextmenu || fail "ContextMenu did not return while the menu is open" || return 1
     wait_windows 2 || return 1
-    xdotool key Escape
-    for _ in $(seq 50); do
-        [ "$(shown_windows | wc -l)" -eq 1 ] && break
-        sleep 0.1
-    done
-    [ "$(shown_windows | wc -l)" -eq 1 ] || fail "the player's menu did not close" || return 1
+    close_menu "the player's own" || return 1
 
     sni click "Lumbraの終了" || fail "the click on Lumbraの終了 failed" || return 1
     wait_exit || return 1

@@ -129,6 +129,13 @@ ReadResult Read(const QString& path, std::string& bytes, QString& reason) {
     return ReadResult::Read;
 }
 
+QString WrittenPath(const QString& path) {
+    // A profile that is a link is replaced where the link points, and the link stays.
+    const QFileInfo info(path);
+    return info.isSymLink() && !info.canonicalFilePath().isEmpty() ? info.canonicalFilePath()
+                                                                   : info.absoluteFilePath();
+}
+
 bool Replace(const QString& path, const std::string& bytes, QString& reason) {
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
@@ -136,10 +143,7 @@ bool Replace(const QString& path, const std::string& bytes, QString& reason) {
         reason = QStringLiteral("cannot create the folder %1").arg(folder);
         return false;
     }
-    // A profile that is a link is replaced where the link points, and the link stays.
-    const QString target = info.isSymLink() && !info.canonicalFilePath().isEmpty()
-                               ? info.canonicalFilePath()
-                               : info.absoluteFilePath();
+    const QString target = WrittenPath(path);
     const QFileInfo targetInfo(target);
     const QByteArray targetName = QFile::encodeName(target);
     const QByteArray targetFolder = QFile::encodeName(targetInfo.absolutePath());

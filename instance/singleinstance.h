@@ -1,5 +1,6 @@
 #pragma once
 
+#include "handoverreceiver.h"
 #include "locallistener.h"
 
 #include <QByteArray>
@@ -70,6 +71,8 @@ private:
     void RemoveOwnSocketFolder();
     // Some start holds the lock: tries to give it the paths. nullopt when it does not listen.
     std::optional<Role> HandOver(const QList<QByteArray>& paths);
+    // Takes the connections waiting, as many as may be served at once.
+    void TakeWaiting();
     void TakeConnection(LocalConnection* socket);
 
     Place m_place;
@@ -78,4 +81,6 @@ private:
     QString m_socketFolder; // a folder of our own holding the socket, or empty
     bool m_accepting = false;
     PeerUidSource m_peerUid;
+    const HandOverLimits m_limits;
+    int m_served = 0; // connections of this user taken and not yet gone
 };

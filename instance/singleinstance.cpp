@@ -4,7 +4,8 @@
 // replaced.
 #include "singleinstance.h"
 
-#include "applog.h"
+#include "handoverreceiver.h"
+#include "instancelog.h"
 #include "instancemessage.h"
 #include "localclient.h"
 #include "localconnection.h"
@@ -29,12 +30,11 @@ namespace {
 
 constexpr int kClaimTries = 50; // 5 s in all: the other start may be just starting or ending
 constexpr int kClaimWaitMs = 100;
-constexpr int kAnswerWaitMs = 30000;  // the running player may be loading its startup folders
-constexpr int kReceiveLimitMs = 5000; // for each message of a hand-over
+constexpr int kAnswerWaitMs = 30000; // the running player may be loading its startup folders
 constexpr char kAccepted = '\x01';
 
 void Warn(const QString& text) {
-    qCWarning(lcApp, "%s", qUtf8Printable(text));
+    qCWarning(lcInstance, "%s", qUtf8Printable(text));
 }
 
 // A folder that is ours alone: a real folder (not a link), owned by this user, closed to others.
@@ -56,12 +56,6 @@ long CredentialsUid(const LocalConnection& socket) {
     if (getsockopt(socket.Descriptor(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
         return -1;
     return static_cast<long>(credentials.uid);
-}
-
-void Drop(LocalConnection* socket, const QString& why) {
-    Warn(why);
-    socket->Abort();
-    socket->deleteLater();
 }
 
 } // namespace
@@ -196,13 +190,24 @@ void SingleInstance::StartAccepting() {
     if (m_accepting || !m_server.IsListening())
         return;
     m_accepting = true;
-    connect(&m_server, &LocalListener::NewConnection, this, [this] {
-        while (LocalConnection* socket = m_server.NextPendingConnection())
-            TakeConnection(socket);
-    });
-    m_server.StartNotifying();
-    while (LocalConnection* socket = m_server.NextPendingConnection())
+    connect(&m_server, &LocalListener::NewConnection, this, &SingleInstance::TakeWaiting);
+    TakeWaiting();
+}
+
+void SingleInstance::TakeWaiting() {
+    // At the bound, later connections wait in the kernel's queue (and a later start that finds
+    // it full tries again) until a served one is gone: a burst of later starts, as a file
+    // manager opening many files one start each, is served in turn rather than dropped.
+    while (m_served < m_limits.maxAtOnce) {
+        LocalConnection* socket = m_server.NextPendingConnection();
+        if (socket == nullptr)
+            break;
         TakeConnection(socket);
+    }
+    if (m_served < m_limits.maxAtOnce)
+        m_server.StartNotifying();
+    else
+        m_server.StopNotifying();
 }
 
 void SingleInstance::StopAccepting() {
@@ -236,47 +241,21 @@ void SingleInstance::TakeConnection(LocalConnection* socket) {
     socket->setParent(this);
     connect(socket, &LocalConnection::Disconnected, socket, &QObject::deleteLater);
     if (m_peerUid(*socket) != static_cast<long>(getuid())) {
-        Drop(socket, QStringLiteral("dropped a hand-over from another user"));
+        HandOverReceiver::Drop(*socket, QStringLiteral("dropped a hand-over from another user"));
         return;
     }
-    // A sender that stops in the middle of a message is cut off.
-    auto* limit = new QTimer(socket);
-    limit->setSingleShot(true);
-    connect(limit, &QTimer::timeout, socket,
-            [socket] { Drop(socket, QStringLiteral("dropped an unfinished hand-over")); });
-    limit->start(kReceiveLimitMs);
-
-    auto received = std::make_shared<QByteArray>();
-    auto paths = std::make_shared<QList<QByteArray>>();
-    const auto take = [this, socket, received, paths, limit] {
-        *received += socket->ReadAll();
-        for (;;) {
-            const instancemessage::Decoded decoded = instancemessage::Decode(*received);
-            if (decoded.state == instancemessage::State::Incomplete)
-                return;
-            if (decoded.state == instancemessage::State::Malformed) {
-                disconnect(socket, &LocalConnection::ReadyRead, this, nullptr);
-                Drop(socket,
-                     QStringLiteral("dropped a malformed hand-over: %1").arg(decoded.problem));
-                return;
-            }
-            received->remove(0, decoded.size);
-            *paths += decoded.paths;
-            if (!decoded.more)
-                break;
-            limit->start(kReceiveLimitMs);
-        }
-        limit->stop();
-        disconnect(socket, &LocalConnection::ReadyRead, this, nullptr);
-        if (!received->isEmpty()) {
-            Drop(socket, QStringLiteral("dropped a malformed hand-over: bytes after the end"));
-            return;
-        }
-        // The answer is on its way before anything is done with the paths: what they lead to
-        // may open a message box, whose event loop must not run inside this socket's notice.
-        socket->Write(QByteArray(1, kAccepted));
-        socket->CloseWhenWritten();
-        QTimer::singleShot(0, this, [this, handed = *paths] { Q_EMIT PathsArrived(handed); });
-    };
-    connect(socket, &LocalConnection::ReadyRead, this, take);
+    // Each connection holds a descriptor and a buffer until it is gone.
+    ++m_served;
+    connect(socket, &QObject::destroyed, this, [this] {
+        --m_served;
+        // Not inside the connection's destruction.
+        if (m_accepting && m_server.IsListening())
+            QTimer::singleShot(0, this, &SingleInstance::TakeWaiting);
+    });
+    auto* receiver = new HandOverReceiver(*socket, m_limits);
+    connect(receiver, &HandOverReceiver::Received, this, [this](const QList<QByteArray>& paths) {
+        // What the paths lead to may open a message box, whose event loop must not run inside
+        // this socket's notice.
+        QTimer::singleShot(0, this, [this, paths] { Q_EMIT PathsArrived(paths); });
+    });
 }

@@ -66,6 +66,11 @@ void LocalListener::StartNotifying() {
         m_notifier->setEnabled(true);
 }
 
+void LocalListener::StopNotifying() {
+    if (m_notifier != nullptr)
+        m_notifier->setEnabled(false);
+}
+
 LocalConnection* LocalListener::NextPendingConnection() {
     while (m_fd >= 0) {
         const int fd = accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);

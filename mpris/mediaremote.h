@@ -6,7 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
-class CPlayerDialog;
+class PlayerCore;
+class RemoteBar;
 
 // What a remote control (media keys, a desktop's media widget) sees of the bar and what it may
 // ask of it. Every request is sent as the command id its button or menu item sends, and only
@@ -30,7 +31,7 @@ public:
         bool operator==(const State&) const = default;
     };
 
-    explicit MediaRemote(CPlayerDialog& bar, QObject* parent = nullptr);
+    explicit MediaRemote(RemoteBar& bar, QObject* parent = nullptr);
     ~MediaRemote() override;
 
     State Current() const;
@@ -75,6 +76,7 @@ private:
     void Send(int id);
     void Schedule();
 
-    CPlayerDialog& m_bar;
+    RemoteBar& m_bar;
+    PlayerCore& m_player;
     bool m_scheduled = false;
 };

@@ -13,9 +13,6 @@ public:
     explicit DialogUnits(const QFont& font);
     DialogUnits(int baseWidth, int baseHeight);
 
-    int BaseWidth() const { return m_baseWidth; }
-    int BaseHeight() const { return m_baseHeight; }
-
     int X(int units) const;
     int Y(int units) const;
     QRect Rect(int x, int y, int width, int height) const;

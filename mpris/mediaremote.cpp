@@ -2,8 +2,9 @@
 
 #include "controlids.h"
 #include "mediadevice.h"
-#include "playerdialog.h"
+#include "playercore.h"
 #include "playmode.h"
+#include "remotebar.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>
@@ -23,8 +24,9 @@ constexpr std::array<int, 4> kWatchedControls{IDC_PLAY, IDC_STOP, IDC_PAUSE, IDC
 
 } // namespace
 
-MediaRemote::MediaRemote(CPlayerDialog& bar, QObject* parent) : QObject(parent), m_bar(bar) {
-    bar.installEventFilter(this);
+MediaRemote::MediaRemote(RemoteBar& bar, QObject* parent)
+    : QObject(parent), m_bar(bar), m_player(bar.Player()) {
+    bar.Window().installEventFilter(this);
     for (const int id : kWatchedControls) {
         if (QWidget* control = bar.Control(id))
             control->installEventFilter(this);
@@ -33,52 +35,52 @@ MediaRemote::MediaRemote(CPlayerDialog& bar, QObject* parent) : QObject(parent),
     connect(tracks, &QAbstractItemModel::rowsInserted, this, &MediaRemote::Schedule);
     connect(tracks, &QAbstractItemModel::modelReset, this, &MediaRemote::Schedule);
     // The mixer's changes reach the GUI thread whichever thread tells them.
-    bar.Device().SetVolumeListener([this](double /*volume*/) {
+    m_player.Device().SetVolumeListener([this](double /*volume*/) {
         QMetaObject::invokeMethod(this, &MediaRemote::Schedule, Qt::QueuedConnection);
     });
 }
 
 MediaRemote::~MediaRemote() {
-    m_bar.Device().SetVolumeListener({});
+    m_player.Device().SetVolumeListener({});
 }
 
 MediaRemote::State MediaRemote::Current() const {
     State state;
     if (Enabled(IDC_PAUSE))
         state.status = Status::Playing;
-    else if (m_bar.Paused() == 1)
+    else if (m_player.Paused() == 1)
         state.status = Status::Paused;
-    if (const CTrackEntry* entry = m_bar.Tracks().Find(m_bar.CurrentIndex())) {
-        state.trackIndex = m_bar.CurrentIndex();
+    if (const CTrackEntry* entry = m_player.Tracks().Find(m_player.CurrentIndex())) {
+        state.trackIndex = m_player.CurrentIndex();
         state.title = entry->DisplayName().toString();
         state.path = entry->Path().toByteArray();
     }
     // As the bar's menu offers the next and previous items.
-    const TrackList& list = m_bar.Tracks();
-    const int current = m_bar.CurrentIndex();
-    switch (m_bar.PlayMode()) {
+    const TrackList& list = m_player.Tracks();
+    const int current = m_player.CurrentIndex();
+    switch (m_player.PlayMode()) {
     case InOrder:
         state.canGoNext = list.Find(current + 1) != nullptr;
         state.canGoPrevious = current >= 1 && list.Find(current - 1) != nullptr;
         break;
     case Random:
         state.canGoNext = !list.IsEmpty();
-        state.canGoPrevious = list.Find(m_bar.PreviousIndex()) != nullptr;
+        state.canGoPrevious = list.Find(m_player.PreviousIndex()) != nullptr;
         break;
     default:
         break;
     }
     state.canPlay = Enabled(IDC_PLAY) || Enabled(IDCANCEL);
     state.canPause = Enabled(IDC_PAUSE);
-    state.playMode = m_bar.PlayMode();
+    state.playMode = m_player.PlayMode();
     return state;
 }
 
 qint64 MediaRemote::AskMs(const char* command) const {
-    if (m_bar.DeviceOpened() == 0)
+    if (m_player.DeviceOpened() == 0)
         return -1;
     std::string reply;
-    if (m_bar.Device().SendString(command, &reply, 64, nullptr) != 0)
+    if (m_player.Device().SendString(command, &reply, 64, nullptr) != 0)
         return -1;
     qint64 value = -1;
     const char* end = reply.data() + reply.size();
@@ -97,25 +99,25 @@ qint64 MediaRemote::LengthMs() const {
 }
 
 bool MediaRemote::SeekTo(qint64 positionMs) {
-    if (m_bar.DeviceOpened() == 0)
+    if (m_player.DeviceOpened() == 0)
         return false;
     const std::string command = "seek mp_dev to " + std::to_string(std::max<qint64>(0, positionMs));
-    return m_bar.PlainSend(command) == 0;
+    return m_player.PlainSend(command) == 0;
 }
 
 double MediaRemote::Volume() const {
-    return m_bar.Device().Volume();
+    return m_player.Device().Volume();
 }
 
 void MediaRemote::SetVolume(double volume) {
     if (std::isnan(volume))
         return;
-    m_bar.Device().SetVolume(std::clamp(volume, 0.0, 1.0));
+    m_player.Device().SetVolume(std::clamp(volume, 0.0, 1.0));
     Schedule();
 }
 
 void MediaRemote::SetPlayMode(int playMode) {
-    m_bar.SetPlayMode(playMode);
+    m_player.SetPlayMode(playMode);
     Schedule();
 }
 
@@ -163,10 +165,10 @@ void MediaRemote::Open(const QList<QByteArray>& paths) {
 }
 
 void MediaRemote::Raise() {
-    if (m_bar.isMinimized())
-        m_bar.showNormal();
-    m_bar.raise();
-    m_bar.activateWindow();
+    if (m_bar.Window().isMinimized())
+        m_bar.Window().showNormal();
+    m_bar.Window().raise();
+    m_bar.Window().activateWindow();
 }
 
 bool MediaRemote::Enabled(int id) const {

@@ -298,15 +298,20 @@ void MprisPlayerAdaptor::Play() {
 }
 
 void MprisPlayerAdaptor::Seek(qlonglong offset) {
-    // A seek past the end ends the track as its end does; the play mode decides what follows.
+    // A seek past the end goes to the end, which ends the track as its end does: the play mode
+    // decides what follows, as MPRIS's Next. Any offset, up to either end of its range, lands
+    // between the start and the end.
     MediaRemote& remote = m_service->Remote();
     const qint64 length = remote.LengthMs();
     const qint64 position = remote.PositionMs();
     if (length <= 0 || position < 0)
         return;
-    const qint64 target = std::max<qint64>(0, position + offset / 1000);
+    qint64 target = 0;
+    if (__builtin_add_overflow(position, offset / 1000, &target))
+        target = offset < 0 ? 0 : length;
+    target = std::clamp<qint64>(target, 0, length);
     if (remote.SeekTo(target))
-        Q_EMIT Seeked(std::min(target, length) * 1000);
+        Q_EMIT Seeked(target * 1000);
 }
 
 void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& track, qlonglong position) {

@@ -24,6 +24,8 @@ public:
     QString ErrorString() const { return m_error; }
     // From now on NewConnection is sent while connections wait.
     void StartNotifying();
+    // No more NewConnection until StartNotifying; connections wait in the kernel's queue.
+    void StopNotifying();
     // The next waiting connection, without a parent, or nullptr when none waits.
     LocalConnection* NextPendingConnection();
     // Stops listening and removes the socket file.

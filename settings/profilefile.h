@@ -19,4 +19,8 @@ ReadResult Read(const QString& path, std::string& bytes, QString& reason);
 // system's reason (a full disk shows at the write or the sync), and false is returned.
 bool Replace(const QString& path, const std::string& bytes, QString& reason);
 
+// The file Replace writes for path: where a link points, else path itself. Its temporary file is
+// ".<that file's name>.<pid>.<n>.tmp" in the same folder.
+QString WrittenPath(const QString& path);
+
 } // namespace ProfileFile

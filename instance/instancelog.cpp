@@ -1,0 +1,3 @@
+#include "instancelog.h"
+
+Q_LOGGING_CATEGORY(lcInstance, "lumbra.app")

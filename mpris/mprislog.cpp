@@ -1,0 +1,3 @@
+#include "mprislog.h"
+
+Q_LOGGING_CATEGORY(lcMpris, "lumbra.mpris")

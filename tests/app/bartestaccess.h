@@ -1,0 +1,23 @@
+#pragma once
+
+#include "playerdialog.h"
+
+#include <QByteArray>
+
+#include <array>
+
+// What the tests read of the bar's settings and start-up, and the player's other parts do not.
+class BarTestAccess {
+public:
+    // The three startup folders, in the order they are loaded.
+    static const std::array<QByteArray, 3>& InitPaths(const CPlayerDialog& bar) {
+        return bar.m_initPaths;
+    }
+    static const QByteArray& LastFolder(const CPlayerDialog& bar) { return bar.m_lastFolder; }
+    static int AlwaysOnTop(const CPlayerDialog& bar) { return bar.m_alwaysOnTop; }
+    static int PlayAfterDrop(const CPlayerDialog& bar) { return bar.m_playAfterDrop; }
+    // 1 while the properties sheet is open.
+    static int PropertySheetOpen(const CPlayerDialog& bar) { return bar.m_propertySheetOpen; }
+    // 1 once a startup folder added a track in this run's start-up.
+    static int StartupTracksLoaded(const CPlayerDialog& bar) { return bar.m_startupTracksLoaded; }
+};
