@@ -90,18 +90,27 @@ bool CPlayerDialog::InitializeBar() {
         }
     }
     m_trackCombo->setAccessibleName(QString::fromUtf8(texts::kAccessibleTracks));
-    // The tracks of the three startup folders.
+    // The tracks of the three startup folders, looked up and listed off the GUI thread; the bar
+    // answers while they come.
     m_startupTracksLoaded = 0;
+    m_startupSteps = 0;
     for (const QByteArray& folder : m_initPaths)
         LoadFolder(folder);
+    m_sources.WhenLoaded([this] { FinishStartup(); });
     // The probe: a device that can play refuses an open without a file. It closes nothing
     // and leaves m_deviceOpened alone.
     if (SendDeviceCommand(devicecmd::kProbe) == 0)
         ShowMessage(QString::fromUtf8(texts::kProbeAccepted), QString());
+    FinishStartup();
+    return true;
+}
+
+void CPlayerDialog::FinishStartup() {
+    if (++m_startupSteps != 2)
+        return;
     // Startup tracks were added: play the last one or turn the transport on, as after adding.
     if (m_startupTracksLoaded == 1)
         ApplyAfterAdding();
-    return true;
 }
 
 void CPlayerDialog::ExitBar() {

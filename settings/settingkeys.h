@@ -15,6 +15,8 @@ inline constexpr QLatin1StringView kPath{"Path"};
 inline constexpr QLatin1StringView kWindowposMode{"windowpos mode"};
 inline constexpr QLatin1StringView kDragAndDropPlayMode{"DragAndDropPlay mode"};
 inline constexpr QLatin1StringView kPlayMode{"Play mode"};
+// 1: drops and startup folders take the folders' subfolders too.
+inline constexpr QLatin1StringView kSubfolderMode{"Subfolder mode"};
 
 // The bar's outer rectangle in screen coordinates. Only X and Y are read; their default is the
 // bar's current place.
@@ -28,6 +30,7 @@ inline constexpr QLatin1StringView kWinposH{"winposH"};
 inline constexpr int kDefaultWindowposMode = 0;
 inline constexpr int kDefaultDragAndDropPlayMode = 0;
 inline constexpr int kDefaultPlayMode = 0;
+inline constexpr int kDefaultSubfolderMode = 0;
 
 // The file: <executable name>.ini in $XDG_CONFIG_HOME (default ~/.config).
 inline constexpr QLatin1StringView kProfileExtension{".ini"};

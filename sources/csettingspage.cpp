@@ -21,7 +21,7 @@ QString Text(const char* utf8) {
 } // namespace
 
 CSettingsPage::CSettingsPage(QWidget* parent)
-    : CPropertyPage(Text(texts::kSettingsPageCaption), 155, 175, parent) {
+    : CPropertyPage(Text(texts::kSettingsPageCaption), 155, 189, parent) {
     m_topMostButton = new QPushButton(Text(texts::kTopMost));
     m_topMostButton->setCheckable(true); // a check box drawn as a toggle button
     m_playAfterDropBox = new QCheckBox(Text(texts::kPlayAfterDrop));
@@ -37,6 +37,7 @@ CSettingsPage::CSettingsPage(QWidget* parent)
     m_inOrderRadio = new QRadioButton(Text(texts::kModeInOrder));
     m_onceRadio = new QRadioButton(Text(texts::kModePlayOnce));
     m_randomRadio = new QRadioButton(Text(texts::kModeRandom));
+    m_subfolderModeBox = new QCheckBox(Text(texts::kSubfolderMode));
     // The radio buttons are the page's own children, not the group box's: they sit over the
     // group box and are exclusive among themselves.
     const LayoutRow table[] = {
@@ -49,11 +50,14 @@ CSettingsPage::CSettingsPage(QWidget* parent)
         {m_inOrderRadio, {1008, "inOrderRadio", {23, 116, 61, 10}}},
         {m_onceRadio, {1009, "onceRadio", {23, 130, 90, 10}}},
         {m_randomRadio, {1010, "randomRadio", {23, 144, 111, 10}}},
+        // Below the play modes; the page grew by its row.
+        {m_subfolderModeBox, {1020, "subfolderModeBox", {7, 174, 141, 10}}},
     };
     PlaceControls(table);
 
     connect(m_topMostButton, &QPushButton::clicked, this, &CSettingsPage::OnTopMostClicked);
     connect(m_playAfterDropBox, &QCheckBox::clicked, this, &CSettingsPage::OnPlayAfterDropClicked);
+    connect(m_subfolderModeBox, &QCheckBox::clicked, this, &CSettingsPage::OnSubfolderModeClicked);
     connect(m_repeatOneRadio, &QRadioButton::clicked, this, &CSettingsPage::OnModeRepeatOne);
     connect(m_inOrderRadio, &QRadioButton::clicked, this, &CSettingsPage::OnModeInOrder);
     connect(m_onceRadio, &QRadioButton::clicked, this, &CSettingsPage::OnModeOnce);
@@ -88,6 +92,7 @@ void CSettingsPage::OnInitDialog() {
         break;
     }
     m_playAfterDropBox->setChecked(m_playAfterDrop == 1);
+    m_subfolderModeBox->setChecked(m_subfolderMode == 1);
 }
 
 void CSettingsPage::OnTopMostClicked() {
@@ -96,6 +101,10 @@ void CSettingsPage::OnTopMostClicked() {
 
 void CSettingsPage::OnPlayAfterDropClicked() {
     m_playAfterDrop = m_playAfterDropBox->isChecked() ? 1 : 0;
+}
+
+void CSettingsPage::OnSubfolderModeClicked() {
+    m_subfolderMode = m_subfolderModeBox->isChecked() ? 1 : 0;
 }
 
 void CSettingsPage::OnModeRepeatOne() {

@@ -110,8 +110,14 @@ void TrackLoader::Start(LoadJob job) {
                 m_worker->items.push_back(std::move(item));
             return;
         }
+        // The thread has ended; what it handed over last may not have been taken yet, and its
+        // place goes to a new one.
+        for (Event& event : m_worker->events)
+            m_ready.push_back(std::move(event));
+        m_worker->events.clear();
     }
     StartWorker(std::move(items));
+    QueueDelivery();
 }
 
 void TrackLoader::StartWorker(std::deque<Item> items) {
@@ -192,29 +198,33 @@ void TrackLoader::Take() {
             m_ready.push_back(std::move(event));
         m_worker->events.clear();
     }
-    Deliver();
+    QueueDelivery();
+}
+
+// The callbacks run from a queued call: the wake-up is a socket's notice, where no message box
+// may open.
+void TrackLoader::QueueDelivery() {
+    if (m_ready.empty() || m_deliveryQueued)
+        return;
+    m_deliveryQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_deliveryQueued = false;
+        Deliver();
+    });
 }
 
 // Hands the events on to their jobs for a slice of time, then lets input in before the rest.
-// Not re-entered: a callback that runs an event loop (a message box) holds the later events.
+// A callback that runs an event loop (a message box) may deliver the events after its own from
+// there, as the bar took paths that came while a box was open before: they are taken from the
+// front of the same queue, so the order stays.
 void TrackLoader::Deliver() {
-    if (m_delivering)
-        return;
-    m_delivering = true;
     const auto until = Clock::now() + kDeliverySlice;
     while (!m_ready.empty() && Clock::now() < until) {
         Event event = std::move(m_ready.front());
         m_ready.pop_front();
         Handle(event);
     }
-    m_delivering = false;
-    if (!m_ready.empty() && !m_deliveryQueued) {
-        m_deliveryQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_deliveryQueued = false;
-            Deliver();
-        });
-    }
+    QueueDelivery();
 }
 
 void TrackLoader::Handle(Event& event) {
@@ -222,16 +232,17 @@ void TrackLoader::Handle(Event& event) {
     if (found == m_jobs.end())
         return;
     JobState& state = found->second;
-    if (!event.tracks.isEmpty()) {
+    if (!event.pathDone) {
         state.summary.added += static_cast<int>(event.tracks.size());
-        if (state.job.onTracks)
-            state.job.onTracks(event.tracks);
-    }
-    if (!event.pathDone)
+        // A copy: the job's state is not touched once the callback has run.
+        const auto onTracks = state.job.onTracks;
+        if (onTracks)
+            onTracks(event.tracks);
         return;
+    }
     if (event.report) {
         const pathresolver::PlaylistReport& report = *event.report;
-        ++state.summary.playlists;
+        state.summary.playlists.push_back(report.path);
         QByteArray line;
         if (report.unreadable)
             line = "playlist " + report.path + " not read: it cannot be read";
@@ -285,5 +296,5 @@ void TrackLoader::Watch() {
     m_ready.push_back(std::move(skipped));
     if (!rest.empty())
         StartWorker(std::move(rest));
-    Deliver();
+    QueueDelivery();
 }

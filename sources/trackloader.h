@@ -29,8 +29,8 @@ struct LoadedTrack {
 
 // What a job gave, handed to its onFinished.
 struct LoadSummary {
-    int added = 0;     // tracks handed to onTracks
-    int playlists = 0; // playlists opened
+    int added = 0;               // tracks handed to onTracks
+    QList<QByteArray> playlists; // the playlists opened, in order
     // The lines written to standard error for the job: a playlist's skipped entries, a path
     // that did not answer.
     QList<QByteArray> lines;
@@ -44,6 +44,8 @@ struct LoadJob {
     QList<QByteArray> paths;
     pathresolver::Options options;
     // Called on the GUI thread with the job's tracks, in the order of the paths, in batches.
+    // Both callbacks come from the event loop (a queued call), never from inside Start() or a
+    // socket's notice, so they may open a message box.
     std::function<void(const QList<LoadedTrack>&)> onTracks;
     // Called on the GUI thread once, after the job's last batch.
     std::function<void(const LoadSummary&)> onFinished;
@@ -82,6 +84,7 @@ private:
     void StartWorker(std::deque<Item> items);
     static void Run(const std::shared_ptr<Worker>& worker);
     void Take();
+    void QueueDelivery();
     void Deliver();
     void Handle(Event& event);
     void Watch();
@@ -92,6 +95,5 @@ private:
     std::deque<Event> m_ready;
     std::map<std::uint64_t, JobState> m_jobs;
     std::uint64_t m_nextJob = 1;
-    bool m_delivering = false;
     bool m_deliveryQueued = false;
 };

@@ -16,6 +16,7 @@ public:
     static const QByteArray& LastFolder(const CPlayerDialog& bar) { return bar.m_lastFolder; }
     static int AlwaysOnTop(const CPlayerDialog& bar) { return bar.m_alwaysOnTop; }
     static int PlayAfterDrop(const CPlayerDialog& bar) { return bar.m_playAfterDrop; }
+    static int SubfolderMode(const CPlayerDialog& bar) { return bar.m_subfolderMode; }
     // 1 while the properties sheet is open.
     static int PropertySheetOpen(const CPlayerDialog& bar) { return bar.m_propertySheetOpen; }
     // 1 once a startup folder added a track in this run's start-up.

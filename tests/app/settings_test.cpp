@@ -92,6 +92,7 @@ TEST_F(SettingsTest, StartWithoutAProfileGivesAllDefaults) {
     EXPECT_EQ(BarTestAccess::AlwaysOnTop(bar), 0);
     EXPECT_EQ(BarTestAccess::PlayAfterDrop(bar), 0);
     EXPECT_EQ(bar.PlayMode(), 0);
+    EXPECT_EQ(BarTestAccess::SubfolderMode(bar), 0);
     EXPECT_EQ(bar.frameGeometry().topLeft(), placed);
     EXPECT_FALSE(QFileInfo::exists(m_path)); // reading creates nothing
 }
@@ -99,7 +100,8 @@ TEST_F(SettingsTest, StartWithoutAProfileGivesAllDefaults) {
 TEST_F(SettingsTest, LoadTakesEveryValueAsRead) {
     WriteBytes(m_path, "[Lumbra Section]\n"
                        "Init Path 1=/music/a\nInit Path 2=/music/\xE3\x81\x82\nInit Path 3=\n"
-                       "Path=/home/u\nwindowpos mode=2\nDragAndDropPlay mode=5\nPlay mode=7\n");
+                       "Path=/home/u\nwindowpos mode=2\nDragAndDropPlay mode=5\nPlay mode=7\n"
+                       "Subfolder mode=1\n");
     CPlayerDialog& bar = NewBar();
     bar.LoadSettings();
     EXPECT_EQ(BarTestAccess::InitPaths(bar)[0], QByteArray("/music/a"));
@@ -109,9 +111,10 @@ TEST_F(SettingsTest, LoadTakesEveryValueAsRead) {
     EXPECT_EQ(BarTestAccess::AlwaysOnTop(bar), 2);
     EXPECT_EQ(BarTestAccess::PlayAfterDrop(bar), 5);
     EXPECT_EQ(bar.PlayMode(), 7);
+    EXPECT_EQ(BarTestAccess::SubfolderMode(bar), 1);
 }
 
-TEST_F(SettingsTest, ExitWritesAllSevenKeysAndThePosition) {
+TEST_F(SettingsTest, ExitWritesAllEightKeysAndThePosition) {
     CPlayerDialog& bar = NewBar();
     bar.LoadSettings();
     bar.move(40, 60);
@@ -119,6 +122,7 @@ TEST_F(SettingsTest, ExitWritesAllSevenKeysAndThePosition) {
     EXPECT_EQ(ReadBytes(m_path), "[Lumbra Section]\n"
                                  "Init Path 1=\nInit Path 2=\nInit Path 3=\nPath=\n"
                                  "windowpos mode=0\nPlay mode=0\nDragAndDropPlay mode=0\n"
+                                 "Subfolder mode=0\n"
                                  "\n" +
                                      PositionLines(bar.frameGeometry()));
     EXPECT_EQ(bar.frameGeometry().topLeft(), QPoint(40, 60));
@@ -134,6 +138,7 @@ TEST_F(SettingsTest, ExitCommandSavesTheSettingsAndThePosition) {
     EXPECT_EQ(ReadBytes(m_path), "[Lumbra Section]\nPath=/home/u/music\n"
                                  "Init Path 1=\nInit Path 2=\nInit Path 3=\n"
                                  "windowpos mode=0\nPlay mode=2\nDragAndDropPlay mode=0\n"
+                                 "Subfolder mode=0\n"
                                  "\n" +
                                      PositionLines(bar.frameGeometry()));
 }
@@ -141,7 +146,7 @@ TEST_F(SettingsTest, ExitCommandSavesTheSettingsAndThePosition) {
 TEST_F(SettingsTest, ValuesOutsideTheListedOnesSurviveARun) {
     const std::string original = "; by hand\n[Lumbra Section]\nInit Path 1=/a\nInit Path 2=\n"
                                  "Init Path 3=/c\nPath=/p\nwindowpos mode=2\nPlay mode=7\n"
-                                 "DragAndDropPlay mode=-3\n[Other]\nk=v\n";
+                                 "DragAndDropPlay mode=-3\nSubfolder mode=4\n[Other]\nk=v\n";
     WriteBytes(m_path, original);
     CPlayerDialog& bar = NewBar();
     bar.LoadSettings();
@@ -169,7 +174,7 @@ TEST_F(SettingsTest, FoldersThatAreNotUtf8SurviveARunByteForByte) {
     EXPECT_EQ(ReadBytes(m_path), "[Lumbra Section]\nInit Path 1=/m/\x93\xfa\x96\x7b\n"
                                  "Init Path 2=/m/\xe3\x81\x82\nInit Path 3=/m/\x89\xb9\x8a\x79\n"
                                  "Path=/p/\x89\xb9\x8a\x79\nwindowpos mode=0\nPlay mode=1\n"
-                                 "DragAndDropPlay mode=0\n");
+                                 "DragAndDropPlay mode=0\nSubfolder mode=0\n");
 }
 
 TEST_F(SettingsTest, ChangedMembersAreWrittenWithTheOthers) {
@@ -181,7 +186,7 @@ TEST_F(SettingsTest, ChangedMembersAreWrittenWithTheOthers) {
     ASSERT_TRUE(m_profile->Save());
     EXPECT_EQ(ReadBytes(m_path), "[Lumbra Section]\nPlay mode=3\nPath=/p\nInit Path 2=/kept\n"
                                  "Init Path 1=\nInit Path 3=\n"
-                                 "windowpos mode=0\nDragAndDropPlay mode=0\n");
+                                 "windowpos mode=0\nDragAndDropPlay mode=0\nSubfolder mode=0\n");
 }
 
 TEST_F(SettingsTest, MinimisedExitWritesNoPosition) {
@@ -193,9 +198,10 @@ TEST_F(SettingsTest, MinimisedExitWritesNoPosition) {
     bar.showMinimized();
     ASSERT_TRUE(bar.isMinimized());
     Exit(bar);
-    EXPECT_EQ(ReadBytes(m_path), earlier + "\n[Lumbra Section]\nInit Path 1=\nInit Path 2=\n"
-                                           "Init Path 3=\nPath=\nwindowpos mode=0\n"
-                                           "Play mode=0\nDragAndDropPlay mode=0\n");
+    EXPECT_EQ(ReadBytes(m_path), earlier +
+                                     "\n[Lumbra Section]\nInit Path 1=\nInit Path 2=\n"
+                                     "Init Path 3=\nPath=\nwindowpos mode=0\n"
+                                     "Play mode=0\nDragAndDropPlay mode=0\nSubfolder mode=0\n");
 }
 
 TEST_F(SettingsTest, SavedPositionIsRestoredWhereSomeScreenShowsIt) {

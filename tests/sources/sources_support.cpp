@@ -87,6 +87,11 @@ void BarRig::Start() {
     m_bar = std::make_unique<CPlayerDialog>(m_device, *m_profile);
     WatchMessages();
     m_bar->InitializeBar();
+    EXPECT_TRUE(WaitForTracks());
+}
+
+bool BarRig::WaitForTracks() const {
+    return ::WaitForTracks(*m_bar);
 }
 
 void BarRig::WatchMessages() {

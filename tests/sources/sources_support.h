@@ -58,8 +58,11 @@ public:
     // Writes one key of the main section before the bar starts.
     void WriteSetting(QLatin1StringView key, const QString& value);
     void WriteSetting(QLatin1StringView key, int value);
-    // InitializeBar, as the framework runs it once the window exists.
+    // InitializeBar, as the framework runs it once the window exists, and the startup folders'
+    // load that it starts.
     void Start();
+    // Waits until the bar's loads of tracks are done (WaitForTracks); false if they were not.
+    bool WaitForTracks() const;
 
     Transport TransportState() const;
     // (display name, path) of every entry, head to tail; the path decoded as Qt decodes names.

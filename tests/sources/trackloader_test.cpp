@@ -16,6 +16,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -147,6 +148,22 @@ TEST_F(Loader, RunsJobsOneAfterAnotherInTheOrderStarted) {
     EXPECT_EQ(order, (std::vector<char>{'1', '0', '2'}));
     EXPECT_EQ(first.paths, big);
     EXPECT_EQ(second.paths, QList<QByteArray>{other});
+}
+
+// The first job's thread ends before the GUI thread has taken what it found; the second job's
+// new thread must not make that get lost.
+TEST_F(Loader, KeepsWhatAThreadThatHasEndedFoundWhenTheNextJobStarts) {
+    const QByteArray a = Touch(QStringLiteral("a.mp3"));
+    const QByteArray b = Touch(QStringLiteral("b.mp3"));
+    TrackLoader loader;
+    Received first, second;
+    loader.Start(JobInto(first, {a}));
+    std::this_thread::sleep_for(300ms); // no event loop: the thread finishes and ends
+    loader.Start(JobInto(second, {b}));
+    ASSERT_TRUE(RunUntil([&] { return second.finished > 0; }, 20s));
+    EXPECT_EQ(first.paths, QList<QByteArray>{a});
+    EXPECT_EQ(first.finished, 1);
+    EXPECT_EQ(second.paths, QList<QByteArray>{b});
 }
 
 // The FUSE file system of the tests, on which the lookups of one name never answer until
