@@ -95,6 +95,25 @@ INSTANTIATE_TEST_SUITE_P(Choices, AddFilesChoice,
                              return param.param.label;
                          });
 
+// A playlist chosen among the files adds its entries at its place; the last track added plays.
+TEST_F(AddFiles, AChosenPlaylistAddsItsEntriesAtItsPlace) {
+    {
+        QFile list(Music("list.m3u"));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write("#EXTM3U\nc.MP3\nhttp://example.invalid/x.mp3\nb.mp3\n");
+    }
+    m_rig.Start();
+    RunCommand([this](QFileDialog* dialog) {
+        dialog->selectNameFilter(m_dialogFilters.value(1));
+        AnswerFileDialog(dialog, m_music, {QStringLiteral("a.mp3"), QStringLiteral("list.m3u")});
+    });
+    EXPECT_EQ(m_rig.Tracks(), (Tracks{{QStringLiteral("a"), Music("a.mp3")},
+                                      {QStringLiteral("c"), Music("c.MP3")},
+                                      {QStringLiteral("b"), Music("b.mp3")}}));
+    EXPECT_EQ(m_rig.ComboShown(), QStringLiteral("b"));
+    EXPECT_TRUE(m_rig.SentAll(m_rig.PlayCommandsFor(Music("b.mp3"))));
+}
+
 // The MP3 filter first, the playlists' second.
 TEST_F(AddFiles, OffersMp3FilesAndPlaylistsInANonNativeMultiSelectionDialog) {
     m_rig.Start();
