@@ -114,6 +114,8 @@ void CPlayerDialog::FinishStartup() {
 }
 
 void CPlayerDialog::ExitBar() {
+    // A load still under way adds nothing and plays nothing after the exit.
+    m_sources.CancelLoads();
     // Results are not looked at: the exit goes on whatever the device answers.
     PlainSend(devicecmd::kStop);
     PlainSend(devicecmd::kClose);

@@ -85,11 +85,19 @@ TrackLoader::TrackLoader() : m_wakeup(std::make_unique<GuiThreadWakeup>([this] {
 }
 
 TrackLoader::~TrackLoader() {
+    Cancel();
+}
+
+void TrackLoader::Cancel() {
     if (m_worker) {
         std::lock_guard guard(m_worker->mutex);
         m_worker->abandoned = true;
         m_worker->items.clear();
     }
+    m_worker.reset();
+    m_ready.clear();
+    m_jobs.clear();
+    m_watch.stop();
 }
 
 void TrackLoader::Start(LoadJob job) {

@@ -68,6 +68,8 @@ public:
     ~TrackLoader() override;
 
     void Start(LoadJob job);
+    // Drops every job waiting or running, without calling them back; waits for nothing.
+    void Cancel();
     // No job waiting or running.
     bool Idle() const { return m_jobs.empty(); }
 

@@ -57,6 +57,8 @@ public:
     void LoadRestored(const QList<QByteArray>& paths, std::function<void(const LoadSummary&)> done);
     // A load is waiting or under way.
     bool Loading() const { return !m_loader.Idle(); }
+    // Drops the loads waiting or under way, with what would have followed them (at exit).
+    void CancelLoads() { m_loader.Cancel(); }
     // After tracks were appended: play the last, or turn the transport on.
     void ApplyAfterAdding();
 

@@ -166,6 +166,22 @@ TEST_F(Loader, KeepsWhatAThreadThatHasEndedFoundWhenTheNextJobStarts) {
     EXPECT_EQ(second.paths, QList<QByteArray>{b});
 }
 
+TEST_F(Loader, ACancelledJobCallsNothingBackAndTheNextRuns) {
+    const QList<QByteArray> big = MakeFolder(QStringLiteral("big"), 2000);
+    const QByteArray b = Touch(QStringLiteral("b.mp3"));
+    TrackLoader loader;
+    Received cancelled, next;
+    loader.Start(JobInto(cancelled, {Path(QStringLiteral("big"))}));
+    loader.Cancel();
+    EXPECT_TRUE(loader.Idle());
+    loader.Start(JobInto(next, {b}));
+    ASSERT_TRUE(RunUntil([&] { return next.finished > 0; }, 20s));
+    RunUntil([] { return false; }, 100ms);
+    EXPECT_TRUE(cancelled.paths.isEmpty());
+    EXPECT_EQ(cancelled.finished, 0);
+    EXPECT_EQ(next.paths, QList<QByteArray>{b});
+}
+
 // The FUSE file system of the tests, on which the lookups of one name never answer until
 // released.
 class StalledLoader : public Loader {
