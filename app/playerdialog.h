@@ -71,15 +71,16 @@ public:
     void SaveWindowPosition();
 
     // app/playerdialog_sources.cpp: the track sources, handed on to TrackSources. Paths and
-    // folders are the file system's bytes (names need not be UTF-8). A drop follows the
-    // play-after-drop setting; an open (the command line, a later start, the desktop) plays the
-    // first track it added.
+    // folders are the file system's bytes (names need not be UTF-8). They are looked up off the
+    // GUI thread and their tracks appended as they come; what follows an add runs once it is
+    // done: a drop follows the play-after-drop setting; an open (the command line, a later
+    // start, the desktop) plays the first track it added.
     void OnDropFiles(const QList<QByteArray>& paths);
     void OnOpenFiles(const QList<QByteArray>& paths) override;
-    // Appends the dropped files and the MP3 files of the dropped folders; returns the index of
-    // the first track added, or -1.
-    int AddDropped(const QList<QByteArray>& paths);
+    // Appends a startup folder's tracks; m_startupTracksLoaded is 1 once it appended any.
     void LoadFolder(const QByteArray& folder);
+    // Tracks are still being looked up for a drop, an open, a startup folder or the dialog.
+    bool TracksLoading() const;
     void ApplyAfterAdding();
     void OnAddFiles();
     // The properties sheet; its OK hands the chosen settings back to the bar.
@@ -157,6 +158,10 @@ private:
 
     bool SheetOpen() const override { return m_propertySheetOpen != 0; }
     int PlayAfterDrop() const override { return m_playAfterDrop; }
+    int SubfolderMode() const override { return m_subfolderMode; }
+    // Start-up's last step, the after-adding rule for the startup folders' tracks, once both the
+    // folders are loaded and the probe is done.
+    void FinishStartup();
     // The settings the properties sheet shows and hands back.
     SheetSettings CurrentSheetSettings() const;
     void ApplySheetSettings(const SheetSettings& chosen);
@@ -167,6 +172,8 @@ private:
     int m_startupTracksLoaded = 0;
     QByteArray m_lastFolder;
     int m_playAfterDrop = 0;
+    int m_subfolderMode = 0;
+    int m_startupSteps = 0; // of the two FinishStartup waits for
     int m_alwaysOnTop = 0;
     // 1: the list is kept across runs in the session file at m_sessionPath.
     int m_resumeMode = 0;

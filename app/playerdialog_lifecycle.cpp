@@ -90,21 +90,32 @@ bool CPlayerDialog::InitializeBar() {
         }
     }
     m_trackCombo->setAccessibleName(QString::fromUtf8(texts::kAccessibleTracks));
-    // The tracks of the three startup folders.
+    // The tracks of the three startup folders, looked up and listed off the GUI thread; the bar
+    // answers while they come.
     m_startupTracksLoaded = 0;
+    m_startupSteps = 0;
     for (const QByteArray& folder : m_initPaths)
         LoadFolder(folder);
+    m_sources.WhenLoaded([this] { FinishStartup(); });
     // The probe: a device that can play refuses an open without a file. It closes nothing
     // and leaves m_deviceOpened alone.
     if (SendDeviceCommand(devicecmd::kProbe) == 0)
         ShowMessage(QString::fromUtf8(texts::kProbeAccepted), QString());
-    // Startup tracks were added: play the last one or turn the transport on, as after adding.
-    if (m_startupTracksLoaded == 1)
-        ApplyAfterAdding();
+    FinishStartup();
     return true;
 }
 
+void CPlayerDialog::FinishStartup() {
+    if (++m_startupSteps != 2)
+        return;
+    // Startup tracks were added: play the last one or turn the transport on, as after adding.
+    if (m_startupTracksLoaded == 1)
+        ApplyAfterAdding();
+}
+
 void CPlayerDialog::ExitBar() {
+    // A load still under way adds nothing and plays nothing after the exit.
+    m_sources.CancelLoads();
     // The list and where it stands, before the stop loses the place. Nothing is written (nor
     // removed) with the setting off.
     if (m_resumeMode == 1)

@@ -81,6 +81,7 @@ void CPlayerDialog::LoadSettings() {
     m_playAfterDrop =
         m_profile.ReadInt(kMainSection, kDragAndDropPlayMode, kDefaultDragAndDropPlayMode);
     SetPlayMode(m_profile.ReadInt(kMainSection, kPlayMode, kDefaultPlayMode));
+    m_subfolderMode = m_profile.ReadInt(kMainSection, kSubfolderMode, kDefaultSubfolderMode);
     m_resumeMode = m_profile.ReadInt(kMainSection, kResumeMode, kDefaultResumeMode);
 }
 
@@ -92,6 +93,7 @@ void CPlayerDialog::SaveSettings() {
     m_profile.WriteInt(kMainSection, kWindowposMode, m_alwaysOnTop);
     m_profile.WriteInt(kMainSection, kPlayMode, PlayMode());
     m_profile.WriteInt(kMainSection, kDragAndDropPlayMode, m_playAfterDrop);
+    m_profile.WriteInt(kMainSection, kSubfolderMode, m_subfolderMode);
     m_profile.WriteInt(kMainSection, kResumeMode, m_resumeMode);
 }
 

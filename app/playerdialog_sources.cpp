@@ -8,21 +8,22 @@
 #include <QDropEvent>
 
 void CPlayerDialog::OnDropFiles(const QList<QByteArray>& paths) {
-    if (m_sources.AddDropped(paths) >= 0)
-        ApplyAfterAdding();
+    m_sources.OnDropFiles(paths);
 }
 
 void CPlayerDialog::OnOpenFiles(const QList<QByteArray>& paths) {
     m_sources.OnOpenFiles(paths);
 }
 
-int CPlayerDialog::AddDropped(const QList<QByteArray>& paths) {
-    return m_sources.AddDropped(paths);
+void CPlayerDialog::LoadFolder(const QByteArray& folder) {
+    m_sources.LoadFolder(folder, [this](bool added) {
+        if (added)
+            m_startupTracksLoaded = 1;
+    });
 }
 
-void CPlayerDialog::LoadFolder(const QByteArray& folder) {
-    if (m_sources.LoadFolder(folder))
-        m_startupTracksLoaded = 1;
+bool CPlayerDialog::TracksLoading() const {
+    return m_sources.Loading();
 }
 
 void CPlayerDialog::ApplyAfterAdding() {
@@ -58,6 +59,7 @@ SheetSettings CPlayerDialog::CurrentSheetSettings() const {
     current.alwaysOnTop = m_alwaysOnTop;
     current.playMode = PlayMode();
     current.playAfterDrop = m_playAfterDrop;
+    current.subfolderMode = m_subfolderMode;
     current.resumeMode = m_resumeMode;
     current.initPaths = m_initPaths;
     return current;
@@ -69,6 +71,7 @@ void CPlayerDialog::ApplySheetSettings(const SheetSettings& chosen) {
     SetPlayMode(chosen.playMode);
     m_lastFolder = chosen.lastFolder;
     m_playAfterDrop = chosen.playAfterDrop;
+    m_subfolderMode = chosen.subfolderMode;
     m_resumeMode = chosen.resumeMode;
     m_initPaths = chosen.initPaths;
 }

@@ -59,6 +59,7 @@ inline constexpr char kOk[] = "OK";
 
 // The add-files dialog.
 inline constexpr char kAddFilesFilter[] = "MP3 Files (*.mp3)";
+inline constexpr char kAddFilesPlaylistFilter[] = "Playlists (*.m3u *.m3u8 *.pls)";
 
 // The save-the-list dialog, and its message when the file cannot be written: the path, then the
 // suffix, then the system's reason on a line of its own.
@@ -74,6 +75,7 @@ inline constexpr char kBrowse[] = "参照";
 inline constexpr char kSettingsPageCaption[] = "ﾀﾞｲｱﾛｸﾞ";
 inline constexpr char kTopMost[] = "LUM-BRAを一番上にする";
 inline constexpr char kPlayAfterDrop[] = "ドラッグアンドドロップ直後に再生する";
+inline constexpr char kSubfolderMode[] = "サブフォルダも読み込む";
 inline constexpr char kBrowseFolderTitle[] = "どのフォルダを選びますか？";
 inline constexpr char kPlayModeGroup[] = "プレイモード";
 inline constexpr char kModePlayOnce[] = "一回だけしか演奏しない。";

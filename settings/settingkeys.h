@@ -15,6 +15,8 @@ inline constexpr QLatin1StringView kPath{"Path"};
 inline constexpr QLatin1StringView kWindowposMode{"windowpos mode"};
 inline constexpr QLatin1StringView kDragAndDropPlayMode{"DragAndDropPlay mode"};
 inline constexpr QLatin1StringView kPlayMode{"Play mode"};
+// 1: drops and startup folders take the folders' subfolders too.
+inline constexpr QLatin1StringView kSubfolderMode{"Subfolder mode"};
 // 1: the list, its current entry and where it stood are kept across runs (the session file).
 inline constexpr QLatin1StringView kResumeMode{"Resume mode"};
 
@@ -30,6 +32,7 @@ inline constexpr QLatin1StringView kWinposH{"winposH"};
 inline constexpr int kDefaultWindowposMode = 0;
 inline constexpr int kDefaultDragAndDropPlayMode = 0;
 inline constexpr int kDefaultPlayMode = 0;
+inline constexpr int kDefaultSubfolderMode = 0;
 inline constexpr int kDefaultResumeMode = 0;
 
 // The file: <executable name>.ini in $XDG_CONFIG_HOME (default ~/.config).

@@ -37,6 +37,7 @@ CSettingsPage::CSettingsPage(QWidget* parent)
     m_inOrderRadio = new QRadioButton(Text(texts::kModeInOrder));
     m_onceRadio = new QRadioButton(Text(texts::kModePlayOnce));
     m_randomRadio = new QRadioButton(Text(texts::kModeRandom));
+    m_subfolderModeBox = new QCheckBox(Text(texts::kSubfolderMode));
     m_resumeBox = new QCheckBox(Text(texts::kResumeMode));
     // The radio buttons are the page's own children, not the group box's: they sit over the
     // group box and are exclusive among themselves.
@@ -50,13 +51,15 @@ CSettingsPage::CSettingsPage(QWidget* parent)
         {m_inOrderRadio, {1008, "inOrderRadio", {23, 116, 61, 10}}},
         {m_onceRadio, {1009, "onceRadio", {23, 130, 90, 10}}},
         {m_randomRadio, {1010, "randomRadio", {23, 144, 111, 10}}},
-        // Below the play modes, in the second row the page grew by.
+        // Below the play modes; the page grew by their rows.
+        {m_subfolderModeBox, {1020, "subfolderModeBox", {7, 174, 141, 10}}},
         {m_resumeBox, {1033, "resumeBox", {7, 187, 141, 10}}},
     };
     PlaceControls(table);
 
     connect(m_topMostButton, &QPushButton::clicked, this, &CSettingsPage::OnTopMostClicked);
     connect(m_playAfterDropBox, &QCheckBox::clicked, this, &CSettingsPage::OnPlayAfterDropClicked);
+    connect(m_subfolderModeBox, &QCheckBox::clicked, this, &CSettingsPage::OnSubfolderModeClicked);
     connect(m_repeatOneRadio, &QRadioButton::clicked, this, &CSettingsPage::OnModeRepeatOne);
     connect(m_inOrderRadio, &QRadioButton::clicked, this, &CSettingsPage::OnModeInOrder);
     connect(m_onceRadio, &QRadioButton::clicked, this, &CSettingsPage::OnModeOnce);
@@ -92,6 +95,7 @@ void CSettingsPage::OnInitDialog() {
         break;
     }
     m_playAfterDropBox->setChecked(m_playAfterDrop == 1);
+    m_subfolderModeBox->setChecked(m_subfolderMode == 1);
     m_resumeBox->setChecked(m_resumeMode == 1);
 }
 
@@ -101,6 +105,10 @@ void CSettingsPage::OnTopMostClicked() {
 
 void CSettingsPage::OnPlayAfterDropClicked() {
     m_playAfterDrop = m_playAfterDropBox->isChecked() ? 1 : 0;
+}
+
+void CSettingsPage::OnSubfolderModeClicked() {
+    m_subfolderMode = m_subfolderModeBox->isChecked() ? 1 : 0;
 }
 
 void CSettingsPage::OnResumeClicked() {

@@ -10,9 +10,9 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-// The settings page: always on top, play after drop, the add-files start folder, the play
-// mode and the list kept across runs. Works on its own copies; the sheet's caller copies them back
-// on OK.
+// The settings page: always on top, play after drop, the add-files start folder, the play mode,
+// whether drops and startup folders take subfolders and whether the list is kept across runs.
+// Works on its own copies; the sheet's caller copies them back on OK.
 class CSettingsPage : public CPropertyPage {
     Q_OBJECT
 
@@ -25,6 +25,7 @@ public:
     // Each changes only the page's own copy.
     void OnTopMostClicked();
     void OnPlayAfterDropClicked();
+    void OnSubfolderModeClicked();
     void OnResumeClicked();
     void OnModeRepeatOne();
     void OnModeInOrder();
@@ -35,6 +36,7 @@ public:
     int m_playMode = 0;
     int m_alwaysOnTop = 0;
     int m_playAfterDrop = 0;
+    int m_subfolderMode = 0;
     int m_resumeMode = 0;
     QByteArray m_lastFolder; // the file system's bytes, shown decoded
 
@@ -44,6 +46,7 @@ protected:
 private:
     QPushButton* m_topMostButton;
     QCheckBox* m_playAfterDropBox;
+    QCheckBox* m_subfolderModeBox;
     QLineEdit* m_folderEdit;
     QPushButton* m_browseButton;
     QRadioButton* m_repeatOneRadio;

@@ -16,6 +16,7 @@ std::optional<SheetSettings> TrackSources::OnProperties(const SheetSettings& cur
     settingsPage.m_alwaysOnTop = current.alwaysOnTop;
     settingsPage.m_playMode = current.playMode;
     settingsPage.m_playAfterDrop = current.playAfterDrop;
+    settingsPage.m_subfolderMode = current.subfolderMode;
     settingsPage.m_resumeMode = current.resumeMode;
     CPathDialog pathPage;
     pathPage.m_initPaths = current.initPaths;
@@ -31,6 +32,7 @@ std::optional<SheetSettings> TrackSources::OnProperties(const SheetSettings& cur
     chosen.alwaysOnTop = settingsPage.m_alwaysOnTop;
     chosen.playMode = settingsPage.m_playMode;
     chosen.playAfterDrop = settingsPage.m_playAfterDrop;
+    chosen.subfolderMode = settingsPage.m_subfolderMode;
     chosen.resumeMode = settingsPage.m_resumeMode;
     chosen.initPaths = pathPage.m_initPaths;
     return chosen;

@@ -62,6 +62,10 @@ ModalCloser::ModalCloser() : m_timer(std::make_unique<QTimer>()) {
 
 ModalCloser::~ModalCloser() = default;
 
+bool WaitForTracks(const CPlayerDialog& bar) {
+    return QTest::qWaitFor([&bar] { return !bar.TracksLoading(); }, 20000);
+}
+
 QComboBox* TrackCombo(const CPlayerDialog& bar) {
     auto* combo = qobject_cast<QComboBox*>(bar.Control(IDC_TRACKS));
     EXPECT_NE(combo, nullptr) << "the bar has no list of tracks";

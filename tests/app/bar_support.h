@@ -28,6 +28,10 @@ class QPushButton;
 QComboBox* TrackCombo(const CPlayerDialog& bar);
 QPushButton* BarButton(const CPlayerDialog& bar, int id);
 
+// Runs the event loop until the bar's loads of tracks (drops, opens, startup folders, the
+// add-files dialog) are done, or at most 20 s; false if they were not.
+bool WaitForTracks(const CPlayerDialog& bar);
+
 // The menu's items as text, a separator as "-".
 QStringList MenuTexts(const QMenu& menu);
 QStringList Utf8List(std::initializer_list<const char*> texts);

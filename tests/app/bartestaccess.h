@@ -17,6 +17,7 @@ public:
     static const QByteArray& LastFolder(const CPlayerDialog& bar) { return bar.m_lastFolder; }
     static int AlwaysOnTop(const CPlayerDialog& bar) { return bar.m_alwaysOnTop; }
     static int PlayAfterDrop(const CPlayerDialog& bar) { return bar.m_playAfterDrop; }
+    static int SubfolderMode(const CPlayerDialog& bar) { return bar.m_subfolderMode; }
     static int ResumeMode(const CPlayerDialog& bar) { return bar.m_resumeMode; }
     // Where the bar keeps its session file (the default is under $XDG_STATE_HOME).
     static void SetSessionPath(CPlayerDialog& bar, const QString& path) {

@@ -92,6 +92,8 @@ TEST_F(SettingsTest, StartWithoutAProfileGivesAllDefaults) {
     EXPECT_EQ(BarTestAccess::AlwaysOnTop(bar), 0);
     EXPECT_EQ(BarTestAccess::PlayAfterDrop(bar), 0);
     EXPECT_EQ(bar.PlayMode(), 0);
+    EXPECT_EQ(BarTestAccess::SubfolderMode(bar), 0);
+    EXPECT_EQ(BarTestAccess::ResumeMode(bar), 0);
     EXPECT_EQ(bar.frameGeometry().topLeft(), placed);
     EXPECT_FALSE(QFileInfo::exists(m_path)); // reading creates nothing
 }
@@ -100,7 +102,7 @@ TEST_F(SettingsTest, LoadTakesEveryValueAsRead) {
     WriteBytes(m_path, "[Lumbra Section]\n"
                        "Init Path 1=/music/a\nInit Path 2=/music/\xE3\x81\x82\nInit Path 3=\n"
                        "Path=/home/u\nwindowpos mode=2\nDragAndDropPlay mode=5\nPlay mode=7\n"
-                       "Resume mode=6\n");
+                       "Subfolder mode=1\nResume mode=6\n");
     CPlayerDialog& bar = NewBar();
     bar.LoadSettings();
     EXPECT_EQ(BarTestAccess::InitPaths(bar)[0], QByteArray("/music/a"));
@@ -110,6 +112,7 @@ TEST_F(SettingsTest, LoadTakesEveryValueAsRead) {
     EXPECT_EQ(BarTestAccess::AlwaysOnTop(bar), 2);
     EXPECT_EQ(BarTestAccess::PlayAfterDrop(bar), 5);
     EXPECT_EQ(bar.PlayMode(), 7);
+    EXPECT_EQ(BarTestAccess::SubfolderMode(bar), 1);
     EXPECT_EQ(BarTestAccess::ResumeMode(bar), 6);
 }
 
@@ -121,6 +124,7 @@ TEST_F(SettingsTest, ExitWritesEveryKeyAndThePosition) {
     EXPECT_EQ(ReadBytes(m_path), "[Lumbra Section]\n"
                                  "Init Path 1=\nInit Path 2=\nInit Path 3=\nPath=\n"
                                  "windowpos mode=0\nPlay mode=0\nDragAndDropPlay mode=0\n"
+                                 "Subfolder mode=0\n"
                                  "Resume mode=0\n"
                                  "\n" +
                                      PositionLines(bar.frameGeometry()));
@@ -137,6 +141,7 @@ TEST_F(SettingsTest, ExitCommandSavesTheSettingsAndThePosition) {
     EXPECT_EQ(ReadBytes(m_path), "[Lumbra Section]\nPath=/home/u/music\n"
                                  "Init Path 1=\nInit Path 2=\nInit Path 3=\n"
                                  "windowpos mode=0\nPlay mode=2\nDragAndDropPlay mode=0\n"
+                                 "Subfolder mode=0\n"
                                  "Resume mode=0\n"
                                  "\n" +
                                      PositionLines(bar.frameGeometry()));
@@ -145,7 +150,8 @@ TEST_F(SettingsTest, ExitCommandSavesTheSettingsAndThePosition) {
 TEST_F(SettingsTest, ValuesOutsideTheListedOnesSurviveARun) {
     const std::string original = "; by hand\n[Lumbra Section]\nInit Path 1=/a\nInit Path 2=\n"
                                  "Init Path 3=/c\nPath=/p\nwindowpos mode=2\nPlay mode=7\n"
-                                 "DragAndDropPlay mode=-3\nResume mode=4\n[Other]\nk=v\n";
+                                 "DragAndDropPlay mode=-3\nSubfolder mode=4\nResume mode=4\n"
+                                 "[Other]\nk=v\n";
     WriteBytes(m_path, original);
     CPlayerDialog& bar = NewBar();
     bar.LoadSettings();
@@ -173,7 +179,7 @@ TEST_F(SettingsTest, FoldersThatAreNotUtf8SurviveARunByteForByte) {
     EXPECT_EQ(ReadBytes(m_path), "[Lumbra Section]\nInit Path 1=/m/\x93\xfa\x96\x7b\n"
                                  "Init Path 2=/m/\xe3\x81\x82\nInit Path 3=/m/\x89\xb9\x8a\x79\n"
                                  "Path=/p/\x89\xb9\x8a\x79\nwindowpos mode=0\nPlay mode=1\n"
-                                 "DragAndDropPlay mode=0\nResume mode=0\n");
+                                 "DragAndDropPlay mode=0\nSubfolder mode=0\nResume mode=0\n");
 }
 
 TEST_F(SettingsTest, ChangedMembersAreWrittenWithTheOthers) {
@@ -185,7 +191,8 @@ TEST_F(SettingsTest, ChangedMembersAreWrittenWithTheOthers) {
     ASSERT_TRUE(m_profile->Save());
     EXPECT_EQ(ReadBytes(m_path), "[Lumbra Section]\nPlay mode=3\nPath=/p\nInit Path 2=/kept\n"
                                  "Init Path 1=\nInit Path 3=\n"
-                                 "windowpos mode=0\nDragAndDropPlay mode=0\nResume mode=0\n");
+                                 "windowpos mode=0\nDragAndDropPlay mode=0\nSubfolder mode=0\n"
+                                 "Resume mode=0\n");
 }
 
 TEST_F(SettingsTest, MinimisedExitWritesNoPosition) {
@@ -197,10 +204,11 @@ TEST_F(SettingsTest, MinimisedExitWritesNoPosition) {
     bar.showMinimized();
     ASSERT_TRUE(bar.isMinimized());
     Exit(bar);
-    EXPECT_EQ(ReadBytes(m_path), earlier + "\n[Lumbra Section]\nInit Path 1=\nInit Path 2=\n"
-                                           "Init Path 3=\nPath=\nwindowpos mode=0\n"
-                                           "Play mode=0\nDragAndDropPlay mode=0\n"
-                                           "Resume mode=0\n");
+    EXPECT_EQ(ReadBytes(m_path), earlier +
+                                     "\n[Lumbra Section]\nInit Path 1=\nInit Path 2=\n"
+                                     "Init Path 3=\nPath=\nwindowpos mode=0\n"
+                                     "Play mode=0\nDragAndDropPlay mode=0\nSubfolder mode=0\n"
+                                     "Resume mode=0\n");
 }
 
 TEST_F(SettingsTest, SavedPositionIsRestoredWhereSomeScreenShowsIt) {

@@ -184,6 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ControlCase{0, 1005, "QPushButton", "LUM-BRAを一番上にする"},
         ControlCase{0, 1006, "QCheckBox", "ドラッグアンドドロップ直後に再生する"},
+        ControlCase{0, 1020, "QCheckBox", "サブフォルダも読み込む"},
         ControlCase{0, 1011, "QLineEdit", nullptr}, ControlCase{0, 1012, "QPushButton", "参照"},
         ControlCase{0, 1007, "QRadioButton", "一つのMIDIファイルを演奏しまくる"},
         ControlCase{0, 1008, "QRadioButton", "順番どおり演奏"},
@@ -203,7 +204,7 @@ struct PageRows {
 
 TEST_F(Properties, EachPageShowsItsControlsInRowsInsideThePageWithoutOverlap) {
     const std::vector<PageRows> pages{
-        {0, {{1005}, {1006}, {1011, 1012}, {1007}, {1008}, {1009}, {1010}, {1033}}},
+        {0, {{1005}, {1006}, {1011, 1012}, {1007}, {1008}, {1009}, {1010}, {1020}, {1033}}},
         {1, {{1011, 1012}, {1014, 1018}, {1016, 1019}}},
     };
     WithSheet([&](const Sheet& sheet) {
@@ -272,9 +273,11 @@ TEST_F(Properties, PagesShowTheirStaticTexts) {
 TEST_F(Properties, PagesShowTheBarsValues) {
     ChangeSetting(SettingKeys::kWindowposMode, 1);
     ChangeSetting(SettingKeys::kDragAndDropPlayMode, 1);
+    ChangeSetting(SettingKeys::kSubfolderMode, 1);
     WithSheet([&](const Sheet& sheet) {
         EXPECT_TRUE(sheet.Control<QPushButton>(0, 1005)->isChecked());
         EXPECT_TRUE(sheet.Control<QCheckBox>(0, 1006)->isChecked());
+        EXPECT_TRUE(sheet.Control<QCheckBox>(0, 1020)->isChecked());
         EXPECT_EQ(sheet.Control<QLineEdit>(0, 1011)->text(),
                   QFile::decodeName(BarTestAccess::LastFolder(*m_rig.m_bar)));
         EXPECT_EQ(sheet.Control<QLineEdit>(1, 1011)->text(),
@@ -327,6 +330,7 @@ TEST_F(Properties, CancelDiscardsEverything) {
     WithSheet([&](const Sheet& sheet) {
         sheet.Control<QPushButton>(0, 1005)->click();
         sheet.Control<QCheckBox>(0, 1006)->click();
+        sheet.Control<QCheckBox>(0, 1020)->click();
         sheet.Control<QRadioButton>(0, 1010)->click();
         Browse(sheet, 0, 1012, elsewhere);
         Browse(sheet, 1, 1012, elsewhere);
@@ -337,6 +341,7 @@ TEST_F(Properties, CancelDiscardsEverything) {
     const CPlayerDialog& bar = *m_rig.m_bar;
     EXPECT_EQ(BarTestAccess::AlwaysOnTop(bar), 0);
     EXPECT_EQ(BarTestAccess::PlayAfterDrop(bar), 0);
+    EXPECT_EQ(BarTestAccess::SubfolderMode(bar), 0);
     EXPECT_EQ(bar.PlayMode(), 0);
     EXPECT_EQ(BarTestAccess::LastFolder(bar),
               QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("last"))));
@@ -387,6 +392,7 @@ TEST_F(Properties, OkCopiesBackAndAppliesAlwaysOnTop) {
     WithSheet([&](const Sheet& sheet) {
         sheet.Control<QPushButton>(0, 1005)->click();
         sheet.Control<QCheckBox>(0, 1006)->click();
+        sheet.Control<QCheckBox>(0, 1020)->click();
         sheet.Control<QRadioButton>(0, 1008)->click();
         EXPECT_EQ(Browse(sheet, 0, 1012, folder), Utf8("どのフォルダを選びますか？"));
         EXPECT_EQ(sheet.Control<QLineEdit>(0, 1011)->text(), folder);
@@ -399,6 +405,7 @@ TEST_F(Properties, OkCopiesBackAndAppliesAlwaysOnTop) {
     EXPECT_EQ(BarTestAccess::AlwaysOnTop(bar), 1);
     EXPECT_TRUE(TopMost());
     EXPECT_EQ(BarTestAccess::PlayAfterDrop(bar), 1);
+    EXPECT_EQ(BarTestAccess::SubfolderMode(bar), 1);
     EXPECT_EQ(bar.PlayMode(), 2);
     EXPECT_EQ(BarTestAccess::LastFolder(bar), QFile::encodeName(folder));
     EXPECT_EQ(BarTestAccess::InitPaths(bar)[0],
@@ -421,6 +428,7 @@ TEST_F(Properties, FoldersChangedOnTheSheetAreWrittenAtExit) {
     const QString second = MakeDir(m_rig.m_dir.filePath(QStringLiteral("second")));
     WithSheet([&](const Sheet& sheet) {
         EXPECT_EQ(Browse(sheet, 1, 1018, second), Utf8("起動時読み込みフォルダ"));
+        sheet.Control<QCheckBox>(0, 1020)->click();
         sheet.Ok();
     });
     m_rig.m_bar->SaveSettings();
@@ -432,6 +440,9 @@ TEST_F(Properties, FoldersChangedOnTheSheetAreWrittenAtExit) {
     EXPECT_EQ(reread.ReadBytes(QString(SettingKeys::kMainSection), QString(SettingKeys::kInitPath1),
                                QByteArray("none")),
               QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("one"))));
+    EXPECT_EQ(reread.ReadInt(QString(SettingKeys::kMainSection),
+                             QString(SettingKeys::kSubfolderMode), -1),
+              1);
 }
 
 // The resume box shows exactly 1 as checked; a click changes the setting only on OK, and a value

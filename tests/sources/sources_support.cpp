@@ -89,6 +89,11 @@ void BarRig::Start() {
     BarTestAccess::SetSessionPath(*m_bar, SessionPath());
     WatchMessages();
     m_bar->InitializeBar();
+    EXPECT_TRUE(WaitForTracks());
+}
+
+bool BarRig::WaitForTracks() const {
+    return ::WaitForTracks(*m_bar);
 }
 
 void BarRig::WatchMessages() {

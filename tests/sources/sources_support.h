@@ -60,8 +60,11 @@ public:
     // Writes one key of the main section before the bar starts.
     void WriteSetting(QLatin1StringView key, const QString& value);
     void WriteSetting(QLatin1StringView key, int value);
-    // InitializeBar, as the framework runs it once the window exists.
+    // InitializeBar, as the framework runs it once the window exists, and the startup folders'
+    // load that it starts.
     void Start();
+    // Waits until the bar's loads of tracks are done (WaitForTracks); false if they were not.
+    bool WaitForTracks() const;
     // The bar's session file, in the rig's folder.
     QString SessionPath() const { return m_dir.filePath(QStringLiteral("session.m3u8")); }
 
