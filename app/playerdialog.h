@@ -78,6 +78,9 @@ public:
     void OnDropFiles(const QList<QByteArray>& paths);
     void OnOpenFiles(const QList<QByteArray>& paths) override;
     // Appends a startup folder's tracks; m_startupTracksLoaded is 1 once it appended any.
+    // With Resume mode 1, at start-up: the list kept from the last run, before the startup
+    // folders; its current track opens once every start-up load is done (FinishStartup).
+    void RestoreSession();
     void LoadFolder(const QByteArray& folder);
     // Tracks are still being looked up for a drop, an open, a startup folder or the dialog.
     bool TracksLoading() const;

@@ -94,6 +94,9 @@ bool CPlayerDialog::InitializeBar() {
     // answers while they come.
     m_startupTracksLoaded = 0;
     m_startupSteps = 0;
+    // The list kept from the last run comes first, then the folders' tracks it does not hold.
+    if (m_resumeMode == 1)
+        RestoreSession();
     for (const QByteArray& folder : m_initPaths)
         LoadFolder(folder);
     m_sources.WhenLoaded([this] { FinishStartup(); });
@@ -107,6 +110,9 @@ bool CPlayerDialog::InitializeBar() {
 
 void CPlayerDialog::FinishStartup() {
     if (++m_startupSteps != 2)
+        return;
+    // The track kept from the last run opens where it stood, in place of the start-up's play.
+    if (m_sources.FinishRestore())
         return;
     // Startup tracks were added: play the last one or turn the transport on, as after adding.
     if (m_startupTracksLoaded == 1)

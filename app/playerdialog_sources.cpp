@@ -22,6 +22,13 @@ void CPlayerDialog::LoadFolder(const QByteArray& folder) {
     });
 }
 
+void CPlayerDialog::RestoreSession() {
+    m_sources.RestoreSession(m_sessionPath, [this](bool added) {
+        if (added)
+            m_startupTracksLoaded = 1;
+    });
+}
+
 bool CPlayerDialog::TracksLoading() const {
     return m_sources.Loading();
 }

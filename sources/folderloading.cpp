@@ -9,6 +9,8 @@
 
 #include <QFile>
 
+#include <memory>
+
 TrackSources::TrackSources(TrackHost& bar) : m_bar(bar) {}
 
 LoadJob TrackSources::AppendingJob(const QList<QByteArray>& paths,
@@ -17,14 +19,16 @@ LoadJob TrackSources::AppendingJob(const QList<QByteArray>& paths,
     job.paths = paths;
     job.options = options;
     job.onTracks = [this](const QList<LoadedTrack>& tracks) {
-        PlayerCore& player = m_bar.Player();
-        for (const LoadedTrack& track : tracks) {
-            // Borrowed, not copied: the track list takes copies of its own.
-            const QByteArrayView name = track.Name();
-            player.AddTrack(QByteArray::fromRawData(name.data(), name.size()), track.path);
-        }
+        for (const LoadedTrack& track : tracks)
+            AppendTrack(track);
     };
     return job;
+}
+
+void TrackSources::AppendTrack(const LoadedTrack& track) {
+    // Borrowed, not copied: the track list takes copies of its own.
+    const QByteArrayView name = track.Name();
+    m_bar.Player().AddTrack(QByteArray::fromRawData(name.data(), name.size()), track.path);
 }
 
 void TrackSources::LoadFolder(const QByteArray& folder, std::function<void(bool added)> done) {
@@ -40,12 +44,22 @@ void TrackSources::LoadFolder(const QByteArray& folder, std::function<void(bool 
     // The current directory follows the last folder scanned; the add-files dialog may open there.
     options.enterFolders = true;
     LoadJob job = AppendingJob({folder}, options);
-    job.onFinished = [done = std::move(done)](const LoadSummary& summary) {
+    auto appended = std::make_shared<bool>(false);
+    job.onTracks = [this, appended](const QList<LoadedTrack>& tracks) {
+        for (const LoadedTrack& track : tracks) {
+            // A file of the list restored from the last run is not doubled.
+            if (m_restoredPaths.contains(track.path))
+                continue;
+            AppendTrack(track);
+            *appended = true;
+        }
+    };
+    job.onFinished = [done = std::move(done), appended](const LoadSummary& summary) {
         for (const QByteArray& missing : summary.notTaken)
             qCInfo(lcSources, "startup folder %s not loaded: no such folder",
                    qUtf8Printable(QFile::decodeName(missing)));
         if (done)
-            done(summary.added > 0);
+            done(*appended);
     };
     m_loader.Start(std::move(job));
 }
@@ -61,6 +75,13 @@ void TrackSources::LoadRestored(const QList<QByteArray>& paths,
     pathresolver::Options options;
     options.files = pathresolver::Files::AnyExisting;
     LoadJob job = AppendingJob(paths, options);
+    // The startup folders' loads, which come after this one, leave these out.
+    job.onTracks = [this](const QList<LoadedTrack>& tracks) {
+        for (const LoadedTrack& track : tracks) {
+            m_restoredPaths.insert(track.path);
+            AppendTrack(track);
+        }
+    };
     job.onFinished = std::move(done);
     m_loader.Start(std::move(job));
 }

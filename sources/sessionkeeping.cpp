@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -57,10 +58,31 @@ sessionfile::Session TrackSources::CaptureSession() {
 }
 
 void TrackSources::SaveSession(const QString& path) {
+    if (m_session) {
+        qCInfo(lcSources, "the list kept from the last run was not restored whole yet: kept as it "
+                          "was");
+        return;
+    }
     QString reason;
     if (!sessionfile::Save(path, sessionfile::Format(CaptureSession()), reason))
         qCWarning(lcSources, "the list was not kept for the next start: %s",
                   qUtf8Printable(reason));
+}
+
+void TrackSources::RestoreSession(const QString& path, std::function<void(bool added)> done) {
+    m_session = sessionfile::Load(path);
+    if (!m_session || m_session->paths.isEmpty())
+        return;
+    LoadRestored(m_session->paths, [done = std::move(done)](const LoadSummary& summary) {
+        if (done)
+            done(summary.added > 0);
+    });
+}
+
+bool TrackSources::FinishRestore() {
+    m_restoredPaths.clear();
+    const std::optional<sessionfile::Session> session = std::exchange(m_session, std::nullopt);
+    return session && ResumeCurrent(*session);
 }
 
 bool TrackSources::ResumeCurrent(const sessionfile::Session& session) {

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -56,7 +57,8 @@ public:
     // Calls done once every load asked for before has finished.
     void WhenLoaded(std::function<void()> done);
     // Appends the files of a list kept from before (any regular file; missing ones skipped
-    // without a word), then done with what the load gave.
+    // without a word), then done with what the load gave. The startup folders' loads until
+    // FinishRestore leave out the paths it appended.
     void LoadRestored(const QList<QByteArray>& paths, std::function<void(const LoadSummary&)> done);
     // A load is waiting or under way.
     bool Loading() const { return !m_loader.Idle(); }
@@ -74,11 +76,19 @@ public:
     // for the place, so it comes before the device is stopped.
     sessionfile::Session CaptureSession();
     // Writes the session to path, replacing the file whole; a failure is logged, the old file
-    // kept.
+    // kept. While the start-up's restore is still under way, the file is left as it is: the list
+    // is not whole yet.
     void SaveSession(const QString& path);
-    // Once the saved list is back: opens the saved current entry at its place, playing or
-    // paused as it was, or only shows it. False when the session had no current entry or it is
-    // gone; the start-up then goes on as without a session.
+    // At start-up, before the startup folders' loads: reads the session file at path and
+    // appends its list (files since gone are skipped without a word), then done(true when it
+    // appended any). A missing or broken file restores nothing, without a word, and calls
+    // nothing.
+    void RestoreSession(const QString& path, std::function<void(bool added)> done);
+    // Once every start-up load has finished: opens the saved current entry at its place,
+    // playing or paused as it was, or only shows it. False when nothing was restored, the
+    // session had no current entry or it is gone; the start-up then goes on as without one.
+    bool FinishRestore();
+    // Opens the session's current entry in the list as it stands now; false as above.
     bool ResumeCurrent(const sessionfile::Session& session);
 
     // sources/savelist.cpp: the list saved as an M3U8 playlist at a file chosen in the save
@@ -93,9 +103,14 @@ public:
 private:
     // A job whose tracks are appended to the host's list.
     LoadJob AppendingJob(const QList<QByteArray>& paths, const pathresolver::Options& options);
+    void AppendTrack(const LoadedTrack& track);
     // The file message for the first playlist, when a load with playlists added nothing.
     void ShowNothingAdded(const LoadSummary& summary);
 
     TrackHost& m_bar;
     TrackLoader m_loader;
+    // From the start-up's restore until it has finished: the session read, and the paths of
+    // its list that were restored (the startup folders leave them out).
+    std::optional<sessionfile::Session> m_session;
+    QSet<QByteArray> m_restoredPaths;
 };
