@@ -192,6 +192,18 @@ TEST_F(Resume, AStoppedTrackIsOnlyShown) {
     EXPECT_EQ(m_rig.m_bar->windowTitle(), QString::fromUtf8("Lumbra β"));
 }
 
+// A file dropped twice is in the list twice: the copy that was current is the one resumed.
+TEST_F(Resume, AFileListedTwiceResumesTheCopyThatWasCurrent) {
+    WriteFile(m_rig.SessionPath(), "#EXTM3U\n#LUMBRA-SESSION:1\n#LUMBRA-CURRENT:3\n"
+                                   "#LUMBRA-POSITION:0\n#LUMBRA-STATE:stopped\n" +
+                                       Music("a.mp3") + "\n" + Other("gone.mp3") + "\n" +
+                                       Music("b.mp3") + "\n" + Music("a.mp3") + "\n");
+    m_rig.Start();
+    ASSERT_EQ(m_rig.TrackPaths(),
+              (QList<QByteArray>{Music("a.mp3"), Music("b.mp3"), Music("a.mp3"), Music("c.mp3")}));
+    EXPECT_EQ(TrackCombo(*m_rig.m_bar)->currentIndex(), 2);
+}
+
 struct NoSessionCase {
     const char* name;
     QByteArray bytes; // null: no file
