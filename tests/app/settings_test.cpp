@@ -204,11 +204,10 @@ TEST_F(SettingsTest, MinimisedExitWritesNoPosition) {
     bar.showMinimized();
     ASSERT_TRUE(bar.isMinimized());
     Exit(bar);
-    EXPECT_EQ(ReadBytes(m_path), earlier +
-                                     "\n[Lumbra Section]\nInit Path 1=\nInit Path 2=\n"
-                                     "Init Path 3=\nPath=\nwindowpos mode=0\n"
-                                     "Play mode=0\nDragAndDropPlay mode=0\nSubfolder mode=0\n"
-                                     "Resume mode=0\n");
+    EXPECT_EQ(ReadBytes(m_path), earlier + "\n[Lumbra Section]\nInit Path 1=\nInit Path 2=\n"
+                                           "Init Path 3=\nPath=\nwindowpos mode=0\n"
+                                           "Play mode=0\nDragAndDropPlay mode=0\nSubfolder mode=0\n"
+                                           "Resume mode=0\n");
 }
 
 TEST_F(SettingsTest, SavedPositionIsRestoredWhereSomeScreenShowsIt) {
