@@ -94,17 +94,24 @@ expect_list_kept_by_second_run() {
     expect_saved_list
 }
 
-sound_case t_resume_playing_track_plays_on_from_its_place
-t_resume_playing_track_plays_on_from_its_place() {
-    local music config recording
-    play_second_at_10_and_quit 1 true || return 1
+# Plays b_sweep from second 10 with $2 run there (a step, or true), quits, and checks that the
+# state $1 was saved; then runs the next start under a recording with $3, which leaves in
+# silence_before what was heard before the play, and checks that the sweep went on from its place.
+resume_case() {
+    local music config recording=$rig_dir/resume_$1.raw silence_before=
+    play_second_at_10_and_quit 1 "$2" || return 1
     expect_saved_list || return 1
-    grep -qx '#LUMBRA-STATE:playing' "$(session_file)" || fail "state: $(cat "$(session_file)")" ||
+    grep -qx "#LUMBRA-STATE:$1" "$(session_file)" || fail "state: $(cat "$(session_file)")" ||
         return 1
-    recording=$rig_dir/resume.raw
-    with_recording "$recording" start_again_and_listen || return 1
+    with_recording "$recording" "$3" || return 1
+    [ -z "$silence_before" ] || fail "heard while paused: $silence_before" || return 1
     expect_sweep_from_saved_place "$recording" || return 1
     expect_list_kept_by_second_run
+}
+
+sound_case t_resume_playing_track_plays_on_from_its_place
+t_resume_playing_track_plays_on_from_its_place() {
+    resume_case playing true start_again_and_listen
 }
 
 # Waits for the paused bar, hears that nothing plays, then plays.
@@ -123,16 +130,7 @@ start_paused_then_play() {
 
 sound_case t_resume_paused_track_comes_back_paused_at_its_place
 t_resume_paused_track_comes_back_paused_at_its_place() {
-    local music config recording silence_before
-    play_second_at_10_and_quit 1 pause_there || return 1
-    expect_saved_list || return 1
-    grep -qx '#LUMBRA-STATE:paused' "$(session_file)" || fail "state: $(cat "$(session_file)")" ||
-        return 1
-    recording=$rig_dir/resume_paused.raw
-    with_recording "$recording" start_paused_then_play || return 1
-    [ -z "$silence_before" ] || fail "heard while paused: $silence_before" || return 1
-    expect_sweep_from_saved_place "$recording" || return 1
-    expect_list_kept_by_second_run
+    resume_case paused pause_there start_paused_then_play
 }
 
 t_resume_mode_0_restores_nothing() {
