@@ -56,6 +56,10 @@ void CPlayerDialog::OnSaveList() {
 }
 
 void CPlayerDialog::OnClearList() {
+    // Tracks still on their way would fill the emptied list again; a restore under way has
+    // nothing left to resume, and the next exit writes the list as it is then.
+    m_sources.CancelLoads();
+    m_sources.AbandonRestore();
     ClearTracks();
     SetTitle(QString::fromUtf8(texts::kStartupTitle));
 }

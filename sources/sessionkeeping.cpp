@@ -80,9 +80,14 @@ void TrackSources::RestoreSession(const QString& path, std::function<void(bool a
 }
 
 bool TrackSources::FinishRestore() {
-    m_restoredPaths.clear();
     const std::optional<sessionfile::Session> session = std::exchange(m_session, std::nullopt);
+    AbandonRestore();
     return session && ResumeCurrent(*session);
+}
+
+void TrackSources::AbandonRestore() {
+    m_restoredPaths.clear();
+    m_session.reset();
 }
 
 bool TrackSources::ResumeCurrent(const sessionfile::Session& session) {

@@ -88,6 +88,9 @@ public:
     // playing or paused as it was, or only shows it. False when nothing was restored, the
     // session had no current entry or it is gone; the start-up then goes on as without one.
     bool FinishRestore();
+    // Forgets a restore under way (the list was emptied): nothing is resumed, and the next exit
+    // writes the session again.
+    void AbandonRestore();
     // Opens the session's current entry in the list as it stands now; false as above.
     bool ResumeCurrent(const sessionfile::Session& session);
 

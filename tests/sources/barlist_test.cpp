@@ -4,6 +4,7 @@
 #include "sources_support.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -120,6 +121,26 @@ TEST_F(BarList, ClearingStopsClosesAndLeavesTheBarAsAtAFirstStart) {
     EXPECT_EQ(device.Commands(), PlayEntryCommands(TrackPath(QStringLiteral("c.mp3")), true));
     EXPECT_EQ(bar.windowTitle(), QString::fromUtf8("LUM-BRA♪-c-PLAY"));
     EXPECT_EQ(TrackCombo(bar)->count(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A folder dropped just before the list is emptied: its tracks, still on their way, do not fill
+// the emptied list again.
+TEST_F(BarList, ClearingDropsTheTracksStillOnTheirWay) {
+    const QString folder =
+        MakeFolder(QStringLiteral("dropped"), {QStringLiteral("a.mp3"), QStringLiteral("b.mp3")});
+    bar.OnDropFiles({QFile::encodeName(folder)});
+    // The loader hands its tracks over from the event loop, which has not run yet.
+    ASSERT_TRUE(bar.TracksLoading());
+    bar.OnCommand(ID_CLEAR_LIST);
+    ASSERT_TRUE(WaitForTracks(bar));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar.Tracks().Count(), 0);
+    EXPECT_EQ(TrackCombo(bar)->count(), 0);
+    EXPECT_EQ(TransportState(), "00000");
 }
 
 } // namespace

@@ -271,4 +271,21 @@ TEST_F(Resume, AnExitBeforeTheRestoreHasFinishedKeepsTheFile) {
     EXPECT_EQ(Session(), before);
 }
 
+// The list emptied while the restore is under way: nothing comes back, and the exit writes the
+// list as it is then.
+TEST_F(Resume, EmptyingTheListDuringTheRestoreEndsItAndTheExitWritesTheEmptyList) {
+    WriteSession("playing");
+    m_rig.m_bar = std::make_unique<CPlayerDialog>(m_rig.m_device, *m_rig.m_profile);
+    BarTestAccess::SetSessionPath(*m_rig.m_bar, m_rig.SessionPath());
+    m_rig.m_bar->InitializeBar();
+    ASSERT_TRUE(m_rig.m_bar->TracksLoading());
+    m_rig.m_bar->OnCommand(ID_CLEAR_LIST);
+    ASSERT_TRUE(m_rig.WaitForTracks());
+    EXPECT_TRUE(m_rig.TrackPaths().isEmpty());
+    EXPECT_EQ(m_rig.m_bar->windowTitle(), QString::fromUtf8("Lumbra β"));
+    m_rig.m_bar->OnCommand(IDOK);
+    EXPECT_EQ(Session(), "#EXTM3U\n#LUMBRA-SESSION:1\n#LUMBRA-CURRENT:-1\n#LUMBRA-POSITION:0\n"
+                         "#LUMBRA-STATE:stopped\n");
+}
+
 } // namespace
