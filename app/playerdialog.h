@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QIcon>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QSystemTrayIcon>
@@ -165,6 +166,8 @@ private:
     // Start-up's last step, the after-adding rule for the startup folders' tracks, once both the
     // folders are loaded and the probe is done.
     void FinishStartup();
+    // The first control in the focus chain that takes the focus now, or null.
+    QWidget* FirstFocusable() const;
     // The settings the properties sheet shows and hands back.
     SheetSettings CurrentSheetSettings() const;
     void ApplySheetSettings(const SheetSettings& chosen);
@@ -176,7 +179,8 @@ private:
     QByteArray m_lastFolder;
     int m_playAfterDrop = 0;
     int m_subfolderMode = 0;
-    int m_startupSteps = 0; // of the two FinishStartup waits for
+    int m_startupSteps = 0;         // of the two FinishStartup waits for
+    QPointer<QWidget> m_startFocus; // where the start's focus went before the folders were read
     int m_alwaysOnTop = 0;
     // 1: the list is kept across runs in the session file at m_sessionPath.
     int m_resumeMode = 0;

@@ -100,6 +100,7 @@ bool CPlayerDialog::InitializeBar() {
     for (const QByteArray& folder : m_initPaths)
         LoadFolder(folder);
     m_sources.WhenLoaded([this] { FinishStartup(); });
+    m_startFocus = FirstFocusable();
     // The probe: a device that can play refuses an open without a file. It closes nothing
     // and leaves m_deviceOpened alone.
     if (SendDeviceCommand(devicecmd::kProbe) == 0)
@@ -112,11 +113,30 @@ void CPlayerDialog::FinishStartup() {
     if (++m_startupSteps != 2)
         return;
     // The track kept from the last run opens where it stood, in place of the start-up's play.
-    if (m_sources.FinishRestore())
+    const bool resumed = m_sources.FinishRestore();
+    if (m_startupTracksLoaded != 1)
         return;
     // Startup tracks were added: play the last one or turn the transport on, as after adding.
-    if (m_startupTracksLoaded == 1)
+    if (!resumed)
         ApplyAfterAdding();
+    // The start gives the focus to the first control that takes it, which is the track list once
+    // it holds tracks: the focus goes there now, as it would have had the folders been read
+    // before the bar showed, unless the user has moved it since.
+    QWidget* focused = focusWidget();
+    if (focused == nullptr || focused == m_startFocus) {
+        if (QWidget* first = FirstFocusable())
+            first->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+QWidget* CPlayerDialog::FirstFocusable() const {
+    for (QWidget* widget = nextInFocusChain(); widget != nullptr && widget != this;
+         widget = widget->nextInFocusChain()) {
+        if (widget->isEnabled() && widget->isVisibleTo(this) &&
+            (widget->focusPolicy() & Qt::TabFocus) != 0)
+            return widget;
+    }
+    return nullptr;
 }
 
 void CPlayerDialog::ExitBar() {

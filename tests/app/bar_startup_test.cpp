@@ -100,6 +100,18 @@ TEST_F(BarTest, StartupFoldersOnlyReadyTheListWhenPlayAfterDropIsOff) {
     EXPECT_EQ(bar.windowTitle(), Utf8("Lumbra β"));
 }
 
+// The start gives the focus to the first control that takes it: the track list, once the startup
+// folders, read off the GUI thread, have filled it.
+TEST_F(BarTest, TheTrackListHasTheFocusOnceTheStartupFoldersFillIt) {
+    const QString folder = MakeFolder(QStringLiteral("music"), {QStringLiteral("a.mp3")});
+    WriteProfile(QStringLiteral("[Lumbra Section]\nInit Path 1=%1\n").arg(folder));
+    bar.InitializeBar();
+    bar.show();
+    ASSERT_TRUE(WaitForTracks(bar));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar.focusWidget(), TrackCombo(bar));
+}
+
 TEST_F(BarTest, TheProfileDecidesAlwaysOnTopAtStart) {
     struct Case {
         const char* value;
