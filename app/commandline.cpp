@@ -36,8 +36,9 @@ Request Parse(const QList<QByteArray>& args) {
     parser.setApplicationDescription(QStringLiteral("A small MP3 player in a thin bar."));
     parser.addPositionalArgument(
         QStringLiteral("paths"),
-        QStringLiteral("MP3 files or folders to add, as dropping them on the bar adds them. A "
-                       "player already running in this session takes them instead."),
+        QStringLiteral("MP3 files, playlists (M3U, M3U8, PLS) or folders to add; a folder adds "
+                       "its subfolders too. A player already running in this session takes them "
+                       "instead."),
         QStringLiteral("[paths...]"));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();

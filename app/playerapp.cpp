@@ -10,6 +10,7 @@
 #include "playerdialog.h"
 #include "profile.h"
 #include "qttexts.h"
+#include "sessionfile.h"
 #include "singleinstance.h"
 #include "terminationwatcher.h"
 #include "texts.h"
@@ -46,6 +47,8 @@ int CPlayerApp::Run(const QList<QByteArray>& paths) {
     // beside the settings file.
     deadleftovers::RemoveCoverFolders(qgetenv("XDG_RUNTIME_DIR"));
     deadleftovers::RemoveProfileTemporaries(Profile::DefaultPath());
+    // The session file is written the same way.
+    deadleftovers::RemoveProfileTemporaries(sessionfile::DefaultPath());
 
     // The device and the settings file.
     Mpg123MediaDevice device;

@@ -15,6 +15,7 @@
 #include "mcinotifyevent.h"
 #include "movebutton.h"
 #include "profile.h"
+#include "sessionfile.h"
 #include "surfacedrag.h"
 #include "texts.h"
 #include "trackcombomodel.h"
@@ -96,7 +97,8 @@ QWidget* CreateBarControl(const barlayout::Control& control, QWidget* bar) {
 } // namespace
 
 CPlayerDialog::CPlayerDialog(MediaDevice& device, Profile& profile, QWidget* parent)
-    : QDialog(parent), PlayerCore(*this, device), m_profile(profile) {
+    : QDialog(parent), PlayerCore(*this, device), m_profile(profile),
+      m_sessionPath(sessionfile::DefaultPath()) {
     // A captionless bar that is still an ordinary top-level window, so that it has a taskbar
     // entry; it accepts dropped files anywhere on it.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -175,6 +177,12 @@ void CPlayerDialog::OnCommand(int id) {
         break;
     case ID_SHOW_BAR:
         OnShowBar();
+        break;
+    case ID_SAVE_LIST:
+        OnSaveList();
+        break;
+    case ID_CLEAR_LIST:
+        OnClearList();
         break;
     default:
         break; // the drag handle (IDC_MOVE) and unknown ids have no command

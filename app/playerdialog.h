@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QIcon>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QSystemTrayIcon>
@@ -74,19 +75,27 @@ public:
     void SaveWindowPosition();
 
     // app/playerdialog_sources.cpp: the track sources, handed on to TrackSources. Paths and
-    // folders are the file system's bytes (names need not be UTF-8). A drop follows the
-    // play-after-drop setting; an open (the command line, a later start, the desktop) plays the
-    // first track it added.
+    // folders are the file system's bytes (names need not be UTF-8). They are looked up off the
+    // GUI thread and their tracks appended as they come; what follows an add runs once it is
+    // done: a drop follows the play-after-drop setting; an open (the command line, a later
+    // start, the desktop) plays the first track it added.
     void OnDropFiles(const QList<QByteArray>& paths);
     void OnOpenFiles(const QList<QByteArray>& paths) override;
-    // Appends the dropped files and the MP3 files of the dropped folders; returns the index of
-    // the first track added, or -1.
-    int AddDropped(const QList<QByteArray>& paths);
+    // Appends a startup folder's tracks; m_startupTracksLoaded is 1 once it appended any.
+    // With Resume mode 1, at start-up: the list kept from the last run, before the startup
+    // folders; its current track opens once every start-up load is done (FinishStartup).
+    void RestoreSession();
     void LoadFolder(const QByteArray& folder);
+    // Tracks are still being looked up for a drop, an open, a startup folder or the dialog.
+    bool TracksLoading() const;
     void ApplyAfterAdding();
     void OnAddFiles();
     // The properties sheet; its OK hands the chosen settings back to the bar.
     void OnProperties();
+    // The bar's menu's list items: the list saved as a playlist; the track stopped and closed
+    // and the list emptied, the bar left as at a first start without tracks.
+    void OnSaveList();
+    void OnClearList();
 
     // app/playerdialog_desktop.cpp: the desktop integration, handed on to TrayIcon, BarMenu,
     // SurfaceDrag and alwaysontop.
@@ -162,6 +171,12 @@ private:
 
     bool SheetOpen() const override { return m_propertySheetOpen != 0; }
     int PlayAfterDrop() const override { return m_playAfterDrop; }
+    int SubfolderMode() const override { return m_subfolderMode; }
+    // Start-up's last step, the after-adding rule for the startup folders' tracks, once both the
+    // folders are loaded and the probe is done.
+    void FinishStartup();
+    // The first control in the focus chain that takes the focus now, or null.
+    QWidget* FirstFocusable() const;
     // The settings the properties sheet shows and hands back.
     SheetSettings CurrentSheetSettings() const;
     void ApplySheetSettings(const SheetSettings& chosen);
@@ -172,8 +187,14 @@ private:
     int m_startupTracksLoaded = 0;
     QByteArray m_lastFolder;
     int m_playAfterDrop = 0;
+    int m_subfolderMode = 0;
+    int m_startupSteps = 0;         // of the two FinishStartup waits for
+    QPointer<QWidget> m_startFocus; // where the start's focus went before the folders were read
     int m_alwaysOnTop = 0;
     int m_notifyMode = 0;
+    // 1: the list is kept across runs in the session file at m_sessionPath.
+    int m_resumeMode = 0;
+    QString m_sessionPath;
     std::array<QByteArray, 3> m_initPaths;
     CMoveButton* m_moveButton = nullptr;
     QComboBox* m_trackCombo = nullptr;

@@ -90,21 +90,62 @@ bool CPlayerDialog::InitializeBar() {
         }
     }
     m_trackCombo->setAccessibleName(QString::fromUtf8(texts::kAccessibleTracks));
-    // The tracks of the three startup folders.
+    // The tracks of the three startup folders, looked up and listed off the GUI thread; the bar
+    // answers while they come.
     m_startupTracksLoaded = 0;
+    m_startupSteps = 0;
+    // The list kept from the last run comes first, then the folders' tracks it does not hold.
+    if (m_resumeMode == 1)
+        RestoreSession();
     for (const QByteArray& folder : m_initPaths)
         LoadFolder(folder);
+    m_sources.WhenLoaded([this] { FinishStartup(); });
+    m_startFocus = FirstFocusable();
     // The probe: a device that can play refuses an open without a file. It closes nothing
     // and leaves m_deviceOpened alone.
     if (SendDeviceCommand(devicecmd::kProbe) == 0)
         ShowMessage(QString::fromUtf8(texts::kProbeAccepted), QString());
-    // Startup tracks were added: play the last one or turn the transport on, as after adding.
-    if (m_startupTracksLoaded == 1)
-        ApplyAfterAdding();
+    FinishStartup();
     return true;
 }
 
+void CPlayerDialog::FinishStartup() {
+    if (++m_startupSteps != 2)
+        return;
+    // The track kept from the last run opens where it stood, in place of the start-up's play.
+    const bool resumed = m_sources.FinishRestore();
+    if (m_startupTracksLoaded != 1)
+        return;
+    // Startup tracks were added: play the last one or turn the transport on, as after adding.
+    if (!resumed)
+        ApplyAfterAdding();
+    // The start gives the focus to the first control that takes it, which is the track list once
+    // it holds tracks: the focus goes there now, as it would have had the folders been read
+    // before the bar showed, unless the user has moved it since.
+    QWidget* focused = focusWidget();
+    if (focused == nullptr || focused == m_startFocus) {
+        if (QWidget* first = FirstFocusable())
+            first->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+QWidget* CPlayerDialog::FirstFocusable() const {
+    for (QWidget* widget = nextInFocusChain(); widget != nullptr && widget != this;
+         widget = widget->nextInFocusChain()) {
+        if (widget->isEnabled() && widget->isVisibleTo(this) &&
+            (widget->focusPolicy() & Qt::TabFocus) != 0)
+            return widget;
+    }
+    return nullptr;
+}
+
 void CPlayerDialog::ExitBar() {
+    // A load still under way adds nothing and plays nothing after the exit.
+    m_sources.CancelLoads();
+    // The list and where it stands, before the stop loses the place. Nothing is written (nor
+    // removed) with the setting off.
+    if (m_resumeMode == 1)
+        m_sources.SaveSession(m_sessionPath);
     // Results are not looked at: the exit goes on whatever the device answers.
     PlainSend(devicecmd::kStop);
     PlainSend(devicecmd::kClose);

@@ -83,6 +83,8 @@ void CPlayerDialog::LoadSettings() {
         m_profile.ReadInt(kMainSection, kDragAndDropPlayMode, kDefaultDragAndDropPlayMode);
     SetPlayMode(m_profile.ReadInt(kMainSection, kPlayMode, kDefaultPlayMode));
     m_notifyMode = m_profile.ReadInt(kMainSection, kNotifyMode, kDefaultNotifyMode);
+    m_subfolderMode = m_profile.ReadInt(kMainSection, kSubfolderMode, kDefaultSubfolderMode);
+    m_resumeMode = m_profile.ReadInt(kMainSection, kResumeMode, kDefaultResumeMode);
 }
 
 void CPlayerDialog::SaveSettings() {
@@ -94,6 +96,8 @@ void CPlayerDialog::SaveSettings() {
     m_profile.WriteInt(kMainSection, kPlayMode, PlayMode());
     m_profile.WriteInt(kMainSection, kDragAndDropPlayMode, m_playAfterDrop);
     m_profile.WriteInt(kMainSection, kNotifyMode, m_notifyMode);
+    m_profile.WriteInt(kMainSection, kSubfolderMode, m_subfolderMode);
+    m_profile.WriteInt(kMainSection, kResumeMode, m_resumeMode);
 }
 
 void CPlayerDialog::RestoreWindowPosition() {

@@ -2,25 +2,35 @@
 // startup folders, add files, and the properties sheet, whose OK hands the settings back here.
 #include "playerdialog.h"
 
+#include "texts.h"
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 
 void CPlayerDialog::OnDropFiles(const QList<QByteArray>& paths) {
-    if (m_sources.AddDropped(paths) >= 0)
-        ApplyAfterAdding();
+    m_sources.OnDropFiles(paths);
 }
 
 void CPlayerDialog::OnOpenFiles(const QList<QByteArray>& paths) {
     m_sources.OnOpenFiles(paths);
 }
 
-int CPlayerDialog::AddDropped(const QList<QByteArray>& paths) {
-    return m_sources.AddDropped(paths);
+void CPlayerDialog::LoadFolder(const QByteArray& folder) {
+    m_sources.LoadFolder(folder, [this](bool added) {
+        if (added)
+            m_startupTracksLoaded = 1;
+    });
 }
 
-void CPlayerDialog::LoadFolder(const QByteArray& folder) {
-    if (m_sources.LoadFolder(folder))
-        m_startupTracksLoaded = 1;
+void CPlayerDialog::RestoreSession() {
+    m_sources.RestoreSession(m_sessionPath, [this](bool added) {
+        if (added)
+            m_startupTracksLoaded = 1;
+    });
+}
+
+bool CPlayerDialog::TracksLoading() const {
+    return m_sources.Loading();
 }
 
 void CPlayerDialog::ApplyAfterAdding() {
@@ -44,6 +54,19 @@ void CPlayerDialog::OnProperties() {
     m_trayIcon.MenuMayHaveChanged();
 }
 
+void CPlayerDialog::OnSaveList() {
+    m_sources.OnSaveList();
+}
+
+void CPlayerDialog::OnClearList() {
+    // Tracks still on their way would fill the emptied list again; a restore under way has
+    // nothing left to resume, and the next exit writes the list as it is then.
+    m_sources.CancelLoads();
+    m_sources.AbandonRestore();
+    ClearTracks();
+    SetTitle(QString::fromUtf8(texts::kStartupTitle));
+}
+
 SheetSettings CPlayerDialog::CurrentSheetSettings() const {
     SheetSettings current;
     current.lastFolder = m_lastFolder;
@@ -51,6 +74,8 @@ SheetSettings CPlayerDialog::CurrentSheetSettings() const {
     current.playMode = PlayMode();
     current.playAfterDrop = m_playAfterDrop;
     current.notifyMode = m_notifyMode;
+    current.subfolderMode = m_subfolderMode;
+    current.resumeMode = m_resumeMode;
     current.initPaths = m_initPaths;
     return current;
 }
@@ -62,6 +87,8 @@ void CPlayerDialog::ApplySheetSettings(const SheetSettings& chosen) {
     m_lastFolder = chosen.lastFolder;
     m_playAfterDrop = chosen.playAfterDrop;
     m_notifyMode = chosen.notifyMode;
+    m_subfolderMode = chosen.subfolderMode;
+    m_resumeMode = chosen.resumeMode;
     m_initPaths = chosen.initPaths;
 }
 

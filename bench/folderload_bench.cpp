@@ -1,7 +1,8 @@
 // Folder loading against listing: creates folders of 10,000 and 100,000 empty MP3 files, times
-// LoadFolder on a real bar (offscreen) and `find DIR -name '*.mp3'` on the same folder, and
-// prints the figures and their ratios. Each figure is the median of several runs on a warm
-// cache; every LoadFolder run gets a fresh bar, so that the list starts empty.
+// LoadFolder on a real bar (offscreen), until the last track is in the list, and `find DIR -name
+// '*.mp3'` on the same folder, and prints the figures and their ratios. Each figure is the median
+// of several runs on a warm cache; every LoadFolder run gets a fresh bar, so that the list starts
+// empty.
 #include "mediadevice.h"
 #include "mp3names.h"
 #include "playerdialog.h"
@@ -88,7 +89,13 @@ Figures Measure(const QString& folder, int runs, const QString& profilePath) {
     std::unique_ptr<CPlayerDialog> bar;
     figures.load = MedianMs(
         runs, [&] { bar = std::make_unique<CPlayerDialog>(device, profile); },
-        [&] { bar->LoadFolder(QFile::encodeName(folder)); });
+        [&] {
+            // The load runs on the loader's thread; the tracks reach the bar from the event loop.
+            bar->LoadFolder(QFile::encodeName(folder));
+            while (bar->TracksLoading())
+                QCoreApplication::processEvents(
+                    QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        });
     figures.tracks = bar->Tracks().Count();
     QDir::setCurrent(home);
     return figures;

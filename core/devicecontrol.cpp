@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <charconv>
+
 int PlayerCore::PlainSend(const std::string& command) {
     return m_device.SendString(command, nullptr, 0, nullptr);
 }
@@ -64,4 +66,18 @@ bool PlayerCore::OpenTrack(const QByteArray& path) {
 void PlayerCore::ShowCannotRead(const QByteArray& path) {
     m_view.ShowMessage(QFile::decodeName(path) + m_view.Text(CoreText::CannotReadSuffix),
                        m_view.Text(CoreText::CannotReadCaption));
+}
+
+qint64 PlayerCore::StatusMs(const char* command) const {
+    if (m_deviceOpened == 0)
+        return -1;
+    std::string reply;
+    if (m_device.SendString(command, &reply, 64, nullptr) != 0)
+        return -1;
+    qint64 value = -1;
+    const char* end = reply.data() + reply.size();
+    const auto [last, error] = std::from_chars(reply.data(), end, value);
+    if (error != std::errc() || last != end || value < 0)
+        return -1;
+    return value;
 }

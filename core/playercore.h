@@ -29,6 +29,9 @@ public:
     int AddTrack(const QString& fileName, const QString& path);
     void RebuildTrackCombo();
     void EnableTransport(int ready);
+    // Stops and closes the track and empties the list, leaving the playback state and the
+    // controls as at a first start without tracks (the title is the view's to set).
+    void ClearTracks();
 
     // Device control. PlainSend has no reply and no notify window.
     int PlainSend(const std::string& command);
@@ -37,6 +40,9 @@ public:
     // "open "<path>" type MPEGVideo alias mp_dev", the path's bytes quoted with inner quotes
     // doubled.
     static std::string OpenCommand(const QByteArray& path);
+    // A status query's answer in milliseconds ("status mp_dev position", "... length"), or -1
+    // when no track was opened or the device gives no number.
+    qint64 StatusMs(const char* command) const;
 
     // Transport.
     void PlayEntry(int index);
@@ -44,6 +50,10 @@ public:
     void OnPlay();
     void OnStop();
     void OnPause();
+    // Makes entry index current and opens it at positionMs, as a play kept from an earlier run
+    // goes on: playing from there, or (paused) standing there as a pause leaves it, so that play
+    // resumes it.
+    void ResumeEntry(int index, qint64 positionMs, bool paused);
 
     // Track advance. error: the cause a failure notice carries (MciNotifyEvent::Error).
     int OnMciNotify(int code, int deviceId, int error = 0);

@@ -12,6 +12,12 @@ constexpr std::size_t kBlockSize = 64 * 1024;
 
 } // namespace
 
+void TextArena::Clear() {
+    m_blocks.clear();
+    m_next = nullptr;
+    m_left = 0;
+}
+
 std::byte* TextArena::Allocate(std::size_t size, std::size_t align) {
     const std::size_t padding = (align - reinterpret_cast<std::uintptr_t>(m_next) % align) % align;
     if (m_next == nullptr || padding + size > m_left) {

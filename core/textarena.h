@@ -20,6 +20,8 @@ public:
 
     QStringView CopyText(QStringView text);
     QByteArrayView CopyBytes(QByteArrayView bytes);
+    // Frees every block: every view handed out is invalid from here on.
+    void Clear();
 
 private:
     // Room for size bytes aligned to align, taken from the current block or a new one.

@@ -9,3 +9,9 @@ const CTrackEntry* TrackList::Find(int index) const {
         return nullptr;
     return &m_entries[static_cast<std::size_t>(index)];
 }
+
+void TrackList::Clear() {
+    // The entries refer to the texts: they go first.
+    m_entries.clear();
+    m_texts.Clear();
+}

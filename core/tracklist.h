@@ -9,8 +9,8 @@
 #include <deque>
 
 // The ordered, append-only list of tracks. Owns its entries; an entry's index and address never
-// change. A large folder makes a long list, so an entry costs no allocation of its own: entries
-// sit in blocks and their texts in one arena.
+// change until the whole list is emptied. A large folder makes a long list, so an entry costs no
+// allocation of its own: entries sit in blocks and their texts in one arena.
 class TrackList {
 public:
     // Appends an entry holding copies of the name and the path; returns it.
@@ -19,6 +19,8 @@ public:
     bool IsEmpty() const { return m_entries.empty(); }
     // The entry at 0-based index, or null for any index outside 0 .. Count() - 1.
     const CTrackEntry* Find(int index) const;
+    // Removes every entry; every entry, name and path view handed out is invalid from here on.
+    void Clear();
 
     auto begin() const { return m_entries.cbegin(); }
     auto end() const { return m_entries.cend(); }

@@ -2,6 +2,7 @@
 #include "playercore.h"
 
 #include "controlids.h"
+#include "devicecommands.h"
 #include "playerview.h"
 
 #include <QFile>
@@ -43,4 +44,19 @@ void PlayerCore::EnableTransport(int ready) {
     m_view.EnableControl(IDC_PAUSE, false);
     m_view.EnableControl(IDC_TRACKS, on);
     m_view.EnableControl(IDCANCEL, on);
+}
+
+void PlayerCore::ClearTracks() {
+    PlainSend(devicecmd::kStop);
+    PlainSend(devicecmd::kClose);
+    m_deviceOpened = 0;
+    m_openedPath.clear();
+    m_paused = 0;
+    m_currentName.clear();
+    m_previousIndex = -1;
+    m_currentIndex = -1;
+    // The combo box shows views of the list's names: it lets go of them before they go.
+    m_view.ComboResetContent();
+    m_trackList.Clear();
+    EnableTransport(0);
 }

@@ -80,3 +80,34 @@ void PlayerCore::OnPause() {
     SetPlayingControls(false);
     m_paused = 1;
 }
+
+void PlayerCore::ResumeEntry(int index, qint64 positionMs, bool paused) {
+    const CTrackEntry* entry = m_trackList.Find(index);
+    if (entry == nullptr)
+        return;
+    m_previousIndex = m_currentIndex;
+    m_currentIndex = index;
+    m_currentName = entry->DisplayName().toString();
+    m_view.ComboSetCurSel(index);
+    // As PlayEntry, with the seek between the open and the play, so that the first sound heard
+    // is the saved place's. A failed open has shown its message; the commands then fail.
+    OpenTrack(entry->Path().toByteArray());
+    m_paused = 0;
+    EnableTransport(1);
+    if (SendDeviceCommand(devicecmd::kCapability) != 0)
+        return;
+    // A seek the device refuses starts the track from its beginning.
+    if (positionMs > 0)
+        PlainSend(devicecmd::kSeekPrefix + std::to_string(positionMs));
+    if (paused) {
+        // What OnPause leaves: the file open at its place, play resumes there.
+        ShowStateTitle(CoreText::TitleLower, CoreText::SuffixPause);
+        SetPlayingControls(false);
+        m_paused = 1;
+        return;
+    }
+    if (SendDeviceCommand(devicecmd::kPlay) != 0)
+        return;
+    ShowStateTitle(CoreText::TitleUpper, CoreText::SuffixPlay);
+    SetPlayingControls(true);
+}

@@ -101,6 +101,10 @@ void BarMenu::LabelTrackItems(QMenu& menu) {
     }
 }
 
+void BarMenu::EnableListItems(QMenu& menu) {
+    EnableMenuItem(menu, ID_SAVE_LIST, !m_bar.Player().Tracks().IsEmpty());
+}
+
 void BarMenu::TrackAndRun(QMenu& menu, const QPoint& point) {
     // A chosen item runs through the same dispatch as the buttons.
     if (const int id = TrackMenu(menu, point); id != 0)
@@ -110,6 +114,7 @@ void BarMenu::TrackAndRun(QMenu& menu, const QPoint& point) {
 void BarMenu::ShowBarMenu(const QPoint& point) {
     const std::unique_ptr<QMenu> menu = LoadMenuTable(kBarMenu, &m_bar.Window());
     LabelTrackItems(*menu);
+    EnableListItems(*menu);
     TrackAndRun(*menu, point);
 }
 

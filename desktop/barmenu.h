@@ -17,6 +17,8 @@ public:
     // Loads the tray menu into menu as the bar's state offers it now.
     void FillTrayMenu(QMenu& menu);
     void LabelTrackItems(QMenu& menu);
+    // The list's items as the list stands: nothing to save while it is empty.
+    void EnableListItems(QMenu& menu);
     // Context-menu requests on the bar's controls, and Shift+F10, reach the bar's own
     // contextMenuEvent, which hands them to ShowFor.
     void ForwardMenuRequests();

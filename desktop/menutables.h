@@ -6,13 +6,16 @@
 
 #include <array>
 
-// The bar's context menu.
-inline constexpr std::array<MenuItem, 5> kBarMenu{{
+// The bar's context menu; the list's two items after a separator of their own.
+inline constexpr std::array<MenuItem, 8> kBarMenu{{
     {IDC_ADD_FILES, texts::kMenuAddFilesBar},
     {IDC_PROPERTIES, texts::kMenuProperties},
     {0, nullptr},
     {ID_NEXT_TRACK, texts::kMenuNext},
     {ID_PREV_TRACK, texts::kMenuPrev},
+    {0, nullptr},
+    {ID_SAVE_LIST, texts::kMenuSaveList},
+    {ID_CLEAR_LIST, texts::kMenuClearList},
 }};
 
 // The tray icon's menu. The show item is offered only while the bar is minimised.

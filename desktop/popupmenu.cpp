@@ -45,6 +45,11 @@ void ModifyMenuItem(QMenu& menu, int id, const QString& text) {
         action->setText(text);
 }
 
+void EnableMenuItem(QMenu& menu, int id, bool enable) {
+    if (QAction* action = FindItem(menu, id))
+        action->setEnabled(enable);
+}
+
 int TrackMenu(QMenu& menu, const QPoint& point) {
     const QAction* chosen = menu.exec(point);
     return chosen != nullptr ? chosen->data().toInt() : 0;

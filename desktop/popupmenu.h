@@ -26,6 +26,9 @@ void DeleteMenuItem(QMenu& menu, int id);
 // Replaces the text of the item with this id; the item keeps its id.
 void ModifyMenuItem(QMenu& menu, int id, const QString& text);
 
+// Enables or greys out the item with this id; an id that is not in the menu changes nothing.
+void EnableMenuItem(QMenu& menu, int id, bool enable);
+
 // Shows the menu with its top-left corner at point and returns the id chosen, or 0 when the
 // menu was closed without a choice.
 int TrackMenu(QMenu& menu, const QPoint& point);

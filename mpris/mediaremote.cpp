@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -80,17 +79,7 @@ MediaRemote::State MediaRemote::Current() const {
 }
 
 qint64 MediaRemote::AskMs(const char* command) const {
-    if (m_player.DeviceOpened() == 0)
-        return -1;
-    std::string reply;
-    if (m_player.Device().SendString(command, &reply, 64, nullptr) != 0)
-        return -1;
-    qint64 value = -1;
-    const char* end = reply.data() + reply.size();
-    const auto [last, error] = std::from_chars(reply.data(), end, value);
-    if (error != std::errc() || last != end || value < 0)
-        return -1;
-    return value;
+    return m_player.StatusMs(command);
 }
 
 qint64 MediaRemote::PositionMs() const {

@@ -180,7 +180,9 @@ QStringList MprisRootAdaptor::SupportedUriSchemes() const {
 }
 
 QStringList MprisRootAdaptor::SupportedMimeTypes() const {
-    return {QStringLiteral("audio/mpeg")};
+    return {QStringLiteral("audio/mpeg"), QStringLiteral("audio/x-mpegurl"),
+            QStringLiteral("audio/mpegurl"), QStringLiteral("application/vnd.apple.mpegurl"),
+            QStringLiteral("audio/x-scpls")};
 }
 
 void MprisRootAdaptor::Raise() {

@@ -53,6 +53,9 @@ inline constexpr char kMenuStop[] = "停止";
 inline constexpr char kMenuPause[] = "一時停止";
 inline constexpr char kMenuExit[] = "Lumbraの終了";
 inline constexpr char kMenuShowBar[] = "バーを表示";
+// The bar's menu: the list saved as a playlist, the list emptied.
+inline constexpr char kMenuSaveList[] = "曲リストを保存...";
+inline constexpr char kMenuClearList[] = "曲リストを空にする";
 
 // About box.
 inline constexpr char kAboutCaption[] = "ﾊﾞｰｼﾞｮﾝ情報 lumbra";
@@ -62,6 +65,13 @@ inline constexpr char kOk[] = "OK";
 
 // The add-files dialog.
 inline constexpr char kAddFilesFilter[] = "MP3 Files (*.mp3)";
+inline constexpr char kAddFilesPlaylistFilter[] = "Playlists (*.m3u *.m3u8 *.pls)";
+
+// The save-the-list dialog, and its message when the file cannot be written: the path, then the
+// suffix, then the system's reason on a line of its own.
+inline constexpr char kSaveListFilter[] = "M3U8 Files (*.m3u8)";
+inline constexpr char kCannotWriteSuffix[] = "に書き込めません";
+inline constexpr char kCannotWriteCaption[] = "曲リストを保存できません";
 
 // The properties sheet; the browse button is on both the settings and the startup-folders page.
 inline constexpr char kSheetCaption[] = "設定";
@@ -72,12 +82,14 @@ inline constexpr char kSettingsPageCaption[] = "ﾀﾞｲｱﾛｸﾞ";
 inline constexpr char kTopMost[] = "LUM-BRAを一番上にする";
 inline constexpr char kNotifyOnTrackChange[] = "曲が変わったら通知する";
 inline constexpr char kPlayAfterDrop[] = "ドラッグアンドドロップ直後に再生する";
+inline constexpr char kSubfolderMode[] = "サブフォルダも読み込む";
 inline constexpr char kBrowseFolderTitle[] = "どのフォルダを選びますか？";
 inline constexpr char kPlayModeGroup[] = "プレイモード";
 inline constexpr char kModePlayOnce[] = "一回だけしか演奏しない。";
 inline constexpr char kModeRepeatOne[] = "一つのMP3ファイルを演奏しまくる";
 inline constexpr char kModeInOrder[] = "順番どおり演奏";
 inline constexpr char kModeRandom[] = "適当に演奏する（ランダムモード）";
+inline constexpr char kResumeMode[] = "前回の曲リストを次回も使う";
 
 // The startup-folders page.
 inline constexpr char kPathsPageCaption[] = "起動時読み込み";

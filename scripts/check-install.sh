@@ -42,8 +42,9 @@ done
 check "the scalable icon has no text element" \
     bash -c '! grep -q "<text" "$1"' _ "$root/share/icons/hicolor/scalable/apps/$id.svg"
 check "desktop-file-validate" desktop-file-validate "$root/share/applications/$id.desktop"
-check "the desktop entry passes files and declares MP3" \
-    bash -c 'grep -qx "Exec=lumbra %F" "$1" && grep -qx "MimeType=audio/mpeg;" "$1"' _ \
+check "the desktop entry passes files and declares MP3 and the playlists" \
+    bash -c 'grep -qx "Exec=lumbra %F" "$1" &&
+             grep -qx "MimeType=audio/mpeg;audio/x-mpegurl;audio/mpegurl;application/vnd.apple.mpegurl;audio/x-scpls;" "$1"' _ \
     "$root/share/applications/$id.desktop"
 check "the metainfo names the licence" \
     grep -q "<project_license>MIT</project_license>" "$root/share/metainfo/$id.metainfo.xml"

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 seconds=${FUZZ_SECONDS:-20}
-targets=(mcicommand profile mp3decoder instancemessage tags)
+targets=(mcicommand profile mp3decoder instancemessage tags playlistreader)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "${FUZZ_JOBS:-4}"

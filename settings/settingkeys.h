@@ -17,6 +17,10 @@ inline constexpr QLatin1StringView kDragAndDropPlayMode{"DragAndDropPlay mode"};
 inline constexpr QLatin1StringView kPlayMode{"Play mode"};
 // 1: a notification when a track starts playing.
 inline constexpr QLatin1StringView kNotifyMode{"Notify mode"};
+// 1: drops and startup folders take the folders' subfolders too.
+inline constexpr QLatin1StringView kSubfolderMode{"Subfolder mode"};
+// 1: the list, its current entry and where it stood are kept across runs (the session file).
+inline constexpr QLatin1StringView kResumeMode{"Resume mode"};
 
 // The bar's outer rectangle in screen coordinates. Only X and Y are read; their default is the
 // bar's current place.
@@ -31,6 +35,8 @@ inline constexpr int kDefaultWindowposMode = 0;
 inline constexpr int kDefaultDragAndDropPlayMode = 0;
 inline constexpr int kDefaultPlayMode = 0;
 inline constexpr int kDefaultNotifyMode = 0;
+inline constexpr int kDefaultSubfolderMode = 0;
+inline constexpr int kDefaultResumeMode = 0;
 
 // The file: <executable name>.ini in $XDG_CONFIG_HOME (default ~/.config).
 inline constexpr QLatin1StringView kProfileExtension{".ini"};

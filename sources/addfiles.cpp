@@ -1,7 +1,6 @@
-// The add-files command: a multi-selection file-open dialog whose choices are appended and the
-// last of them played.
+// The add-files command: a multi-selection file-open dialog whose choices (MP3 files and
+// playlists) are appended and the last track added played.
 #include "localpaths.h"
-#include "mp3names.h"
 #include "playercore.h"
 #include "texts.h"
 #include "trackhost.h"
@@ -18,8 +17,10 @@ void TrackSources::OnAddFiles(const QByteArray& startFolder) {
     // Non-native so that it looks the same everywhere and can be driven by tests; it has no
     // read-only check box to hide. The selection has no length limit: any number of files may
     // be chosen.
-    QFileDialog dialog(&m_bar.Window(), QString(), QDir::currentPath(),
-                       QString::fromUtf8(texts::kAddFilesFilter));
+    // The MP3 filter first, as it always was; the playlists' after it.
+    QFileDialog dialog(&m_bar.Window(), QString(), QDir::currentPath());
+    dialog.setNameFilters({QString::fromUtf8(texts::kAddFilesFilter),
+                           QString::fromUtf8(texts::kAddFilesPlaylistFilter)});
     dialog.setObjectName(QStringLiteral("addFilesDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -39,9 +40,20 @@ void TrackSources::OnAddFiles(const QByteArray& startFolder) {
     // An accepted dialog leaves the current directory at the folder of the chosen files, where
     // the next dialog opens; the start folder setting is not changed.
     localpaths::SetCurrentDirectory(localpaths::FolderOf(paths.back()));
-    PlayerCore& player = m_bar.Player();
-    for (const QByteArray& path : paths)
-        player.AddTrack(mp3names::FileNameOf(path), path);
-    player.RebuildTrackCombo();
-    player.OnPlayShown();
+    // The files chosen are added as chosen, without a look; a playlist among them is read by
+    // the loader for its entries, at its place.
+    pathresolver::Options options;
+    options.files = pathresolver::Files::Unchecked;
+    options.playlists = true;
+    LoadJob job = AppendingJob(paths, options);
+    job.onFinished = [this](const LoadSummary& summary) {
+        if (summary.added == 0) {
+            ShowNothingAdded(summary);
+            return;
+        }
+        PlayerCore& player = m_bar.Player();
+        player.RebuildTrackCombo();
+        player.OnPlayShown();
+    };
+    m_loader.Start(std::move(job));
 }

@@ -22,7 +22,7 @@ QString Text(const char* utf8) {
 } // namespace
 
 CSettingsPage::CSettingsPage(QWidget* parent)
-    : CPropertyPage(Text(texts::kSettingsPageCaption), 155, 189, parent) {
+    : CPropertyPage(Text(texts::kSettingsPageCaption), 155, 216, parent) {
     m_topMostButton = new QPushButton(Text(texts::kTopMost));
     m_topMostButton->setCheckable(true); // a check box drawn as a toggle button
     // As a check box, it leaves Return to the sheet's OK.
@@ -41,6 +41,8 @@ CSettingsPage::CSettingsPage(QWidget* parent)
     m_onceRadio = new QRadioButton(Text(texts::kModePlayOnce));
     m_randomRadio = new QRadioButton(Text(texts::kModeRandom));
     m_notifyBox = new QCheckBox(Text(texts::kNotifyOnTrackChange));
+    m_subfolderModeBox = new QCheckBox(Text(texts::kSubfolderMode));
+    m_resumeBox = new QCheckBox(Text(texts::kResumeMode));
     // The radio buttons are the page's own children, not the group box's: they sit over the
     // group box and are exclusive among themselves.
     const LayoutRow table[] = {
@@ -53,20 +55,24 @@ CSettingsPage::CSettingsPage(QWidget* parent)
         {m_inOrderRadio, {1008, "inOrderRadio", {23, 116, 61, 10}}},
         {m_onceRadio, {1009, "onceRadio", {23, 130, 90, 10}}},
         {m_randomRadio, {1010, "randomRadio", {23, 144, 111, 10}}},
-        // Below the play modes, in the room the page grew by.
-        {m_notifyBox, {1031, "notifyBox", {7, 173, 141, 10}}},
+        // Below the play modes; the page grew by their rows.
+        {m_subfolderModeBox, {1020, "subfolderModeBox", {7, 174, 141, 10}}},
+        {m_resumeBox, {1033, "resumeBox", {7, 187, 141, 10}}},
+        {m_notifyBox, {1031, "notifyBox", {7, 200, 141, 10}}},
     };
     PlaceControls(table);
     new RadioGroupKeys({m_repeatOneRadio, m_inOrderRadio, m_onceRadio, m_randomRadio});
 
     connect(m_topMostButton, &QPushButton::clicked, this, &CSettingsPage::OnTopMostClicked);
     connect(m_playAfterDropBox, &QCheckBox::clicked, this, &CSettingsPage::OnPlayAfterDropClicked);
+    connect(m_subfolderModeBox, &QCheckBox::clicked, this, &CSettingsPage::OnSubfolderModeClicked);
     connect(m_repeatOneRadio, &QRadioButton::clicked, this, &CSettingsPage::OnModeRepeatOne);
     connect(m_inOrderRadio, &QRadioButton::clicked, this, &CSettingsPage::OnModeInOrder);
     connect(m_onceRadio, &QRadioButton::clicked, this, &CSettingsPage::OnModeOnce);
     connect(m_randomRadio, &QRadioButton::clicked, this, &CSettingsPage::OnModeRandom);
     connect(m_browseButton, &QPushButton::clicked, this, &CSettingsPage::OnBrowseFolder);
     connect(m_notifyBox, &QCheckBox::clicked, this, &CSettingsPage::OnNotifyClicked);
+    connect(m_resumeBox, &QCheckBox::clicked, this, &CSettingsPage::OnResumeClicked);
 }
 
 CSettingsPage::~CSettingsPage() = default;
@@ -97,6 +103,8 @@ void CSettingsPage::OnInitDialog() {
     }
     m_playAfterDropBox->setChecked(m_playAfterDrop == 1);
     m_notifyBox->setChecked(m_notifyMode == 1);
+    m_subfolderModeBox->setChecked(m_subfolderMode == 1);
+    m_resumeBox->setChecked(m_resumeMode == 1);
 }
 
 void CSettingsPage::OnTopMostClicked() {
@@ -109,6 +117,14 @@ void CSettingsPage::OnPlayAfterDropClicked() {
 
 void CSettingsPage::OnNotifyClicked() {
     m_notifyMode = m_notifyBox->isChecked() ? 1 : 0;
+}
+
+void CSettingsPage::OnSubfolderModeClicked() {
+    m_subfolderMode = m_subfolderModeBox->isChecked() ? 1 : 0;
+}
+
+void CSettingsPage::OnResumeClicked() {
+    m_resumeMode = m_resumeBox->isChecked() ? 1 : 0;
 }
 
 void CSettingsPage::OnModeRepeatOne() {

@@ -10,9 +10,10 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-// The settings page: always on top, play after drop, the add-files start folder, the play
-// mode and the notification of a new track. Works on its own copies; the sheet's caller copies them
-// back on OK.
+// The settings page: always on top, play after drop, the add-files start folder, the play mode,
+// whether drops and startup folders take subfolders, whether the list is kept across runs and
+// the notification of a new track. Works on its own copies; the sheet's caller copies them back
+// on OK.
 class CSettingsPage : public CPropertyPage {
     Q_OBJECT
 
@@ -26,6 +27,8 @@ public:
     void OnTopMostClicked();
     void OnPlayAfterDropClicked();
     void OnNotifyClicked();
+    void OnSubfolderModeClicked();
+    void OnResumeClicked();
     void OnModeRepeatOne();
     void OnModeInOrder();
     void OnModeOnce();
@@ -36,6 +39,8 @@ public:
     int m_alwaysOnTop = 0;
     int m_playAfterDrop = 0;
     int m_notifyMode = 0;
+    int m_subfolderMode = 0;
+    int m_resumeMode = 0;
     QByteArray m_lastFolder; // the file system's bytes, shown decoded
 
 protected:
@@ -44,6 +49,7 @@ protected:
 private:
     QPushButton* m_topMostButton;
     QCheckBox* m_playAfterDropBox;
+    QCheckBox* m_subfolderModeBox;
     QLineEdit* m_folderEdit;
     QPushButton* m_browseButton;
     QRadioButton* m_repeatOneRadio;
@@ -51,4 +57,5 @@ private:
     QRadioButton* m_onceRadio;
     QRadioButton* m_randomRadio;
     QCheckBox* m_notifyBox;
+    QCheckBox* m_resumeBox;
 };

@@ -1,7 +1,5 @@
 // Dropped files and folders: local files only, in drop order, anywhere on the bar.
-#include "folderloading.h"
 #include "localpaths.h"
-#include "mp3names.h"
 #include "playercore.h"
 #include "playerview.h"
 #include "trackhost.h"
@@ -10,6 +8,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+
+#include <memory>
 
 namespace {
 
@@ -38,31 +38,46 @@ bool TakeAsCopy(QDropEvent* event) {
 
 } // namespace
 
-int TrackSources::AddDropped(const QList<QByteArray>& paths) {
-    PlayerCore& player = m_bar.Player();
-    const int first = player.Tracks().Count();
-    for (const QByteArray& dropped : paths) {
-        const QByteArray path = localpaths::AbsoluteFromCurrent(dropped);
-        // Only files become tracks: a folder whose own name ends in ".mp3" could never play.
-        if (mp3names::HasMp3Extension(path) && localpaths::IsFile(path))
-            player.AddTrack(mp3names::FileNameOf(path), path);
-        if (localpaths::IsDirectory(path))
-            sources::AppendFolderTracks(player, path);
-    }
-    return player.Tracks().Count() > first ? first : -1;
-}
-
 void TrackSources::OnDropFiles(const QList<QByteArray>& paths) {
-    if (AddDropped(paths) >= 0)
-        ApplyAfterAdding();
+    pathresolver::Options options;
+    options.folders =
+        m_bar.SubfolderMode() == 1 ? folderwalk::Depth::Recursive : folderwalk::Depth::OneLevel;
+    options.playlists = true;
+    options.enterFolders = true;
+    LoadJob job = AppendingJob(paths, options);
+    job.onFinished = [this](const LoadSummary& summary) {
+        if (summary.added > 0)
+            ApplyAfterAdding();
+        else
+            ShowNothingAdded(summary);
+    };
+    m_loader.Start(std::move(job));
 }
 
 void TrackSources::OnOpenFiles(const QList<QByteArray>& paths) {
-    const int first = AddDropped(paths);
-    if (first < 0)
-        return;
-    m_bar.View().ComboSetCurSel(first);
-    m_bar.Player().OnPlayShown();
+    pathresolver::Options options;
+    options.folders = folderwalk::Depth::Recursive;
+    options.playlists = true;
+    options.enterFolders = true;
+    LoadJob job = AppendingJob(paths, options);
+    // The first track added is where the list stood when the job's first batch came: loads run
+    // one after another, so nothing else is appended in between.
+    auto first = std::make_shared<int>(-1);
+    job.onTracks = [this, first,
+                    append = std::move(job.onTracks)](const QList<LoadedTrack>& tracks) {
+        if (*first < 0)
+            *first = m_bar.Player().Tracks().Count();
+        append(tracks);
+    };
+    job.onFinished = [this, first](const LoadSummary& summary) {
+        if (*first < 0) {
+            ShowNothingAdded(summary);
+            return;
+        }
+        m_bar.View().ComboSetCurSel(*first);
+        m_bar.Player().OnPlayShown();
+    };
+    m_loader.Start(std::move(job));
 }
 
 void TrackSources::OnDragMove(QDragMoveEvent& event) {

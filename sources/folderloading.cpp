@@ -1,9 +1,6 @@
-// Startup folders, the folder scan they share with drops, and the after-adding rule.
-#include "folderloading.h"
-
+// Startup folders, the loads they share with drops and opens, and the after-adding rule.
 #include "controlids.h"
-#include "localpaths.h"
-#include "mp3names.h"
+#include "coretext.h"
 #include "playercore.h"
 #include "playerview.h"
 #include "sourceslog.h"
@@ -12,40 +9,90 @@
 
 #include <QFile>
 
-namespace sources {
-
-bool AppendFolderTracks(PlayerCore& core, const QByteArray& folder) {
-    const QByteArray absolute = localpaths::AbsoluteFromCurrent(folder);
-    // The current directory follows the last folder scanned; the add-files dialog may open
-    // there. The listing itself goes by the folder's path, so a folder that cannot be entered
-    // never lists the previous current directory under its own name.
-    localpaths::SetCurrentDirectory(absolute);
-    bool added = false;
-    mp3names::VisitFolder(absolute, [&](QByteArrayView name, QByteArrayView path) {
-        // Borrowed, not copied: the track list takes copies of its own.
-        core.AddTrack(QByteArray::fromRawData(name.data(), name.size()),
-                      QByteArray::fromRawData(path.data(), path.size()));
-        added = true;
-    });
-    return added;
-}
-
-} // namespace sources
+#include <memory>
 
 TrackSources::TrackSources(TrackHost& bar) : m_bar(bar) {}
 
-bool TrackSources::LoadFolder(const QByteArray& folder) {
+LoadJob TrackSources::AppendingJob(const QList<QByteArray>& paths,
+                                   const pathresolver::Options& options) {
+    LoadJob job;
+    job.paths = paths;
+    job.options = options;
+    job.onTracks = [this](const QList<LoadedTrack>& tracks) {
+        for (const LoadedTrack& track : tracks)
+            AppendTrack(track);
+    };
+    return job;
+}
+
+void TrackSources::AppendTrack(const LoadedTrack& track) {
+    // Borrowed, not copied: the track list takes copies of its own.
+    const QByteArrayView name = track.Name();
+    m_bar.Player().AddTrack(QByteArray::fromRawData(name.data(), name.size()), track.path);
+}
+
+void TrackSources::LoadFolder(const QByteArray& folder, std::function<void(bool added)> done) {
     // An empty setting loads nothing. A missing folder or the path of a file loads nothing
     // either, without a box (the folder may come back, on a disc plugged in later), but with a
     // line that says why its tracks are missing.
     if (folder.isEmpty())
-        return false;
-    if (!localpaths::IsDirectory(folder)) {
-        qCInfo(lcSources, "startup folder %s not loaded: no such folder",
-               qUtf8Printable(QFile::decodeName(folder)));
-        return false;
-    }
-    return sources::AppendFolderTracks(m_bar.Player(), folder);
+        return;
+    pathresolver::Options options;
+    options.files = pathresolver::Files::FoldersOnly;
+    options.folders =
+        m_bar.SubfolderMode() == 1 ? folderwalk::Depth::Recursive : folderwalk::Depth::OneLevel;
+    // The current directory follows the last folder scanned; the add-files dialog may open there.
+    options.enterFolders = true;
+    LoadJob job = AppendingJob({folder}, options);
+    auto appended = std::make_shared<bool>(false);
+    job.onTracks = [this, appended](const QList<LoadedTrack>& tracks) {
+        for (const LoadedTrack& track : tracks) {
+            // A file of the list restored from the last run is not doubled.
+            if (m_restoredPaths.contains(track.path))
+                continue;
+            AppendTrack(track);
+            *appended = true;
+        }
+    };
+    job.onFinished = [done = std::move(done), appended](const LoadSummary& summary) {
+        for (const QByteArray& missing : summary.notTaken)
+            qCInfo(lcSources, "startup folder %s not loaded: no such folder",
+                   qUtf8Printable(QFile::decodeName(missing)));
+        if (done)
+            done(*appended);
+    };
+    m_loader.Start(std::move(job));
+}
+
+void TrackSources::WhenLoaded(std::function<void()> done) {
+    LoadJob job; // no paths: it finishes in its turn, after every load before it
+    job.onFinished = [done = std::move(done)](const LoadSummary&) { done(); };
+    m_loader.Start(std::move(job));
+}
+
+void TrackSources::LoadRestored(const QList<QByteArray>& paths,
+                                std::function<void(const LoadSummary&)> done) {
+    pathresolver::Options options;
+    options.files = pathresolver::Files::AnyExisting;
+    LoadJob job = AppendingJob(paths, options);
+    // The startup folders' loads, which come after this one, leave these out.
+    job.onTracks = [this](const QList<LoadedTrack>& tracks) {
+        for (const LoadedTrack& track : tracks) {
+            m_restoredPaths.insert(track.path);
+            AppendTrack(track);
+        }
+    };
+    job.onFinished = std::move(done);
+    m_loader.Start(std::move(job));
+}
+
+void TrackSources::ShowNothingAdded(const LoadSummary& summary) {
+    if (summary.added > 0 || summary.playlists.isEmpty())
+        return;
+    PlayerView& view = m_bar.View();
+    view.ShowMessage(QFile::decodeName(summary.playlists.front()) +
+                         view.Text(CoreText::CannotReadSuffix),
+                     view.Text(CoreText::CannotReadCaption));
 }
 
 void TrackSources::ApplyAfterAdding() {

@@ -120,21 +120,22 @@ QByteArray FileNameOf(const QByteArray& path) {
     return slash < 0 ? path : path.sliced(slash + 1);
 }
 
-void VisitFolder(const QByteArray& folder,
-                 const std::function<void(QByteArrayView name, QByteArrayView path)>& visit) {
-    if (folder.isEmpty())
-        return;
-    const dirhandle::DirHandle dir = dirhandle::Open(folder);
-    if (!dir)
-        return;
-    const int folderFd = dirfd(dir.get());
-    NameArena names;
-    while (const dirent* entry = readdir(dir.get())) {
-        const std::string_view raw(entry->d_name);
-        if (HasMp3Extension(QByteArrayView(raw.data(), static_cast<qsizetype>(raw.size()))) &&
-            IsFileEntry(folderFd, *entry))
-            names.Add(raw);
-    }
+namespace {
+
+constexpr int kProgressEvery = 256; // entries read between two progress calls
+
+// Directory entries that are folders, or links to folders.
+bool IsFolderEntry(int folderFd, const dirent& entry) {
+    if (entry.d_type == DT_DIR)
+        return true;
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
+        return false;
+    struct stat info {};
+    return fstatat(folderFd, entry.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Visits the names in name order with folder + "/" + name.
+void VisitSorted(const QByteArray& folder, NameArena& names, const Visitor& visit) {
     names.Sort();
     // One buffer for every path: the folder and "/" stay, the name after them changes.
     QByteArray path = folder + '/';
@@ -145,6 +146,44 @@ void VisitFolder(const QByteArray& folder,
         path.append(raw.data(), static_cast<qsizetype>(raw.size()));
         visit(QByteArrayView(raw.data(), static_cast<qsizetype>(raw.size())), path);
     }
+}
+
+} // namespace
+
+void VisitFolder(const QByteArray& folder, const Visitor& visit,
+                 const std::function<void()>& progress) {
+    ListFolder(folder, {visit, {}, {}, progress});
+}
+
+void ListFolder(const QByteArray& folder, const FolderVisit& visit) {
+    if (folder.isEmpty())
+        return;
+    const dirhandle::DirHandle dir = dirhandle::Open(folder);
+    if (!dir)
+        return;
+    const int folderFd = dirfd(dir.get());
+    if (visit.enter) {
+        struct stat info {};
+        if (fstat(folderFd, &info) != 0 || !visit.enter(info.st_dev, info.st_ino))
+            return;
+    }
+    NameArena files;
+    NameArena subfolders;
+    int read = 0;
+    while (const dirent* entry = readdir(dir.get())) {
+        if (visit.progress && ++read % kProgressEvery == 0)
+            visit.progress();
+        const std::string_view raw(entry->d_name);
+        if (HasMp3Extension(QByteArrayView(raw.data(), static_cast<qsizetype>(raw.size()))) &&
+            IsFileEntry(folderFd, *entry))
+            files.Add(raw);
+        // "." and ".." are hidden names too.
+        else if (visit.subfolders && !raw.starts_with('.') && IsFolderEntry(folderFd, *entry))
+            subfolders.Add(raw);
+    }
+    VisitSorted(folder, files, visit.files);
+    if (visit.subfolders)
+        VisitSorted(folder, subfolders, visit.subfolders);
 }
 
 } // namespace mp3names

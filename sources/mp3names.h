@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include <sys/types.h>
+
 // Name tests and the one-level folder scan shared by drops, startup folders and the add-files
 // command. Paths are the file system's bytes, with "/" as separator; neither "." nor "/" is ever
 // part of a multi-byte character, so the searches go by byte. Nothing here touches the track
@@ -25,7 +27,25 @@ QByteArray FileNameOf(const QByteArray& path);
 // nothing. The folder text is used as given; the separator is always put between it and the
 // name. Calls visit with each entry's name and folder + "/" + name, in that order; the views are
 // valid during the call only, so a large folder costs no memory per entry beyond the listing's.
-void VisitFolder(const QByteArray& folder,
-                 const std::function<void(QByteArrayView name, QByteArrayView path)>& visit);
+// progress, when given, is called every few hundred entries read, so that a caller watching
+// for a file system that stopped answering can tell a large folder from a stalled one.
+using Visitor = std::function<void(QByteArrayView name, QByteArrayView path)>;
+void VisitFolder(const QByteArray& folder, const Visitor& visit,
+                 const std::function<void()>& progress = {});
+
+// What ListFolder hands out of one folder.
+struct FolderVisit {
+    Visitor files; // the MP3 files, as VisitFolder visits them
+    // When set: the subfolders (a symbolic link to a folder counts), hidden ones (a name that
+    // begins with ".") left out, in the same name order, after the files.
+    Visitor subfolders;
+    // When set: asked with the opened folder's device and inode before it is read; false reads
+    // nothing of it.
+    std::function<bool(dev_t, ino_t)> enter;
+    std::function<void()> progress; // as for VisitFolder
+};
+
+// VisitFolder, with the folder's subfolders from the same listing.
+void ListFolder(const QByteArray& folder, const FolderVisit& visit);
 
 } // namespace mp3names

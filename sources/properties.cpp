@@ -17,6 +17,8 @@ std::optional<SheetSettings> TrackSources::OnProperties(const SheetSettings& cur
     settingsPage.m_playMode = current.playMode;
     settingsPage.m_playAfterDrop = current.playAfterDrop;
     settingsPage.m_notifyMode = current.notifyMode;
+    settingsPage.m_subfolderMode = current.subfolderMode;
+    settingsPage.m_resumeMode = current.resumeMode;
     CPathDialog pathPage;
     pathPage.m_initPaths = current.initPaths;
     Properversion versionPage(programIcon);
@@ -32,6 +34,8 @@ std::optional<SheetSettings> TrackSources::OnProperties(const SheetSettings& cur
     chosen.playMode = settingsPage.m_playMode;
     chosen.playAfterDrop = settingsPage.m_playAfterDrop;
     chosen.notifyMode = settingsPage.m_notifyMode;
+    chosen.subfolderMode = settingsPage.m_subfolderMode;
+    chosen.resumeMode = settingsPage.m_resumeMode;
     chosen.initPaths = pathPage.m_initPaths;
     return chosen;
 }

@@ -18,4 +18,6 @@ public:
     virtual QWidget& Window() = 0;
     // 1 when tracks appended by a drop or at start-up play at once ("play after drop").
     virtual int PlayAfterDrop() const = 0;
+    // 1 when drops and startup folders take the folders' subfolders too ("Subfolder mode").
+    virtual int SubfolderMode() const = 0;
 };

@@ -72,6 +72,7 @@ TEST_F(BarTest, StartupFoldersPlayTheLastTrackWhenPlayAfterDropIsOn) {
                      .arg(first, second));
     ModalCloser closer;
     bar.InitializeBar();
+    ASSERT_TRUE(WaitForTracks(bar));
 
     EXPECT_EQ(bar.Tracks().Count(), 2);
     EXPECT_EQ(BarTestAccess::StartupTracksLoaded(bar), 1);
@@ -90,12 +91,25 @@ TEST_F(BarTest, StartupFoldersOnlyReadyTheListWhenPlayAfterDropIsOff) {
         MakeFolder(QStringLiteral("music"), {QStringLiteral("a.mp3"), QStringLiteral("b.MP3")});
     WriteProfile(QStringLiteral("[Lumbra Section]\nInit Path 2=%1\n").arg(folder));
     bar.InitializeBar();
+    ASSERT_TRUE(WaitForTracks(bar));
 
     EXPECT_EQ(TrackCombo(bar)->count(), 2);
     EXPECT_EQ(TrackCombo(bar)->currentIndex(), 1);
     EXPECT_EQ(TransportState(), "00011");
     EXPECT_THAT(device.Commands(), ElementsAre("open type MPEGVideo alias mp_dev"));
     EXPECT_EQ(bar.windowTitle(), Utf8("Lumbra β"));
+}
+
+// The start gives the focus to the first control that takes it: the track list, once the startup
+// folders, read off the GUI thread, have filled it.
+TEST_F(BarTest, TheTrackListHasTheFocusOnceTheStartupFoldersFillIt) {
+    const QString folder = MakeFolder(QStringLiteral("music"), {QStringLiteral("a.mp3")});
+    WriteProfile(QStringLiteral("[Lumbra Section]\nInit Path 1=%1\n").arg(folder));
+    bar.InitializeBar();
+    bar.show();
+    ASSERT_TRUE(WaitForTracks(bar));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar.focusWidget(), TrackCombo(bar));
 }
 
 TEST_F(BarTest, TheProfileDecidesAlwaysOnTopAtStart) {
@@ -134,8 +148,9 @@ TEST_F(BarTest, ExitStopsAndClosesPlainlyThenWritesTheSettingsAndThePosition) {
     const qsizetype position = text.indexOf(QStringLiteral("[Brovisca Section]"));
     ASSERT_GE(main, 0) << text.toStdString();
     ASSERT_GT(position, main) << text.toStdString();
-    for (const char* key : {"Init Path 1=", "Init Path 2=", "Init Path 3=", "Path=",
-                            "windowpos mode=0", "Play mode=0", "DragAndDropPlay mode=0"}) {
+    for (const char* key :
+         {"Init Path 1=", "Init Path 2=", "Init Path 3=", "Path=", "windowpos mode=0",
+          "Play mode=0", "DragAndDropPlay mode=0", "Subfolder mode=0"}) {
         const qsizetype at = text.indexOf(Utf8(key));
         EXPECT_GT(at, main) << key;
         EXPECT_LT(at, position) << key;

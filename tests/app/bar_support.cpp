@@ -1,5 +1,7 @@
 #include "bar_support.h"
 
+#include "bartestaccess.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -60,6 +62,10 @@ ModalCloser::ModalCloser() : m_timer(std::make_unique<QTimer>()) {
 
 ModalCloser::~ModalCloser() = default;
 
+bool WaitForTracks(const CPlayerDialog& bar) {
+    return QTest::qWaitFor([&bar] { return !bar.TracksLoading(); }, 20000);
+}
+
 QComboBox* TrackCombo(const CPlayerDialog& bar) {
     auto* combo = qobject_cast<QComboBox*>(bar.Control(IDC_TRACKS));
     EXPECT_NE(combo, nullptr) << "the bar has no list of tracks";
@@ -97,6 +103,8 @@ SeenMenu WatchMenu(const std::function<void()>& action, int chooseId) {
         seen.items = MenuTexts(*menu);
         seen.topLeft = menu->pos();
         for (QAction* item : menu->actions()) {
+            if (!item->isSeparator() && !item->isEnabled())
+                seen.disabled << item->text();
             if (chooseId != 0 && !item->isSeparator() && item->data().toInt() == chooseId)
                 menu->setActiveAction(item);
         }
@@ -113,6 +121,7 @@ SeenMenu WatchMenu(const std::function<void()>& action, int chooseId) {
 
 BarTest::BarTest() {
     device.SetResult("open type MPEGVideo alias mp_dev", 263); // "the device name is not known"
+    BarTestAccess::SetSessionPath(bar, SessionPath());
 }
 
 void BarTest::WriteProfile(const QString& text) const {

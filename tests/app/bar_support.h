@@ -28,6 +28,10 @@ class QPushButton;
 QComboBox* TrackCombo(const CPlayerDialog& bar);
 QPushButton* BarButton(const CPlayerDialog& bar, int id);
 
+// Runs the event loop until the bar's loads of tracks (drops, opens, startup folders, the
+// add-files dialog) are done, or at most 20 s; false if they were not.
+bool WaitForTracks(const CPlayerDialog& bar);
+
 // The menu's items as text, a separator as "-".
 QStringList MenuTexts(const QMenu& menu);
 QStringList Utf8List(std::initializer_list<const char*> texts);
@@ -36,7 +40,8 @@ QStringList Utf8List(std::initializer_list<const char*> texts);
 struct SeenMenu {
     bool shown = false;
     QStringList items;
-    QPoint topLeft; // on the screen
+    QStringList disabled; // the texts of the items shown greyed out
+    QPoint topLeft;       // on the screen
 };
 
 // Runs action; a popup menu that opens meanwhile is recorded and then closed, or, with
@@ -76,6 +81,7 @@ protected:
     BarTest();
 
     QString ProfilePath() const { return m_dir.filePath(QStringLiteral("lumbra.ini")); }
+    QString SessionPath() const { return m_dir.filePath(QStringLiteral("session.m3u8")); }
     // Writes the profile file as a user would, before the bar reads it.
     void WriteProfile(const QString& text) const;
     QString ProfileText() const;

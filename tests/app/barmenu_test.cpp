@@ -69,7 +69,7 @@ QStringList Joined(std::initializer_list<QStringList> parts) {
 } // namespace
 
 // Both menus label their track items through the same code; separators stay where the
-// templates put them, also next to each other or at the end.
+// templates put them, also next to each other. The bar's menu ends with the list's two items.
 TEST_F(BarTest, TrackItemsAreLabelledByThePlayModeInBothMenus) {
     for (const LabelCase& test : kLabelCases) {
         SCOPED_TRACE(test.name);
@@ -87,7 +87,8 @@ TEST_F(BarTest, TrackItemsAreLabelledByThePlayModeInBothMenus) {
         const auto barMenu = LoadMenuTable(kBarMenu, &fresh);
         fresh.LabelTrackItems(*barMenu);
         EXPECT_EQ(MenuTexts(*barMenu),
-                  Joined({Utf8List({"ファイルをくわえる", "プロパティ", "-"}), trackItems}));
+                  Joined({Utf8List({"ファイルをくわえる", "プロパティ", "-"}), trackItems,
+                          Utf8List({"-", "曲リストを保存...", "曲リストを空にする"})}));
 
         const auto trayMenu = LoadMenuTable(kTrayMenu, &fresh);
         fresh.LabelTrackItems(*trayMenu);
@@ -126,7 +127,8 @@ TEST_F(BarTest, AContextMenuRequestOnAButtonShowsTheBarMenuAndRunsTheChoice) {
                               BarButton(bar, IDCANCEL)->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(BarButton(bar, IDCANCEL), &request);
 
-    EXPECT_EQ(shown, Utf8List({"ファイルをくわえる", "プロパティ", "-", "次の曲はa"}));
+    EXPECT_EQ(shown, Utf8List({"ファイルをくわえる", "プロパティ", "-", "次の曲はa", "-",
+                               "曲リストを保存...", "曲リストを空にする"}));
     EXPECT_EQ(device.Commands(), PlayEntryCommands(TrackPath(QStringLiteral("a.mp3")), true));
     EXPECT_EQ(bar.CurrentIndex(), 0);
 }
@@ -326,7 +328,8 @@ TEST_F(BarTest, EveryControlPassesAContextMenuRequestToTheBar) {
         EXPECT_TRUE(seen.shown);
         if (!seen.shown)
             continue;
-        EXPECT_EQ(seen.items, Utf8List({"ファイルをくわえる", "プロパティ", "-"}));
+        EXPECT_EQ(seen.items, Utf8List({"ファイルをくわえる", "プロパティ", "-", "-",
+                                        "曲リストを保存...", "曲リストを空にする"}));
         const QPoint expected = test.request == Request::RightClick
                                     ? control->mapToGlobal(control->rect().center())
                                     : control->mapToGlobal(QPoint(0, control->height()));

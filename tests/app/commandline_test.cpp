@@ -49,7 +49,8 @@ TEST(CommandLineTest, HelpVersionAndBadOptionsEndTheProgram) {
 
 TEST(CommandLineTest, HelpNamesThePathsArgument) {
     const commandline::Request request = commandline::Parse(Args({"lumbra", "--help"}));
-    EXPECT_TRUE(request.text.contains(QStringLiteral("MP3 files or folders to add")));
+    EXPECT_TRUE(request.text.contains(
+        QStringLiteral("MP3 files, playlists (M3U, M3U8, PLS) or folders to add")));
 }
 
 TEST(CommandLineTest, WithoutArgumentsTheBarStartsWithNoPaths) {

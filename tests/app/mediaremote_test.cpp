@@ -129,6 +129,7 @@ TEST_F(MediaRemoteTest, AChangeOfTheBarIsAnnouncedFromTheEventLoop) {
 TEST_F(MediaRemoteTest, OpenAddsPathsAsADropAndPlaysWhatItAdded) {
     const QString folder = MakeFolder(QStringLiteral("music"), {QStringLiteral("x.mp3")});
     remote.Open({QFile::encodeName(folder + QStringLiteral("/x.mp3")), "/no/such/folder"});
+    ASSERT_TRUE(WaitForTracks(bar));
     ASSERT_EQ(bar.Tracks().Count(), 1);
     EXPECT_EQ(TrackCombo(bar)->itemText(0), QStringLiteral("x"));
     // Play after drop is off, yet the track plays: stop, pause, the list and play-shown.

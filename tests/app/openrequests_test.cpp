@@ -208,6 +208,7 @@ TEST_F(OpenRequestsTest, AFileThatCannotBeReadShowsItsMessageOnceAndTheRestIsAdd
         MakeFolder(QStringLiteral("good"), {QStringLiteral("g.mp3")}) + QStringLiteral("/g.mp3");
     BoxWatcher boxes;
     remote.Open({bad, QFile::encodeName(good)});
+    ASSERT_TRUE(WaitForTracks(bar));
     for (int pass = 0; pass < 20; ++pass)
         QCoreApplication::processEvents();
     EXPECT_EQ(boxes.shown, 1);

@@ -94,6 +94,8 @@ TEST_F(SettingsTest, StartWithoutAProfileGivesAllDefaults) {
     EXPECT_EQ(BarTestAccess::PlayAfterDrop(bar), 0);
     EXPECT_EQ(bar.PlayMode(), 0);
     EXPECT_EQ(bar.NotifyMode(), 0);
+    EXPECT_EQ(BarTestAccess::SubfolderMode(bar), 0);
+    EXPECT_EQ(BarTestAccess::ResumeMode(bar), 0);
     EXPECT_EQ(bar.frameGeometry().topLeft(), placed);
     EXPECT_FALSE(QFileInfo::exists(m_path)); // reading creates nothing
 }
@@ -102,7 +104,7 @@ TEST_F(SettingsTest, LoadTakesEveryValueAsRead) {
     WriteBytes(m_path, "[Lumbra Section]\n"
                        "Init Path 1=/music/a\nInit Path 2=/music/\xE3\x81\x82\nInit Path 3=\n"
                        "Path=/home/u\nwindowpos mode=2\nDragAndDropPlay mode=5\nPlay mode=7\n"
-                       "Notify mode=1\n");
+                       "Notify mode=1\nSubfolder mode=1\nResume mode=6\n");
     CPlayerDialog& bar = NewBar();
     bar.LoadSettings();
     EXPECT_EQ(BarTestAccess::InitPaths(bar)[0], QByteArray("/music/a"));
@@ -113,6 +115,8 @@ TEST_F(SettingsTest, LoadTakesEveryValueAsRead) {
     EXPECT_EQ(BarTestAccess::PlayAfterDrop(bar), 5);
     EXPECT_EQ(bar.PlayMode(), 7);
     EXPECT_EQ(bar.NotifyMode(), 1);
+    EXPECT_EQ(BarTestAccess::SubfolderMode(bar), 1);
+    EXPECT_EQ(BarTestAccess::ResumeMode(bar), 6);
 }
 
 TEST_F(SettingsTest, ExitWritesEveryKeyAndThePosition) {
@@ -125,6 +129,8 @@ TEST_F(SettingsTest, ExitWritesEveryKeyAndThePosition) {
                                  "Init Path 1=\nInit Path 2=\nInit Path 3=\nPath=\n"
                                  "windowpos mode=0\nPlay mode=0\nDragAndDropPlay mode=0\n"
                                  "Notify mode=0\n"
+                                 "Subfolder mode=0\n"
+                                 "Resume mode=0\n"
                                  "\n" +
                                      PositionLines(bar.frameGeometry()));
     EXPECT_EQ(bar.frameGeometry().topLeft(), QPoint(40, 60));
@@ -142,6 +148,8 @@ TEST_F(SettingsTest, ExitCommandSavesTheSettingsAndThePosition) {
                                  "Init Path 1=\nInit Path 2=\nInit Path 3=\n"
                                  "windowpos mode=0\nPlay mode=2\nDragAndDropPlay mode=0\n"
                                  "Notify mode=0\n"
+                                 "Subfolder mode=0\n"
+                                 "Resume mode=0\n"
                                  "\n" +
                                      PositionLines(bar.frameGeometry()));
 }
@@ -149,7 +157,8 @@ TEST_F(SettingsTest, ExitCommandSavesTheSettingsAndThePosition) {
 TEST_F(SettingsTest, ValuesOutsideTheListedOnesSurviveARun) {
     const std::string original = "; by hand\n[Lumbra Section]\nInit Path 1=/a\nInit Path 2=\n"
                                  "Init Path 3=/c\nPath=/p\nwindowpos mode=2\nPlay mode=7\n"
-                                 "DragAndDropPlay mode=-3\nNotify mode=4\n[Other]\nk=v\n";
+                                 "DragAndDropPlay mode=-3\nNotify mode=4\nSubfolder mode=4\n"
+                                 "Resume mode=4\n[Other]\nk=v\n";
     WriteBytes(m_path, original);
     CPlayerDialog& bar = NewBar();
     bar.LoadSettings();
@@ -177,7 +186,8 @@ TEST_F(SettingsTest, FoldersThatAreNotUtf8SurviveARunByteForByte) {
     EXPECT_EQ(ReadBytes(m_path), "[Lumbra Section]\nInit Path 1=/m/\x93\xfa\x96\x7b\n"
                                  "Init Path 2=/m/\xe3\x81\x82\nInit Path 3=/m/\x89\xb9\x8a\x79\n"
                                  "Path=/p/\x89\xb9\x8a\x79\nwindowpos mode=0\nPlay mode=1\n"
-                                 "DragAndDropPlay mode=0\nNotify mode=0\n");
+                                 "DragAndDropPlay mode=0\nNotify mode=0\nSubfolder mode=0\n"
+                                 "Resume mode=0\n");
 }
 
 TEST_F(SettingsTest, ChangedMembersAreWrittenWithTheOthers) {
@@ -189,7 +199,8 @@ TEST_F(SettingsTest, ChangedMembersAreWrittenWithTheOthers) {
     ASSERT_TRUE(m_profile->Save());
     EXPECT_EQ(ReadBytes(m_path), "[Lumbra Section]\nPlay mode=3\nPath=/p\nInit Path 2=/kept\n"
                                  "Init Path 1=\nInit Path 3=\n"
-                                 "windowpos mode=0\nDragAndDropPlay mode=0\nNotify mode=0\n");
+                                 "windowpos mode=0\nDragAndDropPlay mode=0\nNotify mode=0\n"
+                                 "Subfolder mode=0\nResume mode=0\n");
 }
 
 // Minimised, or never shown (an exit while the start-up's message is open), the bar has no place
@@ -213,7 +224,8 @@ TEST_F(SettingsTest, AnExitWithoutAPlaceOnTheScreenWritesNoPosition) {
         EXPECT_EQ(ReadBytes(m_path), earlier + "\n[Lumbra Section]\nInit Path 1=\nInit Path 2=\n"
                                                "Init Path 3=\nPath=\nwindowpos mode=0\n"
                                                "Play mode=0\nDragAndDropPlay mode=0\n"
-                                               "Notify mode=0\n");
+                                               "Notify mode=0\nSubfolder mode=0\n"
+                                               "Resume mode=0\n");
     }
 }
 

@@ -41,33 +41,30 @@ struct StallingFsOps {
         return attributes;
     }
 
+    static bool Stalled(const StallingFs& fs, const std::string& name) {
+        return std::find(fs.m_stalledNames.begin(), fs.m_stalledNames.end(), name) !=
+               fs.m_stalledNames.end();
+    }
+
     static void Lookup(fuse_req_t request, fuse_ino_t parent, const char* name) {
         StallingFs& fs = Self(request);
         std::lock_guard guard(fs.m_mutex);
-        for (const auto& [inode, file] : fs.m_files) {
-            if (parent == FUSE_ROOT_ID && file.name == name) {
-                fuse_entry_param entry{};
-                entry.ino = inode;
-                entry.attr = Attributes(inode, &file);
-                entry.attr_timeout = kCacheSeconds;
-                entry.entry_timeout = kCacheSeconds;
-                fuse_reply_entry(request, &entry);
-                return;
-            }
+        if (parent == FUSE_ROOT_ID && Stalled(fs, name)) {
+            fs.m_heldLookups.push_back({request, name, 0});
+            return;
         }
-        fuse_reply_err(request, ENOENT);
+        fs.Answer(StallingFs::HeldLookup{request, parent == FUSE_ROOT_ID ? name : "", 0});
     }
 
     static void GetAttr(fuse_req_t request, fuse_ino_t inode, fuse_file_info* /*info*/) {
         StallingFs& fs = Self(request);
         std::lock_guard guard(fs.m_mutex);
         const StallingFs::File* file = fs.FileOf(inode);
-        if (!file && inode != FUSE_ROOT_ID) {
-            fuse_reply_err(request, ENOENT);
+        if (file && Stalled(fs, file->name)) {
+            fs.m_heldLookups.push_back({request, file->name, inode});
             return;
         }
-        const struct stat attributes = Attributes(inode, file);
-        fuse_reply_attr(request, &attributes, kCacheSeconds);
+        fs.Answer(StallingFs::HeldLookup{request, "", inode});
     }
 
     static void Open(fuse_req_t request, fuse_ino_t inode, fuse_file_info* info) {
@@ -231,10 +228,19 @@ void StallingFs::StallFrom(const std::string& name, off_t from, off_t to) {
     }
 }
 
+void StallingFs::StallLookups(const std::string& name) {
+    std::lock_guard guard(m_mutex);
+    m_stalledNames.push_back(name);
+}
+
 void StallingFs::Release() {
     std::lock_guard guard(m_mutex);
     for (auto& [inode, file] : m_files)
         file.stallFrom = -1;
+    m_stalledNames.clear();
+    for (const HeldLookup& lookup : m_heldLookups)
+        Answer(lookup);
+    m_heldLookups.clear();
     for (const HeldRead& read : m_held) {
         if (File* file = FileOf(read.inode))
             --file->held;
@@ -261,6 +267,13 @@ int StallingFs::HeldReads(const std::string& name) const {
     return 0;
 }
 
+int StallingFs::HeldLookups(const std::string& name) const {
+    std::lock_guard guard(m_mutex);
+    return static_cast<int>(
+        std::count_if(m_heldLookups.begin(), m_heldLookups.end(),
+                      [&name](const HeldLookup& held) { return held.name == name; }));
+}
+
 StallingFs::File* StallingFs::FileOf(std::uint64_t inode) {
     const auto found = m_files.find(inode);
     return found == m_files.end() ? nullptr : &found->second;
@@ -278,4 +291,31 @@ void StallingFs::Answer(const HeldRead& read) {
     const auto count = static_cast<std::size_t>(
         std::min<off_t>(static_cast<off_t>(read.size), size - read.offset));
     fuse_reply_buf(request, file->bytes.data() + read.offset, count);
+}
+
+// Under m_mutex. A lookup (inode 0) of a name in the root, or the attributes of an inode.
+void StallingFs::Answer(const HeldLookup& lookup) {
+    const auto request = static_cast<fuse_req_t>(lookup.request);
+    if (lookup.inode == 0) {
+        for (const auto& [inode, file] : m_files) {
+            if (!lookup.name.empty() && file.name == lookup.name) {
+                fuse_entry_param entry{};
+                entry.ino = inode;
+                entry.attr = StallingFsOps::Attributes(inode, &file);
+                entry.attr_timeout = kCacheSeconds;
+                entry.entry_timeout = kCacheSeconds;
+                fuse_reply_entry(request, &entry);
+                return;
+            }
+        }
+        fuse_reply_err(request, ENOENT);
+        return;
+    }
+    const File* file = FileOf(lookup.inode);
+    if (!file && lookup.inode != FUSE_ROOT_ID) {
+        fuse_reply_err(request, ENOENT);
+        return;
+    }
+    const struct stat attributes = StallingFsOps::Attributes(lookup.inode, file);
+    fuse_reply_attr(request, &attributes, kCacheSeconds);
 }

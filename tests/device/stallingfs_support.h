@@ -15,10 +15,11 @@
 struct fuse_session;
 
 // A FUSE file system of the test's own, mounted on a temporary folder, that serves files from
-// memory and holds back, on command, every read of a file that reaches a given byte: a file
-// system that has stopped answering. A held read is answered by Release, or after a minute in
-// any case: a thread of this process left in a read that nobody answers could not even be
-// killed. Needs /dev/fuse and the right to mount (root).
+// memory and holds back, on command, every read of a file that reaches a given byte, or every
+// lookup of a name and every request for its attributes: a file system that has stopped
+// answering. A held request is answered by Release, or after a minute in any case: a thread of this
+// process left in a read that nobody answers could not even be killed. Needs /dev/fuse and the
+// right to mount (root).
 class StallingFs {
 public:
     StallingFs();
@@ -36,12 +37,17 @@ public:
     // Holds back the reads of the file that start in [from, to) (to -1: the end) and serves
     // the bytes before from.
     void StallFrom(const std::string& name, off_t from, off_t to = -1);
-    // Answers every held read and holds back no more.
+    // Holds back every lookup of the name and every request for the attributes of its file,
+    // as a dead mount does to stat(); the name need not have been added.
+    void StallLookups(const std::string& name);
+    // Answers every held request and holds back no more.
     void Release();
 
     // How many descriptors of the file are open, and how many of its reads are held back.
     int OpenCount(const std::string& name) const;
     int HeldReads(const std::string& name) const;
+    // How many lookups and attribute requests of the name are held back.
+    int HeldLookups(const std::string& name) const;
 
 private:
     struct File {
@@ -58,17 +64,26 @@ private:
         std::size_t size;
         off_t offset;
     };
+    // A held lookup (of name) or attribute request (of inode).
+    struct HeldLookup {
+        void* request; // fuse_req_t
+        std::string name;
+        std::uint64_t inode; // 0 for a lookup
+    };
     friend struct StallingFsOps; // the file system's callbacks
 
     void Serve(); // the loop of the file system's thread
     File* FileOf(std::uint64_t inode);
     void Answer(const HeldRead& read);
+    void Answer(const HeldLookup& lookup);
 
     QTemporaryDir m_dir;
     std::string m_failure;
-    mutable std::mutex m_mutex;            // guards m_files, m_held and m_closing
+    mutable std::mutex m_mutex;            // guards m_files, the held requests and m_closing
     std::map<std::uint64_t, File> m_files; // by inode, from 2
     std::vector<HeldRead> m_held;
+    std::vector<std::string> m_stalledNames;
+    std::vector<HeldLookup> m_heldLookups;
     bool m_closing = false;
     std::condition_variable m_closingChanged;
     fuse_session* m_session = nullptr;

@@ -60,10 +60,11 @@ bar_shown() {
     [ -n "$window" ]
 }
 
-# Starts the player with its profile folder at $1 and the other arguments on its command line;
-# sets player_pid and window.
+# Starts the player with its profile folder at $1, which holds its session file too
+# ($1/lumbra/session.m3u8), and the other arguments on its command line; sets player_pid and
+# window.
 start_player() {
-    XDG_CONFIG_HOME="$1" "$player" "${@:2}" >"$1/player.log" 2>&1 &
+    XDG_CONFIG_HOME="$1" XDG_STATE_HOME="$1" "$player" "${@:2}" >"$1/player.log" 2>&1 &
     player_pid=$!
     window=
     poll 20 bar_shown || fail "the bar did not appear"

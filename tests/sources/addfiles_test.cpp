@@ -28,13 +28,9 @@ protected:
     // Runs the command; the dialog is handed to answer once it shows.
     void RunCommand(std::function<void(QFileDialog*)> answer) {
         ModalAnswer watch([this, answer = std::move(answer)](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            if (dialog == nullptr) {
-                ADD_FAILURE() << "no file dialog";
-                if (auto* other = qobject_cast<QDialog*>(modal))
-                    other->reject();
+            QFileDialog* dialog = ExpectFileDialog(modal);
+            if (dialog == nullptr)
                 return;
-            }
             m_dialogFolder = dialog->directory().absolutePath();
             m_dialogFilters = dialog->nameFilters();
             m_dialogSuffix = dialog->defaultSuffix();
@@ -43,6 +39,7 @@ protected:
             answer(dialog);
         });
         m_rig.m_bar->OnAddFiles();
+        ASSERT_TRUE(m_rig.WaitForTracks());
         EXPECT_TRUE(watch.Answered()) << "the command showed no dialog";
     }
     void Choose(const QStringList& names) {
@@ -94,12 +91,33 @@ INSTANTIATE_TEST_SUITE_P(Choices, AddFilesChoice,
                              return param.param.label;
                          });
 
-TEST_F(AddFiles, OffersMp3FilesInANonNativeMultiSelectionDialog) {
+// A playlist chosen among the files adds its entries at its place; the last track added plays.
+TEST_F(AddFiles, AChosenPlaylistAddsItsEntriesAtItsPlace) {
+    {
+        QFile list(Music("list.m3u"));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write("#EXTM3U\nc.MP3\nhttp://example.invalid/x.mp3\nb.mp3\n");
+    }
+    m_rig.Start();
+    RunCommand([this](QFileDialog* dialog) {
+        dialog->selectNameFilter(m_dialogFilters.value(1));
+        AnswerFileDialog(dialog, m_music, {QStringLiteral("a.mp3"), QStringLiteral("list.m3u")});
+    });
+    EXPECT_EQ(m_rig.Tracks(), (Tracks{{QStringLiteral("a"), Music("a.mp3")},
+                                      {QStringLiteral("c"), Music("c.MP3")},
+                                      {QStringLiteral("b"), Music("b.mp3")}}));
+    EXPECT_EQ(m_rig.ComboShown(), QStringLiteral("b"));
+    EXPECT_TRUE(m_rig.SentAll(m_rig.PlayCommandsFor(Music("b.mp3"))));
+}
+
+// The MP3 filter first, the playlists' second.
+TEST_F(AddFiles, OffersMp3FilesAndPlaylistsInANonNativeMultiSelectionDialog) {
     m_rig.Start();
     RunCommand([](QFileDialog* dialog) { dialog->reject(); });
 
     EXPECT_FALSE(m_dialogNative);
-    EXPECT_EQ(m_dialogFilters, QStringList{QStringLiteral("MP3 Files (*.mp3)")});
+    EXPECT_EQ(m_dialogFilters, (QStringList{QStringLiteral("MP3 Files (*.mp3)"),
+                                            QStringLiteral("Playlists (*.m3u *.m3u8 *.pls)")}));
     EXPECT_EQ(m_dialogSuffix, QStringLiteral("mp3"));
     EXPECT_EQ(m_dialogMode, QFileDialog::ExistingFiles);
 }
@@ -107,6 +125,7 @@ TEST_F(AddFiles, OffersMp3FilesInANonNativeMultiSelectionDialog) {
 TEST_F(AddFiles, AppendsAFileAlreadyInTheListAgain) {
     m_rig.Start();
     m_rig.m_bar->OnDropFiles(Bytes({Music("a.mp3"), Music("b.mp3")}));
+    ASSERT_TRUE(m_rig.WaitForTracks());
     Choose({QStringLiteral("a.mp3")});
 
     EXPECT_EQ(m_rig.Tracks(), (Tracks{{QStringLiteral("a"), Music("a.mp3")},
@@ -128,6 +147,7 @@ TEST_F(AddFiles, ANameTypedWithoutExtensionGetsMp3) {
 TEST_F(AddFiles, CancelChangesNothing) {
     m_rig.Start();
     m_rig.m_bar->OnDropFiles(Bytes({Music("a.mp3")}));
+    ASSERT_TRUE(m_rig.WaitForTracks());
     m_rig.m_bar->OnCommand(IDCANCEL);
     const Transport before = m_rig.TransportState();
     const QString title = m_rig.m_bar->windowTitle();

@@ -63,6 +63,7 @@ TEST_P(DropOneItem, AppendsOnlyMp3Files) {
     }
 
     m_rig.m_bar->OnDropFiles(Bytes({path}));
+    ASSERT_TRUE(m_rig.WaitForTracks());
 
     if (item.display == nullptr) {
         EXPECT_TRUE(m_rig.Tracks().empty());
@@ -99,6 +100,7 @@ TEST_F(Drops, AppendsAFoldersMp3FilesInNameOrder) {
     MakeDir(folder + QStringLiteral("/sub.mp3"));
 
     m_rig.m_bar->OnDropFiles(Bytes({folder}));
+    ASSERT_TRUE(m_rig.WaitForTracks());
 
     EXPECT_EQ(m_rig.Tracks(), (Tracks{{QStringLiteral("A"), folder + QStringLiteral("/A.mp3")},
                                       {QStringLiteral("b"), folder + QStringLiteral("/b.MP3")},
@@ -116,6 +118,7 @@ TEST_F(Drops, KeepsDropOrderWithAFoldersEntriesAtItsPlace) {
     const QString last = Touch(Path("m.mp3"));
 
     m_rig.m_bar->OnDropFiles(Bytes({first, folder, skipped, last}));
+    ASSERT_TRUE(m_rig.WaitForTracks());
 
     EXPECT_EQ(m_rig.Tracks(), (Tracks{{QStringLiteral("z"), first},
                                       {QStringLiteral("1"), folder + QStringLiteral("/1.mp3")},
@@ -132,12 +135,14 @@ TEST_F(Drops, TakesALongPathWhole) {
     const QString path = Touch(folder + QStringLiteral("/long.mp3"));
 
     m_rig.m_bar->OnDropFiles(Bytes({path}));
+    ASSERT_TRUE(m_rig.WaitForTracks());
 
     EXPECT_EQ(m_rig.Tracks(), (Tracks{{QStringLiteral("long"), path}}));
 }
 
 TEST_F(Drops, WithoutPlayAfterDropLeavesPlaybackUntouched) {
     m_rig.m_bar->OnDropFiles(Bytes({Touch(Path("a.mp3")), Touch(Path("b.mp3"))}));
+    ASSERT_TRUE(m_rig.WaitForTracks());
 
     EXPECT_TRUE(m_rig.m_device.Commands().empty());
     EXPECT_EQ(m_rig.TransportState(), kReadyNotPlaying);
@@ -147,6 +152,7 @@ TEST_F(Drops, WithoutPlayAfterDropLeavesPlaybackUntouched) {
 TEST_F(Drops, ThatAppendNothingChangeNothing) {
     const QString first = Touch(Path("a.mp3"));
     m_rig.m_bar->OnDropFiles(Bytes({first}));
+    ASSERT_TRUE(m_rig.WaitForTracks());
     m_rig.m_bar->OnCommand(IDCANCEL); // play it
     const Transport before = m_rig.TransportState();
     const QString title = m_rig.m_bar->windowTitle();
@@ -154,6 +160,7 @@ TEST_F(Drops, ThatAppendNothingChangeNothing) {
 
     m_rig.m_bar->OnDropFiles(
         Bytes({Touch(Path("readme.txt")), MakeDir(Path("empty")), Path("missing.mp3")}));
+    ASSERT_TRUE(m_rig.WaitForTracks());
 
     EXPECT_EQ(m_rig.Tracks().size(), 1u);
     EXPECT_EQ(m_rig.TransportState(), before);
@@ -172,6 +179,7 @@ TEST_F(DropsThatPlay, PlayTheLastTrackAppended) {
     const QString last = Touch(folder + QStringLiteral("/b.mp3"));
 
     m_rig.m_bar->OnDropFiles(Bytes({folder}));
+    ASSERT_TRUE(m_rig.WaitForTracks());
 
     EXPECT_TRUE(m_rig.SentAll(m_rig.PlayCommandsFor(last)));
     EXPECT_EQ(m_rig.m_bar->CurrentIndex(), 1);
@@ -181,6 +189,7 @@ TEST_F(DropsThatPlay, PlayTheLastTrackAppended) {
 
 TEST_F(DropsThatPlay, ThatAppendNothingPlayNothing) {
     m_rig.m_bar->OnDropFiles(Bytes({Touch(Path("a.txt"))}));
+    ASSERT_TRUE(m_rig.WaitForTracks());
 
     EXPECT_TRUE(m_rig.m_device.Commands().empty());
     EXPECT_EQ(m_rig.TransportState(), kAllOff);
@@ -227,6 +236,7 @@ TEST_P(DropInState, LeavesAPlayingOrPausedTrackItsControls) {
     const QString dropped = Touch(Path("new.mp3"));
 
     m_rig.m_bar->OnDropFiles(Bytes({dropped}));
+    ASSERT_TRUE(m_rig.WaitForTracks());
 
     EXPECT_EQ(m_rig.TransportState(), c.after);
     EXPECT_EQ(m_rig.m_bar->windowTitle(), QString::fromUtf8(c.title));
@@ -279,6 +289,7 @@ TEST_F(Drops, ArriveThroughADropEventInUriListOrder) {
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(4, 4), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m_rig.m_bar.get(), &drop);
+    ASSERT_TRUE(m_rig.WaitForTracks());
 
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_EQ(m_rig.Tracks(),
@@ -309,6 +320,7 @@ TEST_P(DropActions, AreTakenAsACopySoTheSourceKeepsItsFiles) {
     QApplication::sendEvent(m_rig.m_bar.get(), &move);
     QDropEvent drop(QPointF(5, 5), offer.offered, mime.get(), Qt::LeftButton, offer.modifiers);
     QApplication::sendEvent(m_rig.m_bar.get(), &drop);
+    ASSERT_TRUE(m_rig.WaitForTracks());
 
     EXPECT_EQ(enter.isAccepted(), offer.taken);
     EXPECT_EQ(move.isAccepted(), offer.taken);
@@ -342,6 +354,7 @@ TEST_F(Drops, RefuseADragWithoutLocalFiles) {
     QApplication::sendEvent(m_rig.m_bar.get(), &enter);
     QDropEvent drop(QPointF(4, 4), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m_rig.m_bar.get(), &drop);
+    ASSERT_TRUE(m_rig.WaitForTracks());
 
     EXPECT_FALSE(enter.isAccepted());
     EXPECT_TRUE(m_rig.Tracks().empty());

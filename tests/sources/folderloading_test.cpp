@@ -154,6 +154,7 @@ TEST_F(StartupFolders, ARelativeFolderGivesTracksThatSurviveTheMove) {
     QDir::setCurrent(m_rig.m_dir.path());
 
     m_rig.m_bar->LoadFolder("rel");
+    ASSERT_TRUE(m_rig.WaitForTracks());
 
     EXPECT_EQ(m_rig.Tracks(),
               (Tracks{{QStringLiteral("a"), m_rig.m_dir.path() + QStringLiteral("/rel/a.mp3")}}));
@@ -163,6 +164,7 @@ TEST_F(StartupFolders, ARelativeFolderGivesTracksThatSurviveTheMove) {
 TEST_F(StartupFolders, LoadFolderLeavesTheControlsToTheAfterAddingRule) {
     m_rig.Start();
     m_rig.m_bar->LoadFolder(Folder("music", {"a.mp3"}).toUtf8());
+    ASSERT_TRUE(m_rig.WaitForTracks());
 
     EXPECT_EQ(m_rig.Tracks().size(), 1u);
     EXPECT_EQ(m_rig.TransportState(), kAllOff);

@@ -188,12 +188,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ControlCase{0, 1005, "QPushButton", "LUM-BRAを一番上にする"},
         ControlCase{0, 1006, "QCheckBox", "ドラッグアンドドロップ直後に再生する"},
+        ControlCase{0, 1020, "QCheckBox", "サブフォルダも読み込む"},
         ControlCase{0, 1011, "QLineEdit", nullptr}, ControlCase{0, 1012, "QPushButton", "参照"},
         ControlCase{0, 1007, "QRadioButton", "一つのMP3ファイルを演奏しまくる"},
         ControlCase{0, 1008, "QRadioButton", "順番どおり演奏"},
         ControlCase{0, 1009, "QRadioButton", "一回だけしか演奏しない。"},
         ControlCase{0, 1010, "QRadioButton", "適当に演奏する（ランダムモード）"},
         ControlCase{0, 1031, "QCheckBox", "曲が変わったら通知する"},
+        ControlCase{0, 1033, "QCheckBox", "前回の曲リストを次回も使う"},
         ControlCase{1, 1011, "QLineEdit", nullptr}, ControlCase{1, 1012, "QPushButton", "参照"},
         ControlCase{1, 1014, "QLineEdit", ""}, ControlCase{1, 1018, "QPushButton", "参照"},
         ControlCase{1, 1016, "QLineEdit", nullptr}, ControlCase{1, 1019, "QPushButton", "参照"}));
@@ -207,7 +209,7 @@ struct PageRows {
 
 TEST_F(Properties, EachPageShowsItsControlsInRowsInsideThePageWithoutOverlap) {
     const std::vector<PageRows> pages{
-        {0, {{1005}, {1006}, {1011, 1012}, {1007}, {1008}, {1009}, {1010}, {1031}}},
+        {0, {{1005}, {1006}, {1011, 1012}, {1007}, {1008}, {1009}, {1010}, {1020}, {1033}, {1031}}},
         {1, {{1011, 1012}, {1014, 1018}, {1016, 1019}}},
     };
     WithSheet([&](const Sheet& sheet) {
@@ -276,9 +278,11 @@ TEST_F(Properties, PagesShowTheirStaticTexts) {
 TEST_F(Properties, PagesShowTheBarsValues) {
     ChangeSetting(SettingKeys::kWindowposMode, 1);
     ChangeSetting(SettingKeys::kDragAndDropPlayMode, 1);
+    ChangeSetting(SettingKeys::kSubfolderMode, 1);
     WithSheet([&](const Sheet& sheet) {
         EXPECT_TRUE(sheet.Control<QPushButton>(0, 1005)->isChecked());
         EXPECT_TRUE(sheet.Control<QCheckBox>(0, 1006)->isChecked());
+        EXPECT_TRUE(sheet.Control<QCheckBox>(0, 1020)->isChecked());
         EXPECT_EQ(sheet.Control<QLineEdit>(0, 1011)->text(),
                   QFile::decodeName(BarTestAccess::LastFolder(*m_rig.m_bar)));
         EXPECT_EQ(sheet.Control<QLineEdit>(1, 1011)->text(),
@@ -362,6 +366,7 @@ TEST_F(Properties, CancelDiscardsEverything) {
     WithSheet([&](const Sheet& sheet) {
         sheet.Control<QPushButton>(0, 1005)->click();
         sheet.Control<QCheckBox>(0, 1006)->click();
+        sheet.Control<QCheckBox>(0, 1020)->click();
         sheet.Control<QRadioButton>(0, 1010)->click();
         Browse(sheet, 0, 1012, elsewhere);
         Browse(sheet, 1, 1012, elsewhere);
@@ -372,6 +377,7 @@ TEST_F(Properties, CancelDiscardsEverything) {
     const CPlayerDialog& bar = *m_rig.m_bar;
     EXPECT_EQ(BarTestAccess::AlwaysOnTop(bar), 0);
     EXPECT_EQ(BarTestAccess::PlayAfterDrop(bar), 0);
+    EXPECT_EQ(BarTestAccess::SubfolderMode(bar), 0);
     EXPECT_EQ(bar.PlayMode(), 0);
     EXPECT_EQ(BarTestAccess::LastFolder(bar),
               QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("last"))));
@@ -422,6 +428,7 @@ TEST_F(Properties, OkCopiesBackAndAppliesAlwaysOnTop) {
     WithSheet([&](const Sheet& sheet) {
         sheet.Control<QPushButton>(0, 1005)->click();
         sheet.Control<QCheckBox>(0, 1006)->click();
+        sheet.Control<QCheckBox>(0, 1020)->click();
         sheet.Control<QRadioButton>(0, 1008)->click();
         EXPECT_EQ(Browse(sheet, 0, 1012, folder), Utf8("どのフォルダを選びますか？"));
         EXPECT_EQ(sheet.Control<QLineEdit>(0, 1011)->text(), folder);
@@ -434,6 +441,7 @@ TEST_F(Properties, OkCopiesBackAndAppliesAlwaysOnTop) {
     EXPECT_EQ(BarTestAccess::AlwaysOnTop(bar), 1);
     EXPECT_TRUE(TopMost());
     EXPECT_EQ(BarTestAccess::PlayAfterDrop(bar), 1);
+    EXPECT_EQ(BarTestAccess::SubfolderMode(bar), 1);
     EXPECT_EQ(bar.PlayMode(), 2);
     EXPECT_EQ(BarTestAccess::LastFolder(bar), QFile::encodeName(folder));
     EXPECT_EQ(BarTestAccess::InitPaths(bar)[0],
@@ -456,6 +464,7 @@ TEST_F(Properties, FoldersChangedOnTheSheetAreWrittenAtExit) {
     const QString second = MakeDir(m_rig.m_dir.filePath(QStringLiteral("second")));
     WithSheet([&](const Sheet& sheet) {
         EXPECT_EQ(Browse(sheet, 1, 1018, second), Utf8("起動時読み込みフォルダ"));
+        sheet.Control<QCheckBox>(0, 1020)->click();
         sheet.Ok();
     });
     m_rig.m_bar->SaveSettings();
@@ -467,6 +476,38 @@ TEST_F(Properties, FoldersChangedOnTheSheetAreWrittenAtExit) {
     EXPECT_EQ(reread.ReadBytes(QString(SettingKeys::kMainSection), QString(SettingKeys::kInitPath1),
                                QByteArray("none")),
               QFile::encodeName(m_rig.m_dir.filePath(QStringLiteral("one"))));
+    EXPECT_EQ(reread.ReadInt(QString(SettingKeys::kMainSection),
+                             QString(SettingKeys::kSubfolderMode), -1),
+              1);
+}
+
+// The resume box shows exactly 1 as checked; a click changes the setting only on OK, and a value
+// outside 0 and 1 is kept when the box is not clicked.
+TEST_F(Properties, TheResumeBoxShowsTheSettingAndOkTakesIt) {
+    struct Case {
+        int stored;
+        bool checked;
+        bool click;
+        bool ok;
+        int after;
+    };
+    const Case cases[] = {
+        {0, false, true, true, 1}, {1, true, true, true, 0},   {0, false, true, false, 0},
+        {1, true, false, true, 1}, {5, false, false, true, 5}, {5, false, true, true, 1},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(testing::Message() << test.stored << (test.click ? " click" : "")
+                                        << (test.ok ? " OK" : " Cancel"));
+        ChangeSetting(SettingKeys::kResumeMode, test.stored);
+        WithSheet([&](const Sheet& sheet) {
+            auto* box = sheet.Control<QCheckBox>(0, 1033);
+            EXPECT_EQ(box->isChecked(), test.checked);
+            if (test.click)
+                box->click();
+            test.ok ? sheet.Ok() : sheet.Cancel();
+        });
+        EXPECT_EQ(BarTestAccess::ResumeMode(*m_rig.m_bar), test.after);
+    }
 }
 
 // Each picker opens at its field's folder; at the user's home when the field is empty or its

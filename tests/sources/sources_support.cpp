@@ -2,6 +2,7 @@
 
 #include "bar_support.h"
 
+#include "bartestaccess.h"
 #include "controlids.h"
 #include "localpaths.h"
 #include "settingkeys.h"
@@ -85,8 +86,14 @@ void BarRig::WriteSetting(QLatin1StringView key, int value) {
 
 void BarRig::Start() {
     m_bar = std::make_unique<CPlayerDialog>(m_device, *m_profile);
+    BarTestAccess::SetSessionPath(*m_bar, SessionPath());
     WatchMessages();
     m_bar->InitializeBar();
+    EXPECT_TRUE(WaitForTracks());
+}
+
+bool BarRig::WaitForTracks() const {
+    return ::WaitForTracks(*m_bar);
 }
 
 void BarRig::WatchMessages() {
@@ -180,6 +187,16 @@ ModalAnswer::ModalAnswer(std::function<void(QWidget*)> action, QWidget* except)
 
 ModalAnswer::~ModalAnswer() {
     delete m_timer;
+}
+
+QFileDialog* ExpectFileDialog(QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    if (dialog == nullptr) {
+        ADD_FAILURE() << "no file dialog";
+        if (auto* other = qobject_cast<QDialog*>(modal))
+            other->reject();
+    }
+    return dialog;
 }
 
 void AnswerFileDialog(QWidget* dialog, const QString& folder, const QStringList& names) {

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+class QFileDialog;
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -58,8 +60,13 @@ public:
     // Writes one key of the main section before the bar starts.
     void WriteSetting(QLatin1StringView key, const QString& value);
     void WriteSetting(QLatin1StringView key, int value);
-    // InitializeBar, as the framework runs it once the window exists.
+    // InitializeBar, as the framework runs it once the window exists, and the startup folders'
+    // load that it starts.
     void Start();
+    // Waits until the bar's loads of tracks are done (WaitForTracks); false if they were not.
+    bool WaitForTracks() const;
+    // The bar's session file, in the rig's folder.
+    QString SessionPath() const { return m_dir.filePath(QStringLiteral("session.m3u8")); }
 
     Transport TransportState() const;
     // (display name, path) of every entry, head to tail; the path decoded as Qt decodes names.
@@ -101,6 +108,9 @@ private:
     QTimer* m_timer;
     bool m_answered = false;
 };
+
+// The modal widget as a file dialog; when it is something else, the test fails and it is closed.
+QFileDialog* ExpectFileDialog(QWidget* modal);
 
 // Answers a non-native QFileDialog: goes to folder, types names into its name box, accepts.
 void AnswerFileDialog(QWidget* dialog, const QString& folder, const QStringList& names);
