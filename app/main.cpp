@@ -23,10 +23,23 @@ void ShareOneMallocArena() {
 #endif
 }
 
+// Blocks of 128 KiB and more in mappings of their own, unless MALLOC_MMAP_THRESHOLD_ says
+// otherwise. glibc otherwise raises the threshold to the size of the first such block freed, and
+// from then on the decode buffer of each top-up (a few hundred KB) and the file's read-ahead
+// window come from the heap, whose top stays resident after they are freed (0.4 MB while
+// playing). A top-up's buffer is then mapped and unmapped every two seconds or so.
+void MapLargeBlocks() {
+#ifdef M_MMAP_THRESHOLD
+    if (qEnvironmentVariableIsEmpty("MALLOC_MMAP_THRESHOLD_"))
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     ShareOneMallocArena(); // before any thread starts
+    MapLargeBlocks();
     // A reader of standard error that has gone, or a peer that left, is an error of that write,
     // not the end of the player.
     std::signal(SIGPIPE, SIG_IGN);

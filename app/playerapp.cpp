@@ -14,7 +14,9 @@
 #include "texts.h"
 
 CPlayerApp::CPlayerApp(int& argc, char** argv) : QApplication(argc, argv) {
-    setApplicationName(QString::fromUtf8(texts::kAppName));
+    // Qt gives it to the desktop as the tray item's title and the window class. The settings
+    // file is named after the executable, and message boxes take the executable's name.
+    setApplicationName(QString::fromUtf8(texts::kProgramName));
     setApplicationVersion(QStringLiteral(LUMBRA_VERSION));
     setDesktopFileName(QStringLiteral(LUMBRA_APP_ID));
     setWindowIcon(appicons::LoadIconGroup(appicons::kProgram));

@@ -11,6 +11,7 @@
 #include "coretexts.h"
 #include "dialogunits.h"
 #include "layouttable.h"
+#include "leftpressfocus.h"
 #include "mcinotifyevent.h"
 #include "movebutton.h"
 #include "profile.h"
@@ -117,6 +118,7 @@ CPlayerDialog::CPlayerDialog(MediaDevice& device, Profile& profile, QWidget* par
         table.push_back({CreateBarControl(control, this), control.place});
     PlaceControls(*this, units, table);
     for (const LayoutRow& row : table) {
+        TakeFocusFromLeftPressOnly(*row.control);
         if (auto* button = qobject_cast<QPushButton*>(row.control)) {
             const int id = row.place.id;
             connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
@@ -171,9 +173,16 @@ void CPlayerDialog::OnCommand(int id) {
     case ID_PREV_TRACK:
         OnPrevTrack();
         break;
+    case ID_SHOW_BAR:
+        OnShowBar();
+        break;
     default:
         break; // the drag handle (IDC_MOVE) and unknown ids have no command
     }
+    // A command can change what the exported tray menu offers without a control showing it: a
+    // previous-track command that finds nothing to play still makes the current track the
+    // previous one.
+    m_trayIcon.MenuMayHaveChanged();
 }
 
 void CPlayerDialog::OnSysCommand(int id) {
@@ -194,6 +203,13 @@ void CPlayerDialog::OnSysCommand(int id) {
     default:
         break;
     }
+}
+
+void CPlayerDialog::OnShowBar() {
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
 }
 
 void CPlayerDialog::ShowAboutBox() {
@@ -253,6 +269,10 @@ void CPlayerDialog::EnableControl(int id, bool enable) {
             heir->setFocus(Qt::OtherFocusReason);
         }
     }
+}
+
+void CPlayerDialog::PlayModeChanged() {
+    m_trayIcon.MenuMayHaveChanged();
 }
 
 bool CPlayerDialog::IsControlEnabled(int id) const {

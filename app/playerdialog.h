@@ -55,6 +55,9 @@ public:
     // minimise, restore and close act as the window manager's own.
     void OnSysCommand(int id);
     void ShowAboutBox();
+    // The tray menu's show item (ID_SHOW_BAR): restores a minimised bar and brings it to the
+    // front.
+    void OnShowBar();
 
     // app/playerdialog_lifecycle.cpp: start-up (once the window and its controls exist) and the
     // exit command.
@@ -97,8 +100,8 @@ public:
     void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
     // A press on the tray icon, as the notice it stands for.
     void OnTrayIcon(trayicon::PressNotice notice);
-    // The tray menu the icon exports to hosts that draw it themselves, made on first use; it is
-    // rebuilt each time it is about to show.
+    // The tray menu the icon exports to hosts that draw it themselves, made on first use; it
+    // follows the bar's state as it changes.
     QMenu* ExportedTrayMenu();
     // An item chosen in the exported menu; dropped while the properties sheet is open.
     void OnTrayMenuItem(int id);
@@ -126,6 +129,7 @@ public:
     void SetTitle(const QString& title) override;
     void ShowMessage(const QString& text, const QString& caption) override;
     QObject* NotifyWindow() override { return this; }
+    void PlayModeChanged() override;
 
     // The control with the given id, or null.
     QWidget* Control(int id) const override;

@@ -13,6 +13,7 @@
 
 #include "profile.h"
 #include "settingkeys.h"
+#include "windowframe.h"
 
 namespace {
 
@@ -116,10 +117,11 @@ void CPlayerDialog::RestoreWindowPosition() {
 
 void CPlayerDialog::SaveWindowPosition() {
     using namespace SettingKeys;
-    // While minimised, the position saved by an earlier run stays.
-    if (isMinimized())
+    // While minimised, and before the bar was first shown, the position saved by an earlier run
+    // stays: the bar has no place of its own on the screen then.
+    if (isMinimized() || !isVisible())
         return;
-    const QRect frame = frameGeometry();
+    const QRect frame = SavedFrame(frameGeometry(), geometry());
     m_profile.WriteInt(kPositionSection, kWinposX, frame.left());
     m_profile.WriteInt(kPositionSection, kWinposY, frame.top());
     m_profile.WriteInt(kPositionSection, kWinposW, frame.width());

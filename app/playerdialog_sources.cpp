@@ -35,11 +35,14 @@ void CPlayerDialog::OnAddFiles() {
 void CPlayerDialog::OnProperties() {
     if (m_propertySheetOpen != 0)
         return;
+    // While the sheet is open the exported tray menu offers nothing.
     m_propertySheetOpen = 1;
+    m_trayIcon.MenuMayHaveChanged();
     if (const std::optional<SheetSettings> chosen =
             m_sources.OnProperties(CurrentSheetSettings(), m_appIcon))
         ApplySheetSettings(*chosen);
     m_propertySheetOpen = 0;
+    m_trayIcon.MenuMayHaveChanged();
 }
 
 SheetSettings CPlayerDialog::CurrentSheetSettings() const {

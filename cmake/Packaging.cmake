@@ -20,5 +20,6 @@ else()
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
         "fonts-ipafont-gothic, qt6-qpa-plugins, libqt6widgets6, libqt6dbus6, libmpg123-0, libpulse0, libsdl2-2.0-0")
 endif()
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+# qt6-wayland: a Wayland session without XWayland, or QT_QPA_PLATFORM=wayland, needs it to start.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, qt6-wayland")
 include(CPack)

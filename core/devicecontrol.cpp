@@ -37,7 +37,10 @@ bool PlayerCore::OpenTrack(const QByteArray& path) {
     if (m_deviceOpened)
         PlainSend(devicecmd::kClose);
     m_deviceOpened = 1;
+    // Whatever played is stopped and closed now; a failure below leaves nothing playing, and the
+    // title says so before the message is shown.
     if (const int error = SendDeviceCommand(OpenCommand(path)); error != 0) {
+        ShowOpenedTrackStopped();
         // Without an audio output every file fails alike: that is said, and not the file
         // blamed.
         if (error == mcierror::kHardware || error == mcierror::kCannotLoadDriver)
@@ -48,10 +51,12 @@ bool PlayerCore::OpenTrack(const QByteArray& path) {
         return false;
     }
     if (SendDeviceCommand(devicecmd::kCapability) != 0) {
+        ShowOpenedTrackStopped();
         m_view.ShowMessage(m_view.Text(CoreText::WaitError), m_view.Text(CoreText::WaitError));
         return false;
     }
     m_openedPath = path;
+    m_openedName = m_currentName;
     ShowStateTitle(CoreText::TitleLower);
     return true;
 }

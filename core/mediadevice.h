@@ -25,4 +25,7 @@ public:
     virtual void SetVolume(double /*volume*/) {}
     // Called on the device's own thread when another party (the mixer) changed the volume.
     virtual void SetVolumeListener(std::function<void(double)> /*listener*/) {}
+    // Called on the device's own thread when the length of an open file became known more
+    // exactly than "status ... length" first answered it.
+    virtual void SetLengthListener(std::function<void()> /*listener*/) {}
 };

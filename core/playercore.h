@@ -65,7 +65,8 @@ public:
     int PreviousIndex() const { return m_previousIndex; }
     int CurrentIndex() const { return m_currentIndex; }
     int PlayMode() const { return m_playMode; }
-    void SetPlayMode(int playMode) { m_playMode = playMode; }
+    // Tells the view (PlayerView::PlayModeChanged).
+    void SetPlayMode(int playMode);
     const TrackList& Tracks() const { return m_trackList; }
     // The device, for what the bar's own commands do not ask of it: the remote control's
     // position, seek and volume.
@@ -75,6 +76,9 @@ private:
     // Title prefix + m_currentName + suffix (suffix may be empty).
     void ShowStateTitle(CoreText prefix);
     void ShowStateTitle(CoreText prefix, CoreText suffix);
+    // After a failed open: the track opened before, which the open stopped and closed, shown
+    // stopped, in the title and the buttons. Before any track was opened nothing changes.
+    void ShowOpenedTrackStopped();
     // Stop, play and pause as while playing (true) or while stopped, paused or ended (false).
     void SetPlayingControls(bool playing);
     // The file message: path + "が読み込めません" under "ファイルが読み込めません".
@@ -82,6 +86,7 @@ private:
 
     int m_deviceOpened = 0;
     QByteArray m_openedPath;
+    QString m_openedName; // the display name of m_openedPath's track
     int m_paused = 0;
     QString m_currentName;
     int m_previousIndex = -1;

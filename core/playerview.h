@@ -30,6 +30,10 @@ public:
 
     virtual QObject* NotifyWindow() = 0;
 
+    // The play mode has changed (PlayerCore::SetPlayMode): what the bar shows of it, the menus'
+    // next and previous items, follows.
+    virtual void PlayModeChanged() = 0;
+
     // The text the core shows for which.
     virtual QString Text(CoreText which) const = 0;
 };

@@ -115,6 +115,9 @@ void BarMenu::ShowBarMenu(const QPoint& point) {
 
 void BarMenu::FillTrayMenu(QMenu& menu) {
     FillMenuTable(menu, kTrayMenu);
+    // A minimised bar comes back from here too, where the desktop has no taskbar to bring it.
+    if (!m_bar.Window().isMinimized())
+        DeleteMenuItem(menu, ID_SHOW_BAR);
     // Only what the bar's own buttons offer now.
     for (const int id : {IDC_STOP, IDC_PLAY, IDC_PAUSE}) {
         if (!m_bar.IsControlEnabled(id))

@@ -15,8 +15,9 @@ inline constexpr std::array<MenuItem, 5> kBarMenu{{
     {ID_PREV_TRACK, texts::kMenuPrev},
 }};
 
-// The tray icon's menu.
-inline constexpr std::array<MenuItem, 11> kTrayMenu{{
+// The tray icon's menu. The show item is offered only while the bar is minimised.
+inline constexpr std::array<MenuItem, 12> kTrayMenu{{
+    {ID_SHOW_BAR, texts::kMenuShowBar},
     {IDC_PLAY, texts::kMenuPlay},
     {IDC_STOP, texts::kMenuStop},
     {IDC_PAUSE, texts::kMenuPause},

@@ -2,10 +2,10 @@
 
 #include <QPushButton>
 
-// The drag handle at the bar's left end: a flat button without text. A left drag on it moves the
-// bar, on the first of every four mouse-move messages it receives, so that the handle's top-left
-// corner comes under the cursor; a right press minimises the bar. It starts nothing while m_bar
-// is empty.
+// The drag handle at the bar's left end: a flat button without text that shows a grip of dots,
+// as a toolbar's handle does. A left drag on it moves the bar, on the first of every four
+// mouse-move messages it receives, so that the handle's top-left corner comes under the cursor;
+// a right press minimises the bar. It starts nothing while m_bar is empty.
 class CMoveButton : public QPushButton {
     Q_OBJECT
 
@@ -23,6 +23,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     // The right press has minimised the bar already: no menu follows it.
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void EndCapture();

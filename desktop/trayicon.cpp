@@ -8,6 +8,7 @@
 #include "controlids.h"
 #include "desktoplog.h"
 #include "texts.h"
+#include "traymenuexport.h"
 
 #include <QAction>
 #include <QDBusConnection>
@@ -117,16 +118,18 @@ void TrayIcon::Add() {
 
 QMenu* TrayIcon::ExportedMenu() {
     if (m_trayMenu != nullptr)
-        return m_trayMenu;
-    m_trayMenu = new QMenu(&m_bar.Window());
-    // Loaded now too, for a host that reads the menu before it asks to show it.
-    m_menu.FillTrayMenu(*m_trayMenu);
-    connect(m_trayMenu, &QMenu::aboutToShow, this, [this] { m_menu.FillTrayMenu(*m_trayMenu); });
+        return &m_trayMenu->Menu();
+    m_trayMenu = new TrayMenuExport(m_bar, m_menu, this);
     // Qt hands the host's click to the item once the host's D-Bus call has returned, so the
     // command (the sheet among them) runs outside it.
-    connect(m_trayMenu, &QMenu::triggered, this,
+    connect(&m_trayMenu->Menu(), &QMenu::triggered, this,
             [this](const QAction* item) { OnMenuItem(item->data().toInt()); });
-    return m_trayMenu;
+    return &m_trayMenu->Menu();
+}
+
+void TrayIcon::MenuMayHaveChanged() {
+    if (m_trayMenu != nullptr)
+        m_trayMenu->MayHaveChanged();
 }
 
 void TrayIcon::OnMenuItem(int id) {

@@ -10,6 +10,7 @@ class BarMenu;
 class QIcon;
 class QMenu;
 class QTimer;
+class TrayMenuExport;
 
 namespace trayicon {
 
@@ -48,9 +49,12 @@ public:
     void OnActivated(QSystemTrayIcon::ActivationReason reason);
     // A press on the tray icon, as the notice it stands for.
     void OnPress(trayicon::PressNotice notice);
-    // The menu the icon exports to hosts that draw it themselves, made on first use; it is
-    // rebuilt each time it is about to show.
+    // The menu the icon exports to hosts that draw it themselves, made on first use; it follows
+    // the bar's state as it changes (TrayMenuExport).
     QMenu* ExportedMenu();
+    // What the exported menu offers may have changed in a way it does not see itself (the play
+    // mode, the properties sheet, a command).
+    void MenuMayHaveChanged();
     // An item chosen in the exported menu.
     void OnMenuItem(int id);
 
@@ -62,5 +66,5 @@ private:
     const QIcon& m_icon;
     QSystemTrayIcon* m_notifyIcon = nullptr; // while the bar's window exists and a tray host does
     QTimer* m_trayHostWait = nullptr;        // looks for a tray host while there is none
-    QMenu* m_trayMenu = nullptr;             // the exported tray menu, once made
+    TrayMenuExport* m_trayMenu = nullptr;    // the exported tray menu, once made
 };

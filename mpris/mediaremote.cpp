@@ -38,10 +38,13 @@ MediaRemote::MediaRemote(RemoteBar& bar, QObject* parent)
     m_player.Device().SetVolumeListener([this](double /*volume*/) {
         QMetaObject::invokeMethod(this, &MediaRemote::Schedule, Qt::QueuedConnection);
     });
+    // A length found by a scan after the first answer: the desktop's bar learns it.
+    m_player.Device().SetLengthListener([this] { Schedule(); });
 }
 
 MediaRemote::~MediaRemote() {
     m_player.Device().SetVolumeListener({});
+    m_player.Device().SetLengthListener({});
 }
 
 MediaRemote::State MediaRemote::Current() const {
@@ -165,10 +168,8 @@ void MediaRemote::Open(const QList<QByteArray>& paths) {
 }
 
 void MediaRemote::Raise() {
-    if (m_bar.Window().isMinimized())
-        m_bar.Window().showNormal();
-    m_bar.Window().raise();
-    m_bar.Window().activateWindow();
+    // As the tray menu's show item.
+    Send(ID_SHOW_BAR);
 }
 
 bool MediaRemote::Enabled(int id) const {

@@ -62,8 +62,8 @@ public:
     void Raise();
 
 Q_SIGNALS:
-    // The bar's title, its transport buttons, its list or play mode, or the volume changed, so
-    // Current() or Volume() may differ.
+    // The bar's title, its transport buttons, its list or play mode, the volume or the open
+    // track's length changed, so Current(), Volume() or LengthMs() may differ.
     // Sent once the change is complete, from the event loop.
     void MayHaveChanged();
 

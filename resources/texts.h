@@ -12,7 +12,10 @@ inline constexpr char kSuffixPause[] = "-PAUSE";
 inline constexpr char kSuffixEnd[] = "-end";
 inline constexpr char kStartupTitle[] = "Lumbra β";
 
-// Message boxes; the application name is their default caption.
+// The program's name, as desktops show it beside its icon (the tray item's title).
+inline constexpr char kProgramName[] = "Lumbra";
+
+// Message boxes; the application name, the executable's, is their default caption.
 inline constexpr char kAppName[] = "lumbra";
 inline constexpr char kCannotReadSuffix[] = "が読み込めません";
 inline constexpr char kCannotReadCaption[] = "ファイルが読み込めません";
@@ -22,12 +25,14 @@ inline constexpr char kProbeAccepted[] = "MP3を再生する能力が与えら�
 // Bar tooltips, in registration order.
 inline constexpr char kTipPlayShown[] = "左に表示されている曲を再生します";
 inline constexpr char kTipAdd[] = "MP3ファイルを加えます。";
-inline constexpr char kTipExit[] = "Broviscaを終了します。";
+inline constexpr char kTipExit[] = "Lumbraを終了します。";
 inline constexpr char kTipTracks[] = "曲を選びます。";
 inline constexpr char kTipPlay[] = "再生";
 inline constexpr char kTipStop[] = "停止";
 inline constexpr char kTipPause[] = "一時停止";
 inline constexpr char kTipMove[] = "右クリックすると最小化";
+// What a screen reader says the drag handle does.
+inline constexpr char kMoveDescription[] = "ドラッグするとバーを移動します。";
 // What a screen reader calls the list of tracks.
 inline constexpr char kAccessibleTracks[] = "曲";
 
@@ -47,6 +52,7 @@ inline constexpr char kMenuPlay[] = "再生";
 inline constexpr char kMenuStop[] = "停止";
 inline constexpr char kMenuPause[] = "一時停止";
 inline constexpr char kMenuExit[] = "Lumbraの終了";
+inline constexpr char kMenuShowBar[] = "バーを表示";
 
 // About box.
 inline constexpr char kAboutCaption[] = "ﾊﾞｰｼﾞｮﾝ情報 lumbra";
@@ -70,7 +76,7 @@ inline constexpr char kSubfolderMode[] = "サブフォルダも読み込む";
 inline constexpr char kBrowseFolderTitle[] = "どのフォルダを選びますか？";
 inline constexpr char kPlayModeGroup[] = "プレイモード";
 inline constexpr char kModePlayOnce[] = "一回だけしか演奏しない。";
-inline constexpr char kModeRepeatOne[] = "一つのMIDIファイルを演奏しまくる";
+inline constexpr char kModeRepeatOne[] = "一つのMP3ファイルを演奏しまくる";
 inline constexpr char kModeInOrder[] = "順番どおり演奏";
 inline constexpr char kModeRandom[] = "適当に演奏する（ランダムモード）";
 

@@ -4,6 +4,8 @@
 # Installs a build into a temporary DESTDIR as a packager does and checks the tree: every file
 # the desktop needs, the desktop entry and the metainfo by their validators, the installed
 # program's --version; then makes the .deb and checks that it depends on the Japanese font.
+# Installs once more into a live prefix (no DESTDIR) to check that the desktop's caches are
+# brought up to date there, and only there.
 # Usage: check-install.sh BUILD_DIR
 set -euo pipefail
 build=$(realpath "${1:?usage: check-install.sh BUILD_DIR}")
@@ -11,12 +13,23 @@ id=io.github.lumbra.Lumbra
 destdir=$(mktemp -d /tmp/lumbra-install.XXXXXX)
 trap 'rm -rf "$destdir"' EXIT
 
-DESTDIR="$destdir" cmake --install "$build" --prefix /usr >/dev/null
+# Stand-ins for the two cache tools, first on PATH: each call is logged as "tool args...".
+tools="$destdir/tools"
+calls="$destdir/tool-calls"
+mkdir "$tools"
+: >"$calls"
+for tool in update-desktop-database gtk-update-icon-cache; do
+    printf '#!/bin/sh\necho "%s $*" >>"%s"\n' "$tool" "$calls" >"$tools/$tool"
+    chmod +x "$tools/$tool"
+done
+
+DESTDIR="$destdir" PATH="$tools:$PATH" cmake --install "$build" --prefix /usr >/dev/null
 root="$destdir/usr"
 failed=0
 check() { # description, command...
     if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1"; failed=1; fi
 }
+check "a DESTDIR install leaves the desktop's caches to the package" test ! -s "$calls"
 
 for file in bin/lumbra share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
     share/icons/hicolor/scalable/apps/$id.svg share/icons/hicolor/16x16/apps/$id.png \
@@ -56,5 +69,18 @@ check "the package holds the desktop entry" \
     bash -c 'dpkg-deb -c "$1" | grep -q "usr/share/applications/$2.desktop"' _ "$deb" "$id"
 check "the package holds the copyright file" \
     bash -c 'dpkg-deb -c "$1" | grep -q "usr/share/doc/lumbra/copyright"' _ "$deb"
+check "the package recommends Qt's Wayland platform" \
+    bash -c 'dpkg-deb -f "$1" Recommends | grep -q "qt6-wayland"' _ "$deb"
+# The caches are the triggers' affair where the package is installed: none is packed.
+check "the package holds no desktop cache" \
+    bash -c '! dpkg-deb -c "$1" | grep -Eq "mimeinfo.cache|icon-theme.cache"' _ "$deb"
+
+# A live prefix: the caches of that prefix are brought up to date, once each.
+live="$destdir/live"
+: >"$calls"
+(unset DESTDIR && PATH="$tools:$PATH" cmake --install "$build" --prefix "$live" >/dev/null)
+check "an install into a live prefix updates the desktop's caches" \
+    bash -c '[ "$(sort "$1")" = "$(printf "%s\n" "gtk-update-icon-cache -q -t -f $2/share/icons/hicolor" \
+        "update-desktop-database -q $2/share/applications")" ]' _ "$calls" "$live"
 
 [ "$failed" -eq 0 ]

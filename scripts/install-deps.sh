@@ -21,7 +21,7 @@ test_packages=(
     clang libclang-rt-14-dev
     xvfb dbus pulseaudio pulseaudio-utils trayer xdotool x11-utils python3 python3-dbus python3-gi
     pipewire pipewire-pulse wireplumber playerctl fuse3 libfuse3-dev valgrind
-    desktop-file-utils appstream
+    desktop-file-utils appstream libxcb1-dev
 )
 bench_packages=(
     mpg123 audacious heaptrack

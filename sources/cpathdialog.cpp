@@ -74,7 +74,7 @@ void CPathDialog::UpdateControls() {
 
 void CPathDialog::OnBrowsePath(std::size_t slot) {
     // The path is taken whole, whatever its length.
-    if (const auto folder = PickFolder(this, Text(texts::kBrowseStartupTitle)))
+    if (const auto folder = PickFolder(this, Text(texts::kBrowseStartupTitle), m_initPaths[slot]))
         m_initPaths[slot] = *folder;
     UpdateControls();
 }

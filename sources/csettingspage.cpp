@@ -3,6 +3,7 @@
 #include "folderfield.h"
 #include "folderpicker.h"
 #include "playmode.h"
+#include "radiogroupkeys.h"
 #include "texts.h"
 
 #include <QCheckBox>
@@ -24,6 +25,8 @@ CSettingsPage::CSettingsPage(QWidget* parent)
     : CPropertyPage(Text(texts::kSettingsPageCaption), 155, 189, parent) {
     m_topMostButton = new QPushButton(Text(texts::kTopMost));
     m_topMostButton->setCheckable(true); // a check box drawn as a toggle button
+    // As a check box, it leaves Return to the sheet's OK.
+    m_topMostButton->setAutoDefault(false);
     m_playAfterDropBox = new QCheckBox(Text(texts::kPlayAfterDrop));
     m_folderEdit = new QLineEdit;
     m_folderEdit->setReadOnly(true);
@@ -54,6 +57,7 @@ CSettingsPage::CSettingsPage(QWidget* parent)
         {m_subfolderModeBox, {1020, "subfolderModeBox", {7, 174, 141, 10}}},
     };
     PlaceControls(table);
+    new RadioGroupKeys({m_repeatOneRadio, m_inOrderRadio, m_onceRadio, m_randomRadio});
 
     connect(m_topMostButton, &QPushButton::clicked, this, &CSettingsPage::OnTopMostClicked);
     connect(m_playAfterDropBox, &QCheckBox::clicked, this, &CSettingsPage::OnPlayAfterDropClicked);
@@ -121,7 +125,7 @@ void CSettingsPage::OnModeRandom() {
 }
 
 void CSettingsPage::OnBrowseFolder() {
-    if (const auto folder = PickFolder(this, Text(texts::kBrowseFolderTitle))) {
+    if (const auto folder = PickFolder(this, Text(texts::kBrowseFolderTitle), m_lastFolder)) {
         m_lastFolder = *folder;
         UpdateControls();
     }

@@ -3,10 +3,25 @@
 #include "localpaths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 
-std::optional<QByteArray> PickFolder(QWidget* owner, const QString& title) {
-    QFileDialog dialog(owner, title, QDir::rootPath());
+namespace {
+
+// A folder whose name is not UTF-8 reads back as other bytes, which name nothing.
+QString StartFolder(const QByteArray& current) {
+    const QString shown = QFile::decodeName(current);
+    if (!current.isEmpty() && QFile::encodeName(shown) == current &&
+        localpaths::IsDirectory(current))
+        return shown;
+    return QDir::homePath();
+}
+
+} // namespace
+
+std::optional<QByteArray> PickFolder(QWidget* owner, const QString& title,
+                                     const QByteArray& current) {
+    QFileDialog dialog(owner, title, StartFolder(current));
     dialog.setObjectName(QStringLiteral("folderPicker"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::ShowDirsOnly);

@@ -29,9 +29,11 @@ std::int64_t FramesToNearestMs(std::int64_t frames, int rate) {
 
 DeviceWorker::DeviceWorker(std::chrono::milliseconds outputLinger,
                            std::function<void(std::vector<Report>)> reportsReady,
-                           std::function<void(double)> volumeChanged, DeviceWaits waits)
+                           std::function<void(double)> volumeChanged,
+                           std::function<void()> lengthFound, DeviceWaits waits)
     : m_outputLinger(outputLinger), m_reportsReady(std::move(reportsReady)),
-      m_volumeChanged(std::move(volumeChanged)), m_waits(waits) {
+      m_volumeChanged(std::move(volumeChanged)), m_lengthFound(std::move(lengthFound)),
+      m_waits(waits) {
     m_thread = std::thread([this] {
         pthread_setname_np(pthread_self(), "lumbra-device"); // for tools that list threads
         Run();
@@ -179,7 +181,8 @@ void DeviceWorker::PumpNow() {
 std::int64_t DeviceWorker::Handle(const Request& request) {
     if (request.operation == Operation::Open) {
         auto session = std::make_unique<PlaybackSession>(*m_pool);
-        const int error = session->Open(request.path, m_waits.fileOpen);
+        // A scan's end wakes the worker, whose next pump takes the length and tells of it.
+        const int error = session->Open(request.path, m_waits.fileOpen, [this] { PumpNow(); });
         if (error == 0)
             m_sessions[request.deviceId] = std::move(session);
         return error;
@@ -231,7 +234,10 @@ std::chrono::milliseconds DeviceWorker::PumpAll() {
             sleep = sleep.count() == 0 ? next : std::min(sleep, next);
     };
     std::vector<Report> reports;
+    bool lengthFound = false;
     for (auto& [deviceId, session] : m_sessions) {
+        if (session->TakeScannedLength())
+            lengthFound = true;
         if (!session->NeedsPump())
             continue;
         const PlaybackSession::PumpResult pumped = session->Pump();
@@ -255,5 +261,7 @@ std::chrono::milliseconds DeviceWorker::PumpAll() {
     wakeBy(m_pool->Expire());
     if (!reports.empty())
         m_reportsReady(std::move(reports));
+    if (lengthFound)
+        m_lengthFound();
     return sleep;
 }

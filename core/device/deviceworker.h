@@ -36,10 +36,12 @@ public:
     };
 
     // outputLinger: how long an output is kept after the last play, when a held one costs
-    // something (OutputPool).
+    // something (OutputPool). lengthFound: a file's length became exact (after a scan in the
+    // background), called on the worker thread.
     DeviceWorker(std::chrono::milliseconds outputLinger,
                  std::function<void(std::vector<Report>)> reportsReady,
-                 std::function<void(double)> volumeChanged, DeviceWaits waits = {});
+                 std::function<void(double)> volumeChanged, std::function<void()> lengthFound,
+                 DeviceWaits waits = {});
     // Stops every play, closes every file and joins the thread.
     ~DeviceWorker();
     DeviceWorker(const DeviceWorker&) = delete;
@@ -52,7 +54,9 @@ public:
     // Moves the play position (PlaybackSession::Seek) to the frame at milliseconds.
     [[nodiscard]] int Seek(int deviceId, std::int64_t milliseconds);
     // The play position and the file's length in milliseconds, rounded to the nearest; -1
-    // when deviceId is not open or the length cannot be found. The length may scan the file.
+    // when deviceId is not open or the length cannot be found. The length of a large file
+    // without the encoder's header is an estimate until its scan in the background has ended;
+    // lengthFound tells when.
     std::int64_t PositionMs(int deviceId);
     std::int64_t LengthMs(int deviceId);
 
@@ -81,8 +85,8 @@ private:
     std::int64_t Handle(const Request& request);
     // Undoes what an abandoned request did: the caller was told it failed.
     void UndoLate(const Request& request);
-    // Pumps every playing file and expires the kept output; returns how long the worker may
-    // sleep (0: until woken).
+    // Pumps every playing file, expires the kept output and tells of lengths a scan found;
+    // returns how long the worker may sleep (0: until woken).
     std::chrono::milliseconds PumpAll();
     // Any thread: an output failed; the next pump comes at once and reports it.
     void PumpNow();
@@ -98,6 +102,7 @@ private:
     const std::chrono::milliseconds m_outputLinger;
     std::function<void(std::vector<Report>)> m_reportsReady;
     std::function<void(double)> m_volumeChanged;
+    std::function<void()> m_lengthFound;
     const DeviceWaits m_waits;
     std::unique_ptr<AudioBackend> m_backend;
     std::unique_ptr<OutputPool> m_pool;

@@ -5,6 +5,7 @@
 #include <mpg123.h>
 
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -30,6 +31,7 @@ void Mp3Decoder::Release() {
         m_handle = nullptr;
     }
     m_reader.reset(); // its thread ends by itself, even one still waiting for the file system
+    m_scan.reset();   // likewise
 }
 
 ssize_t Mp3Decoder::ReadFile(void* decoder, void* buffer, std::size_t size) {
@@ -41,7 +43,8 @@ off_t Mp3Decoder::SeekFile(void* decoder, off_t offset, int whence) {
     return static_cast<Mp3Decoder*>(decoder)->m_reader->Seek(offset, whence);
 }
 
-int Mp3Decoder::Open(const std::string& path, std::string* error, std::chrono::milliseconds wait) {
+int Mp3Decoder::Open(const std::string& path, std::string* error, std::chrono::milliseconds wait,
+                     std::function<void()> lengthFound) {
     Release();
     InitLibraryOnce();
     m_readDeadline = FileReader::Clock::now() + wait; // for the open and every read it makes
@@ -93,6 +96,16 @@ int Mp3Decoder::Open(const std::string& path, std::string* error, std::chrono::m
     m_channels = channels;
     m_position = 0;
     m_length = -1;
+    m_lengthExact = m_lengthTried = m_lengthScanned = false;
+    // Without the encoder's header only a read of every frame header tells the length. A large
+    // file is read by a scan of its own from now on, so that neither a command nor the play
+    // waits for it.
+    long encoderDelay = -1;
+    const bool headerTells =
+        mpg123_getstate(m_handle, MPG123_ENC_DELAY, &encoderDelay, nullptr) == MPG123_OK &&
+        encoderDelay >= 0;
+    if (!headerTells && m_reader->OpenedSize() > kScanAtOnceBytes)
+        m_scan = std::make_unique<LengthScan>(path, std::move(lengthFound));
     return mcierror::kNone;
 }
 
@@ -160,23 +173,69 @@ bool Mp3Decoder::Seek(std::int64_t frame) {
 }
 
 std::int64_t Mp3Decoder::LengthFrames() {
-    if (!m_handle || m_length >= 0)
+    if (!m_handle)
+        return -1;
+    if (!m_lengthExact)
+        FindLength();
+    if (m_lengthExact)
         return m_length;
-    // The encoder's header (the Info tag lame writes) gives the exact length; without it
-    // libmpg123 only estimates from the file's size, so every frame header is read once. The
-    // scan returns to where the decoder stood.
+    const off_t estimate = mpg123_length(m_handle);
+    return estimate >= 0 ? estimate : -1;
+}
+
+bool Mp3Decoder::TakeScannedLength() {
+    if (m_handle)
+        ApplyScan();
+    return std::exchange(m_lengthScanned, false);
+}
+
+// The encoder's header (the Info tag lame writes) gives the exact length. Without it a small
+// file is scanned here, once: every frame header is read, and the decoder returns to where it
+// stood. A large file's scan runs on its own (ApplyScan).
+void Mp3Decoder::FindLength() {
+    if (m_scan) {
+        ApplyScan();
+        return;
+    }
+    if (m_lengthTried)
+        return;
+    m_lengthTried = true;
     long encoderDelay = -1;
     if (mpg123_getstate(m_handle, MPG123_ENC_DELAY, &encoderDelay, nullptr) != MPG123_OK ||
         encoderDelay < 0) {
+        m_readDeadline = FileReader::Clock::now() + kOpenWait;
         const off_t before = mpg123_tell(m_handle);
         if (mpg123_scan(m_handle) != MPG123_OK)
-            return -1;
+            return;
         if (before >= 0 && mpg123_tell(m_handle) != before &&
             mpg123_seek(m_handle, before, SEEK_SET) < 0)
-            return -1;
+            return;
     }
     const off_t length = mpg123_length(m_handle);
-    if (length >= 0)
+    if (length >= 0) {
         m_length = length;
-    return m_length;
+        m_lengthExact = true;
+    }
+}
+
+// A background scan that has ended gives the length, and its frame index, so that a seek
+// anywhere in the file starts reading near its target. A failed one leaves the estimate, and is
+// not repeated.
+void Mp3Decoder::ApplyScan() {
+    if (!m_scan)
+        return;
+    const std::unique_ptr<LengthScan::Result> result = m_scan->Take();
+    if (!result)
+        return;
+    m_scan.reset();
+    m_lengthTried = true;
+    if (result->frames < 0)
+        return;
+    // Without the index, seeks read ahead from the last frame decoded, as before the scan.
+    if (!result->offsets.empty())
+        (void)mpg123_set_index(m_handle, result->offsets.data(), result->step,
+                               result->offsets.size());
+    m_length = result->frames;
+    m_lengthExact = true;
+    m_lengthScanned = true;
 }

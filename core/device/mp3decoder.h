@@ -2,10 +2,12 @@
 
 #include "devicewaits.h"
 #include "filereader.h"
+#include "lengthscan.h"
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/types.h>
@@ -38,9 +40,11 @@ public:
 
     // Opens the file named by these bytes; 0, or an mcierror code when it is missing, not a
     // regular file or holds no MP3 stream that libmpg123 can find, or kDeviceNotReady when its
-    // file system did not answer within wait. error receives the reason.
+    // file system did not answer within wait. error receives the reason. lengthFound runs on
+    // another thread when a scan of the file's length has ended (see LengthFrames).
     [[nodiscard]] int Open(const std::string& path, std::string* error,
-                           std::chrono::milliseconds wait = kOpenWait);
+                           std::chrono::milliseconds wait = kOpenWait,
+                           std::function<void()> lengthFound = {});
 
     int Rate() const { return m_rate; }
     int Channels() const { return m_channels; }
@@ -63,11 +67,21 @@ public:
     // next is what a decode from the start would give from that frame on.
     bool Seek(std::int64_t frame);
     // The frames the whole file decodes to, or -1 when that cannot be found. A file without
-    // an encoder's header to tell it is scanned once, at the first call.
+    // an encoder's header to tell it is scanned once: one of up to kScanAtOnceBytes at the first
+    // call, a larger one from the open on in the background (LengthScan); until that scan has
+    // ended, this is libmpg123's estimate from the file's size and its first frames.
     std::int64_t LengthFrames();
+    // Whether LengthFrames is the decoded length, not an estimate.
+    bool LengthExact() const { return m_lengthExact; }
+    // Takes the result of a background scan that has ended; true once, when the length became
+    // exact by it (whether here or in LengthFrames).
+    bool TakeScannedLength();
+    static constexpr off_t kScanAtOnceBytes = 1024 * 1024;
 
 private:
     void Release();
+    void FindLength();
+    void ApplyScan();
     bool CutShort() const;
     static ssize_t ReadFile(void* decoder, void* buffer, std::size_t size);
     static off_t SeekFile(void* decoder, off_t offset, int whence);
@@ -78,6 +92,10 @@ private:
     int m_rate = 0;
     int m_channels = 0;
     std::int64_t m_position = 0;
-    std::int64_t m_length = -1; // found by the first LengthFrames
+    std::int64_t m_length = -1; // the decoded length, once m_lengthExact
+    bool m_lengthExact = false;
+    bool m_lengthTried = false;   // no other way to find it: the estimate stays
+    bool m_lengthScanned = false; // a background scan made it exact, not yet taken
+    std::unique_ptr<LengthScan> m_scan;
     std::string m_lastError;
 };

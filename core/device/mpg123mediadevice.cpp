@@ -28,13 +28,18 @@ int WriteReply(std::string_view text, std::string* reply, int replyLength) {
 Mpg123MediaDevice::Mpg123MediaDevice(std::chrono::milliseconds outputLinger, DeviceWaits waits)
     : m_receiver(std::make_unique<WorkerEventReceiver>(
           [this](const auto& reports) { DeliverReports(reports); },
-          [this](double volume) { VolumeChanged(volume); })),
+          [this](double volume) { VolumeChanged(volume); },
+          [this] {
+              if (m_lengthListener)
+                  m_lengthListener();
+          })),
       m_worker(std::make_unique<DeviceWorker>(
           outputLinger,
           [receiver = m_receiver.get()](auto reports) {
               receiver->PostReports(std::move(reports));
           },
-          [receiver = m_receiver.get()](double volume) { receiver->PostVolume(volume); }, waits)) {}
+          [receiver = m_receiver.get()](double volume) { receiver->PostVolume(volume); },
+          [receiver = m_receiver.get()] { receiver->PostLengthFound(); }, waits)) {}
 
 Mpg123MediaDevice::~Mpg123MediaDevice() {
     // Joins: nothing is posted after this, and what was is dropped with m_receiver.
@@ -116,6 +121,10 @@ void Mpg123MediaDevice::SetVolume(double volume) {
 
 void Mpg123MediaDevice::SetVolumeListener(std::function<void(double)> listener) {
     m_volumeListener = std::move(listener);
+}
+
+void Mpg123MediaDevice::SetLengthListener(std::function<void()> listener) {
+    m_lengthListener = std::move(listener);
 }
 
 void Mpg123MediaDevice::VolumeChanged(double volume) {

@@ -32,8 +32,10 @@ class WorkerEventReceiver;
 // still sounds, so that the next track can follow it without a gap. Destroying the device aborts
 // any play, lets the tail of an ended one sound out, and joins the worker.
 //
-// The first status length or seek of a file whose length no header tells reads all its frame
-// headers on the worker first.
+// The length of a file that no header tells is found by reading all its frame headers: a small
+// file's at its first status length or seek, on the worker; a large file's from its open, on a
+// thread of its own, and until then status length answers libmpg123's estimate from the file's
+// size. The length listener is told once the exact length has replaced the estimate.
 class Mpg123MediaDevice : public MediaDevice {
 public:
     static constexpr std::chrono::milliseconds kDefaultOutputLinger{5000};
@@ -53,6 +55,7 @@ public:
     double Volume() const override { return m_volume; }
     void SetVolume(double volume) override;
     void SetVolumeListener(std::function<void(double)> listener) override;
+    void SetLengthListener(std::function<void()> listener) override;
 
 private:
     friend class DeviceTestAccess; // tests read which plays go on
@@ -67,6 +70,7 @@ private:
     PendingNotices m_notices;
     double m_volume = 1.0;
     std::function<void(double)> m_volumeListener;
+    std::function<void()> m_lengthListener;
     std::unique_ptr<WorkerEventReceiver> m_receiver;
     std::unique_ptr<DeviceWorker> m_worker;
 };

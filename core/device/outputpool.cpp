@@ -6,6 +6,14 @@
 #include <thread>
 #include <utility>
 
+namespace {
+
+// How much later than its clock says a tail is waited for at most, while the output still
+// holds some of it: SDL's thread plays late on a busy machine.
+constexpr std::chrono::milliseconds kLateTail{500};
+
+} // namespace
+
 bool OutputPool::Prepare(int rate, int channels, std::string* error) {
     if (m_spare && m_spare->Lost())
         Discard(std::move(m_spare));
@@ -19,7 +27,7 @@ bool OutputPool::Prepare(int rate, int channels, std::string* error) {
     // stream throughout and starts the new one without waking its sink anew.
     m_spare = m_backend.Open(rate, channels, error);
     if (replaced && (!m_spare || !m_spare->StartAfter(replaced))) {
-        std::this_thread::sleep_until(m_tailEnd); // a short, known time
+        WaitForTail(*replaced); // a short, known time
         replaced.reset();
         if (!m_spare && !m_backend.HeldOutputsAreFree())
             m_spare = m_backend.Open(rate, channels, error);
@@ -63,7 +71,30 @@ void OutputPool::GiveTail(std::unique_ptr<AudioOutput> output, Clock::time_point
     m_spare = std::move(output);
     m_spareInTail = true;
     m_tailEnd = tailEnd;
+    m_tailDeadline = tailEnd + kLateTail;
     m_spareSince = tailEnd;
+}
+
+// The clock gives the tail's end; an output that does not keep its queue when held says by
+// what it still holds whether its thread has caught up, and a tail it still holds is given the
+// time that part takes. Held or cut before that, the tail would lose its last frames.
+bool OutputPool::TailPlayed(AudioOutput& tail, Clock::time_point now) {
+    if (now < m_tailEnd)
+        return false;
+    if (tail.KeepsQueueWhenHeld() || tail.Lost() || now >= m_tailDeadline)
+        return true;
+    const std::int64_t left = tail.QueuedFrames();
+    if (left <= 0)
+        return true;
+    const auto takes = std::chrono::milliseconds(
+        (left + tail.BufferFrames()) * 1000 / std::max(1, tail.Rate()) + 1);
+    m_tailEnd = std::min(now + takes, m_tailDeadline);
+    return false;
+}
+
+void OutputPool::WaitForTail(AudioOutput& tail) {
+    while (!TailPlayed(tail, Clock::now()))
+        std::this_thread::sleep_until(m_tailEnd);
 }
 
 std::chrono::milliseconds OutputPool::Expire() {
@@ -71,7 +102,7 @@ std::chrono::milliseconds OutputPool::Expire() {
         return std::chrono::milliseconds(0);
     const auto now = Clock::now();
     if (m_spareInTail) {
-        if (now < m_tailEnd)
+        if (!TailPlayed(*m_spare, now))
             return std::max(std::chrono::milliseconds(1),
                             std::chrono::ceil<std::chrono::milliseconds>(m_tailEnd - now));
         // The end of the tail is known only to about a millisecond: a stream on the audio server
@@ -108,7 +139,7 @@ void OutputPool::Clear() {
 // Lets a tail play out (a short, known time) before the output is closed.
 void OutputPool::DropSpare() {
     if (m_spare && m_spareInTail)
-        std::this_thread::sleep_until(m_tailEnd);
+        WaitForTail(*m_spare);
     m_spareInTail = false;
     m_spare.reset();
 }

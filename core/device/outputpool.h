@@ -14,7 +14,9 @@
 // An output given back with the tail of an ended file goes on playing that tail: the next
 // file of the same format queues its samples right behind it, so nothing is heard between
 // the two. A file of another format gets a new output that starts once the tail has played.
-// Once the tail has played, the output is held (a stream on the audio server just runs dry).
+// The tail has played when its time is up and, on an output that does not keep its queue when
+// held, nothing of it is still queued. Once the tail has played, the output is held (a stream on
+// the audio server just runs dry).
 //
 // An output found lost (the audio server went away) is closed, and the next output is opened
 // on the server there then. Worker thread only.
@@ -41,6 +43,10 @@ public:
     void Clear();
 
 private:
+    // Whether the tail has played by now; may move its end later (m_tailEnd).
+    bool TailPlayed(AudioOutput& tail, Clock::time_point now);
+    // Sleeps until the tail has played: a short, known time, at most kLateTail past its end.
+    void WaitForTail(AudioOutput& tail);
     void DropSpare();
     void Discard(std::unique_ptr<AudioOutput> lost);
 
@@ -50,4 +56,5 @@ private:
     Clock::time_point m_spareSince;
     bool m_spareInTail = false;
     Clock::time_point m_tailEnd;
+    Clock::time_point m_tailDeadline; // the latest the tail is waited for
 };

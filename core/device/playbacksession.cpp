@@ -32,9 +32,10 @@ PlaybackSession::~PlaybackSession() {
     }
 }
 
-int PlaybackSession::Open(const std::string& path, std::chrono::milliseconds fileWait) {
+int PlaybackSession::Open(const std::string& path, std::chrono::milliseconds fileWait,
+                          std::function<void()> lengthFound) {
     std::string reason;
-    const int error = m_decoder.Open(path, &reason, fileWait);
+    const int error = m_decoder.Open(path, &reason, fileWait, std::move(lengthFound));
     if (error != 0) {
         qCInfo(lcDevice, "cannot open %s: %s", path.c_str(), reason.c_str());
         return error;
@@ -107,8 +108,10 @@ void PlaybackSession::Stop() {
 }
 
 int PlaybackSession::Seek(std::int64_t frame) {
+    // Only the exact length is an end: past an estimate, libmpg123 finds the end itself.
     const std::int64_t length = m_decoder.LengthFrames();
-    const std::int64_t target = length >= 0 ? std::min(frame, length) : frame;
+    const bool exact = m_decoder.LengthExact();
+    const std::int64_t target = exact ? std::min(frame, length) : frame;
     if (m_state == State::Tail) { // the ended play's tail sounds on from the pool
         m_pool.GiveTail(std::move(m_output), m_tailEnd);
         m_state = State::Idle;
@@ -124,7 +127,7 @@ int PlaybackSession::Seek(std::int64_t frame) {
     }
     int error = mcierror::kNone;
     if (m_decoder.Seek(target)) {
-        m_decoderDone = length >= 0 && target >= length;
+        m_decoderDone = exact && target >= length;
     } else {
         qCWarning(lcDevice, "cannot seek to frame %lld", static_cast<long long>(target));
         error = mcierror::kInvalidFile;

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,9 +54,10 @@ public:
     PlaybackSession& operator=(const PlaybackSession&) = delete;
 
     // Opens the file and checks that an output for its format can be had. fileWait bounds the
-    // wait for the file system.
+    // wait for the file system. lengthFound: as Mp3Decoder::Open's.
     [[nodiscard]] int Open(const std::string& path,
-                           std::chrono::milliseconds fileWait = Mp3Decoder::kOpenWait);
+                           std::chrono::milliseconds fileWait = Mp3Decoder::kOpenWait,
+                           std::function<void()> lengthFound = {});
 
     // Starts or continues playing from the position. The serial names this play in reports.
     [[nodiscard]] int Play(std::uint64_t serial);
@@ -69,8 +71,11 @@ public:
     // put until the next play, which at the end ends at once; an ended play's tail sounds on.
     // 0, or the mcierror code when the decoder cannot move there.
     [[nodiscard]] int Seek(std::int64_t frame);
-    // The frames the whole file plays, or -1 when that cannot be found; may scan the file.
+    // The frames the whole file plays, or -1 when that cannot be found; until a scan in the
+    // background has ended, an estimate (Mp3Decoder::LengthFrames).
     std::int64_t LengthFrames() { return m_decoder.LengthFrames(); }
+    // True once, when a scan in the background has made the length exact.
+    bool TakeScannedLength() { return m_decoder.TakeScannedLength(); }
     int Rate() const { return m_decoder.Rate(); }
 
     // Decodes ahead while playing; on end or failure the session stops by itself.

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-WorkerEventReceiver::Event::Event(std::variant<Reports, double> payload)
+WorkerEventReceiver::Event::Event(Payload payload)
     : QEvent(EventType()), m_payload(std::move(payload)) {}
 
 QEvent::Type WorkerEventReceiver::Event::EventType() {
@@ -11,8 +11,10 @@ QEvent::Type WorkerEventReceiver::Event::EventType() {
 }
 
 WorkerEventReceiver::WorkerEventReceiver(std::function<void(const Reports&)> onReports,
-                                         std::function<void(double)> onVolume)
-    : m_onReports(std::move(onReports)), m_onVolume(std::move(onVolume)) {}
+                                         std::function<void(double)> onVolume,
+                                         std::function<void()> onLength)
+    : m_onReports(std::move(onReports)), m_onVolume(std::move(onVolume)),
+      m_onLength(std::move(onLength)) {}
 
 WorkerEventReceiver::~WorkerEventReceiver() {
     Received(); // Qt deletes what is still posted
@@ -31,14 +33,20 @@ void WorkerEventReceiver::PostVolume(double volume) {
     Post(new Event(volume));
 }
 
+void WorkerEventReceiver::PostLengthFound() {
+    Post(new Event(LengthFound{}));
+}
+
 bool WorkerEventReceiver::event(QEvent* event) {
     Received();
     if (event->type() != Event::EventType())
         return QObject::event(event);
-    const auto& payload = static_cast<const Event*>(event)->Payload();
+    const Payload& payload = static_cast<const Event*>(event)->Contents();
     if (const auto* reports = std::get_if<Reports>(&payload))
         m_onReports(*reports);
+    else if (const auto* volume = std::get_if<double>(&payload))
+        m_onVolume(*volume);
     else
-        m_onVolume(std::get<double>(payload));
+        m_onLength();
     return true;
 }

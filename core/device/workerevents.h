@@ -12,7 +12,8 @@
 #include <vector>
 
 // What the worker and the audio system hand to the device's own thread travels inside the
-// event that wakes that thread: ends of plays, and a volume the mixer set. Nothing is stored on
+// event that wakes that thread: ends of plays, a volume the mixer set, and that a file's length
+// became exact. Nothing is stored on
 // the way, so nothing can be woken for before it is there, nor taken without a lock.
 //
 // Threads: the receiver lives on the device's own thread and runs the handlers there; Post*
@@ -22,23 +23,27 @@ public:
     using Reports = std::vector<DeviceWorker::Report>;
 
     WorkerEventReceiver(std::function<void(const Reports&)> onReports,
-                        std::function<void(double)> onVolume);
+                        std::function<void(double)> onVolume, std::function<void()> onLength);
     ~WorkerEventReceiver() override;
 
     void PostReports(Reports reports);
     void PostVolume(double volume);
+    void PostLengthFound();
 
     bool event(QEvent* event) override;
 
 private:
+    struct LengthFound {};
+    using Payload = std::variant<Reports, double, LengthFound>;
+
     class Event : public QEvent {
     public:
-        explicit Event(std::variant<Reports, double> payload);
+        explicit Event(Payload payload);
         static Type EventType();
-        const std::variant<Reports, double>& Payload() const { return m_payload; }
+        const Payload& Contents() const { return m_payload; }
 
     private:
-        std::variant<Reports, double> m_payload;
+        Payload m_payload;
     };
 
     void Post(Event* event);
@@ -49,5 +54,6 @@ private:
 
     std::function<void(const Reports&)> m_onReports;
     std::function<void(double)> m_onVolume;
+    std::function<void()> m_onLength;
     std::atomic<std::uint64_t> m_posts{0};
 };

@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <QPushButton>
 
+#include <map>
 #include <set>
 
 namespace {
@@ -45,7 +46,7 @@ TEST_F(BarTest, EveryControlHasAnAccessibleName) {
     const std::vector<Case> cases{
         {IDCANCEL, "左に表示されている曲を再生します"},
         {IDC_ADD_FILES, "MP3ファイルを加えます。"},
-        {IDOK, "Broviscaを終了します。"},
+        {IDOK, "Lumbraを終了します。"},
         {IDC_TRACKS, "曲"},
         {IDC_PLAY, "再生"},
         {IDC_STOP, "停止"},
@@ -153,5 +154,51 @@ TEST(ProgramIconTest, TheLetteringShowsOnADarkPanel) {
         }
         EXPECT_GT(lettering, side); // the lettering is there, in black
         EXPECT_EQ(unseen, 0) << "of " << lettering << " dark pixels";
+    }
+}
+
+TEST_F(BarTest, TheDragHandleSaysThatDraggingItMovesTheBar) {
+    ModalCloser closer;
+    bar.InitializeBar();
+    EXPECT_EQ(bar.Control(IDC_MOVE)->accessibleDescription(),
+              QString::fromUtf8("ドラッグするとバーを移動します。"));
+}
+
+// The handle is not a flat strip like the surface: it shows a grip of dots in the scheme's shadow
+// and light colours, under a light scheme and a dark one.
+TEST_F(BarTest, TheDragHandleShowsAGripInTheSchemesColours) {
+    struct Scheme {
+        const char* name;
+        QColor surface;
+        QColor shadow;
+        QColor light;
+    };
+    const Scheme schemes[] = {
+        {"light", QColor(0xE0, 0xE0, 0xE0), QColor(0x80, 0x80, 0x80), QColor(0xFF, 0xFF, 0xFF)},
+        {"dark", QColor(0x30, 0x30, 0x30), QColor(0x10, 0x10, 0x10), QColor(0x60, 0x60, 0x60)},
+    };
+    ModalCloser closer;
+    bar.InitializeBar();
+    bar.show();
+    for (const Scheme& scheme : schemes) {
+        SCOPED_TRACE(scheme.name);
+        QPalette palette = bar.palette();
+        for (const QPalette::ColorRole surface : {QPalette::Window, QPalette::Button})
+            palette.setColor(surface, scheme.surface);
+        palette.setColor(QPalette::Dark, scheme.shadow);
+        palette.setColor(QPalette::Light, scheme.light);
+        bar.setPalette(palette);
+        const QImage handle =
+            bar.Control(IDC_MOVE)->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        std::map<QRgb, int> counts;
+        for (int y = 0; y < handle.height(); ++y) {
+            for (int x = 0; x < handle.width(); ++x)
+                ++counts[handle.pixel(x, y)];
+        }
+        // A few dots down the handle, each a shadow pixel with its light one.
+        EXPECT_GE(counts[scheme.shadow.rgb()], 3);
+        EXPECT_EQ(counts[scheme.light.rgb()], counts[scheme.shadow.rgb()]);
+        // Most of it is still the surface.
+        EXPECT_GT(counts[scheme.surface.rgb()], handle.width() * handle.height() / 2);
     }
 }

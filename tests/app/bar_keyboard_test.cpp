@@ -231,3 +231,79 @@ TEST_F(BarTest, SpaceFiveTimesOnPauseGoesBetweenPauseAndPlay) {
     EXPECT_TRUE(bar.isVisible());
     EXPECT_EQ(bar.result(), 0);
 }
+
+namespace {
+
+// Every control of the bar a pointer can press: the drag handle, the transport, the combo box,
+// play-shown, add and exit.
+constexpr int kPressedControls[] = {IDC_MOVE,   IDC_PLAY,      IDC_STOP, IDC_PAUSE,
+                                    IDC_TRACKS, IDC_ADD_FILES, IDCANCEL, IDOK};
+
+// A press of button at the middle of the control, as the window system delivers it to the bar's
+// window, and its release; a popup menu the press opens is closed.
+void PressOn(CPlayerDialog& bar, int id, Qt::MouseButton button) {
+    const QPoint at = bar.Control(id)->geometry().center();
+    WatchMenu([&] {
+        QTest::mousePress(bar.windowHandle(), button, {}, at);
+        QTest::mouseRelease(bar.windowHandle(), button, {}, at);
+    });
+}
+
+} // namespace
+
+// A right press opens a menu (or minimises, on the drag handle) but leaves the keyboard focus
+// where it was, so that Space after the menu still presses what it pressed before.
+TEST_F(BarTest, ARightPressOnAnyControlLeavesTheFocusWhereItWas) {
+    for (const int focused : {IDC_TRACKS, IDC_PAUSE}) {
+        for (const int pressed : kPressedControls) {
+            CPlayerDialog fresh(device, profile);
+            ASSERT_TRUE(fresh.InitializeBar());
+            Reach(fresh, Start::Playing);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&fresh));
+            fresh.Control(focused)->setFocus(Qt::TabFocusReason);
+            SCOPED_TRACE(FocusName(fresh).toStdString() + " focused, right press on " +
+                         fresh.Control(pressed)->objectName().toStdString());
+
+            PressOn(fresh, pressed, Qt::RightButton);
+
+            EXPECT_EQ(FocusName(fresh).toStdString(),
+                      fresh.Control(focused)->objectName().toStdString());
+        }
+    }
+}
+
+// The way a user found it: right-click the exit ring for the menu, Escape, then Space.
+TEST_F(BarTest, SpaceAfterTheMenuOfTheExitButtonPressesThePreviouslyFocusedButton) {
+    ASSERT_TRUE(bar.InitializeBar());
+    Reach(bar, Start::Playing);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&bar));
+    BarButton(bar, IDC_PAUSE)->setFocus(Qt::TabFocusReason);
+
+    PressOn(bar, IDOK, Qt::RightButton);
+    QTest::keyClick(bar.focusWidget(), Qt::Key_Space);
+
+    EXPECT_EQ(bar.windowTitle(), QString::fromUtf8("Lum-Bra♪-b-PAUSE"));
+    EXPECT_TRUE(bar.isVisible());
+    EXPECT_EQ(bar.result(), 0);
+}
+
+// A left press focuses the control it presses, as before; the drag handle takes no focus.
+TEST_F(BarTest, ALeftPressFocusesTheButtonItPresses) {
+    for (const int pressed : {IDC_PLAY, IDC_STOP, IDC_PAUSE, IDCANCEL, IDC_MOVE}) {
+        CPlayerDialog fresh(device, profile);
+        ASSERT_TRUE(fresh.InitializeBar());
+        Reach(fresh, Start::Playing);
+        fresh.EnableControl(IDC_PLAY, true); // all three transport buttons on
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&fresh));
+        fresh.Control(IDC_TRACKS)->setFocus(Qt::TabFocusReason);
+        SCOPED_TRACE(fresh.Control(pressed)->objectName().toStdString());
+
+        QTest::mousePress(fresh.windowHandle(), Qt::LeftButton, {},
+                          fresh.Control(pressed)->geometry().center());
+        const QWidget* expected =
+            pressed == IDC_MOVE ? fresh.Control(IDC_TRACKS) : fresh.Control(pressed);
+        EXPECT_EQ(FocusName(fresh).toStdString(), expected->objectName().toStdString());
+        // Released off the control, so that the press runs no command.
+        QTest::mouseRelease(fresh.windowHandle(), Qt::LeftButton, {}, QPoint(-5, -5));
+    }
+}

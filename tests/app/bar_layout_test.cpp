@@ -141,7 +141,7 @@ TEST_F(BarTest, TooltipsAreRegisteredByTheStartUp) {
     const std::vector<Tip> tips{
         {IDCANCEL, "左に表示されている曲を再生します"},
         {IDC_ADD_FILES, "MP3ファイルを加えます。"},
-        {IDOK, "Broviscaを終了します。"},
+        {IDOK, "Lumbraを終了します。"},
         {IDC_TRACKS, "曲を選びます。"},
         {IDC_PLAY, "再生"},
         {IDC_STOP, "停止"},

@@ -130,6 +130,7 @@ TEST_F(BarTest, TheProfileDecidesAlwaysOnTopAtStart) {
 
 TEST_F(BarTest, ExitStopsAndClosesPlainlyThenWritesTheSettingsAndThePosition) {
     bar.InitializeBar();
+    bar.show();
     device.Clear();
     bar.ExitBar();
 

@@ -92,7 +92,7 @@ TEST_F(BarTest, TrackItemsAreLabelledByThePlayModeInBothMenus) {
         const auto trayMenu = LoadMenuTable(kTrayMenu, &fresh);
         fresh.LabelTrackItems(*trayMenu);
         EXPECT_EQ(MenuTexts(*trayMenu),
-                  Joined({Utf8List({"再生", "停止", "一時停止", "-"}), trackItems,
+                  Joined({Utf8List({"バーを表示", "再生", "停止", "一時停止", "-"}), trackItems,
                           Utf8List({"-", "プロパティ", "ファイルを加える", "-", "Lumbraの終了"})}));
     }
 }
@@ -170,27 +170,35 @@ const TrayMenuCase kTrayMenuCases[] = {
 
 } // namespace
 
+// Where the desktop has no taskbar, the tray menu brings a minimised bar back: its show item is
+// there, first, only while the bar is minimised.
 TEST_F(BarTest, TheTrayMenuOffersTheTransportItemsWhoseButtonsAreEnabled) {
-    for (const TrayMenuCase& test : kTrayMenuCases) {
-        SCOPED_TRACE(test.name);
-        CPlayerDialog fresh(device, profile);
-        ASSERT_TRUE(fresh.InitializeBar());
-        fresh.SetPlayMode(2);
-        if (test.state != Reached::NothingLoaded) {
-            for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
-                fresh.AddTrack(QString::fromUtf8(name), TrackPath(QString::fromUtf8(name)));
-            fresh.ApplyAfterAdding();
-            TrackCombo(fresh)->setCurrentIndex(1);
-            fresh.OnCommand(IDCANCEL);
-        }
-        if (test.state == Reached::Paused)
-            fresh.OnCommand(IDC_PAUSE);
-        if (test.state == Reached::Stopped)
-            fresh.OnCommand(IDC_STOP);
+    for (const bool minimised : {false, true}) {
+        for (const TrayMenuCase& test : kTrayMenuCases) {
+            SCOPED_TRACE(std::string(test.name) + (minimised ? ", minimised" : ""));
+            CPlayerDialog fresh(device, profile);
+            ASSERT_TRUE(fresh.InitializeBar());
+            fresh.SetPlayMode(2);
+            if (test.state != Reached::NothingLoaded) {
+                for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
+                    fresh.AddTrack(QString::fromUtf8(name), TrackPath(QString::fromUtf8(name)));
+                fresh.ApplyAfterAdding();
+                TrackCombo(fresh)->setCurrentIndex(1);
+                fresh.OnCommand(IDCANCEL);
+            }
+            if (test.state == Reached::Paused)
+                fresh.OnCommand(IDC_PAUSE);
+            if (test.state == Reached::Stopped)
+                fresh.OnCommand(IDC_STOP);
+            fresh.show();
+            if (minimised)
+                fresh.showMinimized();
 
-        const SeenMenu seen = WatchMenu([&fresh] { fresh.ShowTrayMenu(); });
-        EXPECT_TRUE(seen.shown);
-        EXPECT_EQ(seen.items, Utf8List(test.items));
+            const SeenMenu seen = WatchMenu([&fresh] { fresh.ShowTrayMenu(); });
+            EXPECT_TRUE(seen.shown);
+            EXPECT_EQ(seen.items, Joined({minimised ? Utf8List({"バーを表示"}) : QStringList(),
+                                          Utf8List(test.items)}));
+        }
     }
 }
 
@@ -205,6 +213,26 @@ TEST_F(BarTest, AnItemOfTheTrayMenuRunsAsItsButtonDoes) {
     EXPECT_EQ(device.Commands(), (std::vector<std::string>{"stop mp_dev", "close mp_dev"}));
     EXPECT_EQ(bar.windowTitle(), QString::fromUtf8("Lum-Bra♪-a-STOP"));
     EXPECT_EQ(TransportState(), "01011");
+}
+
+TEST_F(BarTest, TheShowItemRestoresTheMinimisedBarAndRunsNothingElse) {
+    AddTracks({QStringLiteral("a.mp3")});
+    bar.OnCommand(IDCANCEL);
+    bar.show();
+    bar.showMinimized();
+    ASSERT_TRUE(bar.isMinimized());
+    device.Clear();
+
+    const SeenMenu seen = WatchMenu([this] { bar.ShowTrayMenu(); }, ID_SHOW_BAR);
+
+    ASSERT_TRUE(seen.shown);
+    EXPECT_FALSE(bar.isMinimized());
+    EXPECT_TRUE(bar.isVisible());
+    EXPECT_TRUE(device.Commands().empty());
+    EXPECT_EQ(bar.windowTitle(), QString::fromUtf8("LUM-BRA♪-a-PLAY"));
+    // Shown again, the bar needs no show item.
+    EXPECT_FALSE(
+        WatchMenu([this] { bar.ShowTrayMenu(); }).items.contains(QString::fromUtf8("バーを表示")));
 }
 
 namespace {

@@ -131,6 +131,20 @@ TEST_F(MprisTest, AnOpenTrackCanSeekAndHasItsLengthUntilItIsStopped) {
     EXPECT_EQ(Announced().value(QStringLiteral("CanSeek")), QVariant(false));
 }
 
+// A length first estimated, then found exactly by the device: the new one is announced in the
+// track's metadata without anything else changing on the bar.
+TEST_F(MprisTest, ALengthTheDeviceFindsLaterIsAnnounced) {
+    PlayATrack(0, 36000000);
+    Announced();
+    device.LengthFound(35917000);
+    const QVariantMap announced = Announced();
+    ASSERT_TRUE(announced.contains(QStringLiteral("Metadata")));
+    EXPECT_EQ(
+        announced.value(QStringLiteral("Metadata")).toMap().value(QStringLiteral("mpris:length")),
+        QVariant(qlonglong{35917000000}));
+    EXPECT_EQ(Player().Metadata().value(QStringLiteral("mpris:length")).toLongLong(), 35917000000);
+}
+
 TEST_F(MprisTest, ADeviceThatTellsNoLengthOffersNoSeeking) {
     AddTracks({QStringLiteral("a.mp3")});
     remote.PlayPause();

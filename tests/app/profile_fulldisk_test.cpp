@@ -138,6 +138,7 @@ TEST(ProfileFullDiskTest, AnExitThatCannotSaveLeavesTheWholeOldFile) {
     bar.resize(300, 30);
     bar.LoadSettings();
     ASSERT_EQ(bar.PlayMode(), 2);
+    bar.show();
     bar.move(40, 60);
 
     LogCapture log;

@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -570,5 +572,100 @@ TEST(ProfileDefaultPathTest, IsTheExecutableNameInTheConfigHome) {
     qputenv("XDG_CONFIG_HOME", saved);
     EXPECT_EQ(executable, QStringLiteral("profile_test"));
 }
+
+// The largest file read is 4 MiB (4194304 bytes), to the byte: one byte more and the file is
+// taken as no profile, read as the defaults and never replaced.
+TEST_F(ProfileTest, TheLargestFileReadIsFourMebibytes) {
+    const std::string head = "[Lumbra Section]\nPlay mode=3\n;";
+    struct Case {
+        std::size_t size;
+        bool read;
+    };
+    for (const Case c : {Case{4194303, true}, Case{4194304, true}, Case{4194305, false}}) {
+        SCOPED_TRACE(c.size);
+        const QString path = PathOf("sized.ini");
+        const std::string bytes = head + std::string(c.size - head.size() - 1, 'x') + "\n";
+        ASSERT_EQ(bytes.size(), c.size);
+        WriteBytes(path, bytes);
+        Profile profile(path);
+        EXPECT_EQ(profile.ReadInt(kSection, S("Play mode"), 0), c.read ? 3 : 0);
+        EXPECT_TRUE(profile.WriteInt(kSection, S("Play mode"), 1));
+        EXPECT_EQ(profile.Save(), c.read);
+        if (c.read)
+            EXPECT_EQ(Profile(path).ReadInt(kSection, S("Play mode"), 0), 1);
+        else
+            EXPECT_EQ(ReadBytes(path), bytes);
+    }
+}
+
+// A FIFO at the profile's path, with a writer that has written a profile into it: it is no
+// regular file, so nothing is read from it (with no writer the read would block), and it is not
+// replaced.
+TEST_F(ProfileTest, AFifoAtThePathIsNoProfileFile) {
+    const QString fifo = PathOf("fifo.ini");
+    const QByteArray name = QFile::encodeName(fifo);
+    ASSERT_EQ(::mkfifo(name.constData(), 0644), 0);
+    const int writer = ::open(name.constData(), O_RDWR | O_NONBLOCK); // opens without a reader
+    ASSERT_GE(writer, 0);
+    const auto closeWriter = qScopeGuard([writer] { ::close(writer); });
+    const std::string written = "[Lumbra Section]\nPlay mode=3\n";
+    ASSERT_EQ(::write(writer, written.data(), written.size()),
+              static_cast<ssize_t>(written.size()));
+    Profile profile(fifo);
+    EXPECT_EQ(profile.ReadInt(kSection, S("Play mode"), 0), 0);
+    EXPECT_TRUE(profile.WriteInt(kSection, S("Play mode"), 1));
+    EXPECT_FALSE(profile.Save());
+    struct stat status {};
+    ASSERT_EQ(::stat(name.constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
+// Whose write bit counts: the owner's for the process's own file, the group's for a file of its
+// group, the others' for any other. Each case has the bit that counts the other way round from
+// the bits that do not, so that reading the wrong one gives the wrong answer. They hold for root
+// too, which passes every access() check.
+struct WriteBitCase {
+    const char* name;
+    bool mine;    // owned by the process's user, else by nobody (65534)
+    bool myGroup; // of the process's group, else of nogroup (65534)
+    mode_t mode;
+    bool replaced;
+};
+
+void PrintTo(const WriteBitCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ProfileWriteBitTest : public testing::TestWithParam<WriteBitCase> {};
+
+TEST_P(ProfileWriteBitTest, OnlyTheBitThatAppliesDecides) {
+    const WriteBitCase& c = GetParam();
+    QTemporaryDir dir;
+    // A folder everyone may write in, whichever bit is read: only the file's bits decide.
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    const QString path = dir.filePath(QStringLiteral("lumbra.ini"));
+    const std::string original = "[Lumbra Section]\nPlay mode=1\n";
+    WriteBytes(path, original);
+    const QByteArray name = QFile::encodeName(path);
+    const uid_t owner = c.mine ? ::geteuid() : 65534;
+    const gid_t group = c.myGroup ? ::getegid() : 65534;
+    if (::chown(name.constData(), owner, group) != 0)
+        GTEST_SKIP() << "only root can give the file to another user";
+    ASSERT_EQ(::chmod(name.constData(), c.mode), 0);
+    Profile profile(path);
+    EXPECT_TRUE(profile.WriteInt(kSection, S("Play mode"), 2));
+    EXPECT_EQ(profile.Save(), c.replaced);
+    EXPECT_EQ(ReadBytes(path), c.replaced ? "[Lumbra Section]\nPlay mode=2\n" : original);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bits, ProfileWriteBitTest,
+    testing::Values(WriteBitCase{"MineWithoutTheOwnersBit", true, true, 0466, false},
+                    WriteBitCase{"MineWithTheOwnersBitOnly", true, true, 0644, true},
+                    WriteBitCase{"MyGroupsWithoutTheGroupsBit", false, true, 0646, false},
+                    WriteBitCase{"MyGroupsWithTheGroupsBitOnly", false, true, 0464, true},
+                    WriteBitCase{"OthersWithoutTheOthersBit", false, false, 0664, false},
+                    WriteBitCase{"OthersWithTheOthersBitOnly", false, false, 0446, true}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 } // namespace

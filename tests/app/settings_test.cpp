@@ -6,6 +6,7 @@
 #include "profile.h"
 #include "recordingdevice.h"
 #include "settingkeys.h"
+#include "windowframe.h"
 
 #include <memory>
 #include <string>
@@ -117,6 +118,7 @@ TEST_F(SettingsTest, LoadTakesEveryValueAsRead) {
 TEST_F(SettingsTest, ExitWritesAllEightKeysAndThePosition) {
     CPlayerDialog& bar = NewBar();
     bar.LoadSettings();
+    bar.show();
     bar.move(40, 60);
     Exit(bar);
     EXPECT_EQ(ReadBytes(m_path), "[Lumbra Section]\n"
@@ -133,6 +135,7 @@ TEST_F(SettingsTest, ExitCommandSavesTheSettingsAndThePosition) {
     CPlayerDialog& bar = NewBar();
     bar.LoadSettings();
     bar.SetPlayMode(2);
+    bar.show();
     bar.move(-20, 50);
     bar.OnCommand(IDOK);
     EXPECT_EQ(ReadBytes(m_path), "[Lumbra Section]\nPath=/home/u/music\n"
@@ -189,19 +192,52 @@ TEST_F(SettingsTest, ChangedMembersAreWrittenWithTheOthers) {
                                  "windowpos mode=0\nDragAndDropPlay mode=0\nSubfolder mode=0\n");
 }
 
-TEST_F(SettingsTest, MinimisedExitWritesNoPosition) {
+// Minimised, or never shown (an exit while the start-up's message is open), the bar has no place
+// of its own on the screen: the position saved by an earlier run stays.
+TEST_F(SettingsTest, AnExitWithoutAPlaceOnTheScreenWritesNoPosition) {
     const std::string earlier = "[Brovisca Section]\nwinposX=11\nwinposY=22\nwinposW=33\n"
                                 "winposH=44\n";
-    WriteBytes(m_path, earlier);
-    CPlayerDialog& bar = NewBar();
-    bar.LoadSettings();
-    bar.showMinimized();
-    ASSERT_TRUE(bar.isMinimized());
-    Exit(bar);
-    EXPECT_EQ(ReadBytes(m_path), earlier +
-                                     "\n[Lumbra Section]\nInit Path 1=\nInit Path 2=\n"
-                                     "Init Path 3=\nPath=\nwindowpos mode=0\n"
-                                     "Play mode=0\nDragAndDropPlay mode=0\nSubfolder mode=0\n");
+    for (const bool minimised : {true, false}) {
+        SCOPED_TRACE(minimised ? "minimised" : "never shown");
+        WriteBytes(m_path, earlier);
+        CPlayerDialog& bar = NewBar();
+        bar.LoadSettings();
+        bar.RestoreWindowPosition();
+        if (minimised) {
+            bar.showMinimized();
+            ASSERT_TRUE(bar.isMinimized());
+        } else {
+            ASSERT_FALSE(bar.isVisible());
+        }
+        Exit(bar);
+        EXPECT_EQ(ReadBytes(m_path), earlier + "\n[Lumbra Section]\nInit Path 1=\nInit Path 2=\n"
+                                               "Init Path 3=\nPath=\nwindowpos mode=0\n"
+                                               "Play mode=0\nDragAndDropPlay mode=0\n"
+                                               "Subfolder mode=0\n");
+    }
+}
+
+// What is saved of a window: its frame, unless the frame does not hold the window. Qt reads a
+// window manager's frame once and keeps it; read while the frame was not yet laid out (just made
+// at 1 x 1 pixel), it gave winposW=1 winposH=1. Then the window's own rectangle is saved. The
+// end-to-end case t_a_frame_read_before_its_layout_is_not_saved_as_the_bar builds that frame.
+TEST(SavedFrameTest, IsTheFrameOnlyWhenItHoldsTheWindow) {
+    struct Case {
+        const char* name;
+        QRect frame;
+        QRect window;
+        QRect saved;
+    };
+    const Case cases[] = {
+        {"no frame", {100, 200, 278, 20}, {100, 200, 278, 20}, {100, 200, 278, 20}},
+        {"a frame around", {96, 180, 286, 44}, {100, 200, 278, 20}, {96, 180, 286, 44}},
+        {"a frame of 1 x 1", {100, 200, 1, 1}, {100, 200, 278, 20}, {100, 200, 278, 20}},
+        {"a frame of 1 x 1 elsewhere", {0, 0, 1, 1}, {40, 60, 278, 20}, {40, 60, 278, 20}},
+        {"a frame beside", {400, 200, 278, 20}, {100, 200, 278, 20}, {100, 200, 278, 20}},
+        {"no frame read", {}, {100, 200, 278, 20}, {100, 200, 278, 20}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SavedFrame(c.frame, c.window), c.saved) << c.name;
 }
 
 TEST_F(SettingsTest, SavedPositionIsRestoredWhereSomeScreenShowsIt) {

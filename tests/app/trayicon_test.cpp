@@ -6,10 +6,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -142,6 +144,119 @@ TEST_F(TrayNotices, TheExportedMenuIsRebuiltEachTimeItIsAboutToShow) {
         Q_EMIT menu->aboutToShow();
         EXPECT_EQ(MenuTexts(*menu), Utf8List(step.items));
     }
+}
+
+namespace {
+
+struct FollowStep {
+    const char* name;
+    std::function<void(CPlayerDialog&)> change;
+    std::initializer_list<const char*> items; // the exported menu afterwards
+};
+
+// The exported menu's items after each change, as a host that never asks to show the menu reads
+// them: from a, b, c, a playing in repeat-one mode.
+// clang-format off
+const FollowStep kFollowSteps[] = {
+    {"playing", [](CPlayerDialog&) {},
+     {"停止", "一時停止", "-", "-", "プロパティ", "ファイルを加える", "-", "Lumbraの終了"}},
+    {"play once offers the same", [](CPlayerDialog& bar) { bar.SetPlayMode(0); },
+     {"停止", "一時停止", "-", "-", "プロパティ", "ファイルを加える", "-", "Lumbraの終了"}},
+    {"paused", [](CPlayerDialog& bar) { bar.OnCommand(IDC_PAUSE); },
+     {"再生", "-", "-", "プロパティ", "ファイルを加える", "-", "Lumbraの終了"}},
+    {"playing again", [](CPlayerDialog& bar) { bar.OnCommand(IDC_PLAY); },
+     {"停止", "一時停止", "-", "-", "プロパティ", "ファイルを加える", "-", "Lumbraの終了"}},
+    {"random before any previous track", [](CPlayerDialog& bar) { bar.SetPlayMode(3); },
+     {"停止", "一時停止", "-", "次の曲は謎", "前の曲", "-", "プロパティ", "ファイルを加える", "-",
+      "Lumbraの終了"}},
+    // Nothing to go back to, nothing plays; yet the current track is now the previous one.
+    {"previous with none before", [](CPlayerDialog& bar) { bar.OnCommand(ID_PREV_TRACK); },
+     {"停止", "一時停止", "-", "次の曲は謎", "前の曲はa", "-", "プロパティ", "ファイルを加える",
+      "-", "Lumbraの終了"}},
+    {"in order", [](CPlayerDialog& bar) { bar.SetPlayMode(2); },
+     {"停止", "一時停止", "-", "次の曲はb", "-", "プロパティ", "ファイルを加える", "-",
+      "Lumbraの終了"}},
+    {"next", [](CPlayerDialog& bar) { bar.OnCommand(ID_NEXT_TRACK); },
+     {"停止", "一時停止", "-", "次の曲はc", "前の曲はa", "-", "プロパティ", "ファイルを加える", "-",
+      "Lumbraの終了"}},
+    {"next to the last", [](CPlayerDialog& bar) { bar.OnCommand(ID_NEXT_TRACK); },
+     {"停止", "一時停止", "-", "前の曲はb", "-", "プロパティ", "ファイルを加える", "-",
+      "Lumbraの終了"}},
+    {"previous", [](CPlayerDialog& bar) { bar.OnCommand(ID_PREV_TRACK); },
+     {"停止", "一時停止", "-", "次の曲はc", "前の曲はa", "-", "プロパティ", "ファイルを加える", "-",
+      "Lumbraの終了"}},
+    {"the end of the track plays the next", [](CPlayerDialog& bar) {
+         bar.OnMciNotify(1, 1); },
+     {"停止", "一時停止", "-", "前の曲はb", "-", "プロパティ", "ファイルを加える", "-",
+      "Lumbraの終了"}},
+    {"random", [](CPlayerDialog& bar) { bar.SetPlayMode(3); },
+     {"停止", "一時停止", "-", "次の曲は謎", "前の曲はb", "-", "プロパティ", "ファイルを加える", "-",
+      "Lumbraの終了"}},
+    {"a track added", [](CPlayerDialog& bar) {
+         bar.SetPlayMode(2);
+         bar.AddTrack(QStringLiteral("d.mp3"), QStringLiteral("/m/d.mp3")); },
+     {"停止", "一時停止", "-", "次の曲はd", "前の曲はb", "-", "プロパティ", "ファイルを加える", "-",
+      "Lumbraの終了"}},
+    {"minimised", [](CPlayerDialog& bar) { bar.showMinimized(); },
+     {"バーを表示", "停止", "一時停止", "-", "次の曲はd", "前の曲はb", "-", "プロパティ",
+      "ファイルを加える", "-", "Lumbraの終了"}},
+    {"shown again", [](CPlayerDialog& bar) { bar.OnCommand(ID_SHOW_BAR); },
+     {"停止", "一時停止", "-", "次の曲はd", "前の曲はb", "-", "プロパティ", "ファイルを加える", "-",
+      "Lumbraの終了"}},
+    {"stopped", [](CPlayerDialog& bar) { bar.OnCommand(IDC_STOP); },
+     {"再生", "-", "次の曲はd", "前の曲はb", "-", "プロパティ", "ファイルを加える", "-",
+      "Lumbraの終了"}},
+};
+// clang-format on
+
+} // namespace
+
+// Some hosts read the menu once and afterwards only when its layout changes: it follows each
+// change once the change is complete, without being asked to show. An item that is the same
+// stays the same item, so a change that leaves the menu as it is tells the host nothing.
+TEST_F(TrayNotices, TheExportedMenuFollowsEachChangeWithoutBeingAsked) {
+    CPlayerDialog fresh(device, profile);
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
+        fresh.AddTrack(QString::fromUtf8(name), TrackPath(QString::fromUtf8(name)));
+    fresh.ApplyAfterAdding();
+    fresh.SetPlayMode(1);
+    fresh.show();
+    TrackCombo(fresh)->setCurrentIndex(0);
+    QMenu* menu = fresh.ExportedTrayMenu();
+    fresh.OnCommand(IDCANCEL);
+    QStringList before;
+    for (const FollowStep& step : kFollowSteps) {
+        SCOPED_TRACE(step.name);
+        const QList<QAction*> items = menu->actions();
+        step.change(fresh);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(MenuTexts(*menu), Utf8List(step.items));
+        if (MenuTexts(*menu) == before) {
+            EXPECT_EQ(menu->actions(), items);
+        }
+        before = MenuTexts(*menu);
+    }
+}
+
+TEST_F(TrayNotices, WhileTheSheetIsOpenTheExportedMenuOffersNothing) {
+    const std::unique_ptr<CPlayerDialog> fresh = BarIn(Before::Playing);
+    QMenu* menu = fresh->ExportedTrayMenu();
+    const QStringList playing = MenuTexts(*menu);
+    ASSERT_FALSE(playing.isEmpty());
+    QStringList whileOpen{QStringLiteral("not read")};
+    // Read once the sheet's own loop has run what the opening queued.
+    QTimer::singleShot(0, fresh.get(), [&] {
+        QTimer::singleShot(0, fresh.get(), [&] {
+            whileOpen = MenuTexts(*menu);
+            if (auto* sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                sheet->reject();
+        });
+    });
+    fresh->OnCommand(IDC_PROPERTIES);
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(whileOpen.isEmpty()) << whileOpen.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(MenuTexts(*menu), playing);
 }
 
 TEST_F(TrayNotices, AnExportedItemRunsItsCommand) {

@@ -59,7 +59,8 @@ const std::string kOpenSong = "notify open \"/m/my song.mp3\" type MPEGVideo ali
 
 // clang-format off
 // The title after an open names the current entry, set by the play that opens it: none before
-// the first play, "old" after the play of old.mp3.
+// the first play, "old" after the play of old.mp3. An open that fails has stopped and closed
+// old.mp3: the title says so.
 const OpenCase kOpenCases[] = {
     {"First", false, nullptr, true, {kStop, kOpenSong, kCap}, {"Lum-Bra♪-"},
      "/m/my song.mp3", {}},
@@ -68,9 +69,11 @@ const OpenCase kOpenCases[] = {
     {"CloseRefusedIsIgnored", true, "close mp_dev", true, {kStop, kClose, kOpenSong, kCap},
      {"Lum-Bra♪-old"}, "/m/my song.mp3", {}},
     {"OpenRefused", true, "open \"/m/my song.mp3\" type MPEGVideo alias mp_dev", false,
-     {kStop, kClose, kOpenSong}, {}, "/m/old.mp3", {"/m/my song.mp3が読み込めません|ファイルが読み込めません"}},
+     {kStop, kClose, kOpenSong}, {"Lum-Bra♪-old-STOP"}, "/m/old.mp3",
+     {"/m/my song.mp3が読み込めません|ファイルが読み込めません"}},
     {"CapabilityRefused", true, "capability mp_dev can play wait", false,
-     {kStop, kClose, kOpenSong, kCap}, {}, "/m/old.mp3", {"wait de error|wait de error"}},
+     {kStop, kClose, kOpenSong, kCap}, {"Lum-Bra♪-old-STOP"}, "/m/old.mp3",
+     {"wait de error|wait de error"}},
 };
 // clang-format on
 
@@ -115,6 +118,7 @@ TEST(OpenTrackTest, AFailedFirstOpenStillClosesBeforeTheNext) {
     CoreTestbed bed;
     bed.device.SetPrefixResult("open ", 275);
     bed.core.OpenTrack(QByteArray("/m/a.mp3"));
+    EXPECT_TRUE(bed.Titles().empty()) << "no track was open to show stopped";
     bed.device.ClearResults();
     bed.Forget();
     EXPECT_TRUE(bed.core.OpenTrack(QByteArray("/m/b.mp3")));

@@ -139,15 +139,15 @@ const std::string kCap = "notify capability mp_dev can play wait";
 const std::string kPlay = "notify play mp_dev notify";
 
 // The repeat reopens the file and plays it without a second capability query. When it cannot,
-// the controls show that nothing plays.
+// the title and the controls show that nothing plays.
 // clang-format off
 const RepeatCase kRepeatCases[] = {
     {"Plays", "", {kStop, kClose, kOpenB, kCap, kPlay}, {"Lum-Bra♪-b", "LUM-BRA♪-b-PLAY"},
      "on/off/on", {}},
     {"OpenRefused", "open \"/music/b.mp3\" type MPEGVideo alias mp_dev", {kStop, kClose, kOpenB},
-     {}, "off/on/off", {"/music/b.mp3が読み込めません|ファイルが読み込めません"}},
-    {"CapabilityRefused", "capability mp_dev can play wait", {kStop, kClose, kOpenB, kCap}, {},
-     "off/on/off", {"wait de error|wait de error"}},
+     {"Lum-Bra♪-b-STOP"}, "off/on/off", {"/music/b.mp3が読み込めません|ファイルが読み込めません"}},
+    {"CapabilityRefused", "capability mp_dev can play wait", {kStop, kClose, kOpenB, kCap},
+     {"Lum-Bra♪-b-STOP"}, "off/on/off", {"wait de error|wait de error"}},
     {"PlayRefused", "play mp_dev notify", {kStop, kClose, kOpenB, kCap, kPlay}, {"Lum-Bra♪-b"},
      "off/on/off", {}},
 };

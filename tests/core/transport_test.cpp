@@ -62,11 +62,11 @@ const TransportCase kCases[] = {
      0, 2, "/music/c.mp3"},
     {"Playing_PlayShown_OpenRefused", State::Playing, Command::PlayShown,
      {{"open \"/music/c.mp3\" type MPEGVideo alias mp_dev", 275}, {"capability mp_dev can play wait", kRefused}},
-     {kStop, kClose, kOpenC, kCap}, {}, "off/on/off", 0, 2, "/music/b.mp3",
+     {kStop, kClose, kOpenC, kCap}, {"Lum-Bra♪-b-STOP"}, "off/on/off", 0, 2, "/music/b.mp3",
      {"/music/c.mp3が読み込めません|ファイルが読み込めません"}},
     {"Playing_PlayShown_CapabilityRefused", State::Playing, Command::PlayShown,
-     {{"capability mp_dev can play wait", kRefused}}, {kStop, kClose, kOpenC, kCap, kCap}, {},
-     "off/on/off", 0, 2, "/music/b.mp3", {"wait de error|wait de error"}},
+     {{"capability mp_dev can play wait", kRefused}}, {kStop, kClose, kOpenC, kCap, kCap},
+     {"Lum-Bra♪-b-STOP"}, "off/on/off", 0, 2, "/music/b.mp3", {"wait de error|wait de error"}},
     {"Playing_PlayShown_PlayRefused", State::Playing, Command::PlayShown,
      {{"play mp_dev notify", kRefused}}, kStartC, {"Lum-Bra♪-c"}, "off/on/off", 0, 2,
      "/music/c.mp3"},
@@ -129,8 +129,9 @@ const TransportCase kCases[] = {
      {kStop, kClose, kOpenC, kCap, kPlay}, {"Lum-Bra♪-c", "Lum-Bra♪-c-PLAY"}, "on/off/on", 0, 2,
      "/music/c.mp3"},
     {"OpenFailed_Play_StillRefusedSaysSoAgain", State::OpenFailed, Command::Play,
-     {{"open \"/music/c.mp3\" type MPEGVideo alias mp_dev", 275}}, {kStop, kClose, kOpenC}, {},
-     "off/on/off", 0, 2, "/music/b.mp3", {"/music/c.mp3が読み込めません|ファイルが読み込めません"}},
+     {{"open \"/music/c.mp3\" type MPEGVideo alias mp_dev", 275}}, {kStop, kClose, kOpenC},
+     {"Lum-Bra♪-b-STOP"}, "off/on/off", 0, 2, "/music/b.mp3",
+     {"/music/c.mp3が読み込めません|ファイルが読み込めません"}},
     {"OpenFailed_PlayShown", State::OpenFailed, Command::PlayShown, {}, kStartC, kStartedC,
      "on/off/on", 0, 2, "/music/c.mp3"},
 };
@@ -210,6 +211,21 @@ TEST(TransportEdgeTest, PlayShownWhilePlayingKeepsTheOldIndexAsPrevious) {
     EXPECT_EQ(bed.core.CurrentIndex(), 2);
 }
 
+// The track that played is stopped and closed by the open that failed: the title says so
+// already while the message about the other file is shown, and never claims a play.
+TEST(TransportEdgeTest, AFailedOpenShowsTheStoppedTitleUnderItsMessage) {
+    for (const State state : {State::Playing, State::Paused, State::EndedOnce}) {
+        CoreTestbed bed;
+        bed.Reach(state);
+        bed.device.SetResult("open \"/music/c.mp3\" type MPEGVideo alias mp_dev", 275);
+        bed.device.SetResult("capability mp_dev can play wait", kRefused);
+        bed.PlayShown({2});
+        ASSERT_EQ(bed.view.Messages().size(), 1U);
+        EXPECT_EQ(bed.view.Messages()[0].titleUnder.toStdString(), "Lum-Bra♪-b-STOP");
+        EXPECT_EQ(bed.view.Title().toStdString(), "Lum-Bra♪-b-STOP");
+    }
+}
+
 TEST(TransportEdgeTest, PlayingTitleAfterPauseAndPlayIsTheLowerCaseForm) {
     CoreTestbed bed;
     bed.Reach(State::Playing);
@@ -228,10 +244,11 @@ struct PlayEntryCase {
 // clang-format off
 const PlayEntryCase kPlayEntryCases[] = {
     {"Plays", {}, {"Lum-Bra♪-c", "LUM-BRA♪-c-PLAY"}, "on/off/on/on/on"},
-    // With nothing open, the device refuses the commands that follow too.
+    // With nothing open, the device refuses the commands that follow too; b, paused before, is
+    // stopped and closed.
     {"OpenRefused", {"open \"/music/c.mp3\" type MPEGVideo alias mp_dev",
-                     "capability mp_dev can play wait", "play mp_dev notify"}, {},
-     "off/on/off/on/on"},
+                     "capability mp_dev can play wait", "play mp_dev notify"},
+     {"Lum-Bra♪-b-STOP"}, "off/on/off/on/on"},
     {"PlayRefused", {"play mp_dev notify"}, {"Lum-Bra♪-c"}, "off/on/off/on/on"},
 };
 // clang-format on

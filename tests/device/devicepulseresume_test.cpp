@@ -2,7 +2,8 @@
 // takes the uncork, and takes requests in order: anything asked before the uncork, a question
 // about timing or the track's name sent again, delays the sound by as long as the server takes
 // to answer it. This program's pa_stream_cork, pa_stream_update_timing_info and
-// pa_stream_proplist_update stand before libpulse's, note each call and pass it on.
+// pa_stream_proplist_update stand before libpulse's, note each call and pass it on, and so does
+// pa_stream_write_ext_free, by which the pump tops the queue up.
 #include "device_test_support.h"
 #include "mpg123mediadevice.h"
 #include "pulse_server_support.h"
@@ -14,10 +15,8 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <chrono>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -68,6 +67,16 @@ extern "C" pa_operation* pa_stream_proplist_update(pa_stream* stream, pa_update_
     return libpulseUpdate(stream, mode, proplist, callback, userdata);
 }
 
+extern "C" int pa_stream_write_ext_free(pa_stream* stream, const void* data, size_t bytes,
+                                        pa_free_cb_t freeSamples, void* freeData, int64_t offset,
+                                        pa_seek_mode_t seek) {
+    using Write =
+        int (*)(pa_stream*, const void*, size_t, pa_free_cb_t, void*, int64_t, pa_seek_mode_t);
+    static const auto libpulseWrite = Libpulse<Write>("pa_stream_write_ext_free");
+    Note("write");
+    return libpulseWrite(stream, data, bytes, freeSamples, freeData, offset, seek);
+}
+
 namespace {
 
 class DevicePulseResume : public testing::Test {
@@ -93,7 +102,7 @@ std::string Joined(const std::vector<std::string>& calls) {
 
 TEST_F(DevicePulseResume, AResumeAsksTheUncorkBeforeAnythingElse) {
     Mpg123MediaDevice device;
-    Send(device, QuotedOpen(FixturePath("tone_long.mp3")));
+    Send(device, QuotedOpen(FixturePath("rising.mp3")));
     Send(device, "play mp_dev");
     ASSERT_TRUE(WaitUntil([&] { return m_server.RecordedFrames() > 44100 / 5; }));
     Send(device, "stop mp_dev");
@@ -102,8 +111,12 @@ TEST_F(DevicePulseResume, AResumeAsksTheUncorkBeforeAnythingElse) {
         g_calls.clear();
     }
     Send(device, "play mp_dev");
-    ASSERT_TRUE(WaitUntil([] { return !Calls().empty(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the pump that follows
+    // Up to the pump that follows, which tops up what the pause kept queued (the six seconds of
+    // the file are more than is queued at once).
+    ASSERT_TRUE(WaitUntil([] {
+        const std::vector<std::string> calls = Calls();
+        return std::find(calls.begin(), calls.end(), "write") != calls.end();
+    })) << Joined(Calls());
     const std::vector<std::string> calls = Calls();
     EXPECT_EQ(calls.front(), "uncork") << Joined(calls);
     // The same track: its name is not sent again.

@@ -321,6 +321,46 @@ TEST_F(DiskTest, ASeekPastTheEndEndsThePlay) {
     }
 }
 
+// At the edge of the end, before the first play: a millisecond before it plays that millisecond
+// of the file's end; at the end, or a millisecond past it, the file stands at its end and its
+// play ends at once with nothing heard.
+TEST_F(DiskTest, ASeekToTheEndOrOneMillisecondEitherSide) {
+    const Reference reference = DecodeWhole(FixturePath("seek_cbr.mp3"));
+    ASSERT_EQ(reference.rate, 44100);
+    ASSERT_EQ(reference.Frames(), 176400); // four seconds
+    struct Case {
+        std::int64_t seekMs;
+        std::int64_t positionMs; // read back
+        std::int64_t heardFrames;
+    };
+    for (const Case c : {Case{3999, 3999, 45}, Case{4000, 4000, 0}, Case{4001, 4000, 0}}) {
+        SCOPED_TRACE(c.seekMs);
+        {
+            ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
+            ScopedEnvironment file("SDL_DISKAUDIOFILE", OutputName());
+            Mpg123MediaDevice device;
+            ASSERT_EQ(
+                device.SendString(QuotedOpen(FixturePath("seek_cbr.mp3")), nullptr, 0, nullptr), 0);
+            ASSERT_EQ(device.SendString("seek mp_dev to " + std::to_string(c.seekMs), nullptr, 0,
+                                        nullptr),
+                      0);
+            EXPECT_EQ(PositionMs(device), c.positionMs);
+            NoticeRecorder window;
+            ASSERT_EQ(device.SendString("play mp_dev notify", nullptr, 0, &window), 0);
+            ASSERT_TRUE(window.WaitForNotices(1));
+            EXPECT_EQ(window.Codes(), std::vector<int>{mcinotify::kSuccessful});
+            EXPECT_EQ(PositionMs(device), 4000);
+        }
+        const Recording recording = Recording::Read(Output(), reference.channels, reference.rate);
+        const Matcher matcher(recording, reference, 0);
+        std::int64_t at = 0;
+        std::int64_t from = reference.Frames() - c.heardFrames;
+        const std::int64_t run = matcher.EqualRun(at, from);
+        EXPECT_EQ(run, c.heardFrames);
+        EXPECT_EQ(matcher.SkipRecordingSilence(at + run), recording.Frames());
+    }
+}
+
 // After the end, while its last samples still sound: a seek puts the ended file at the new
 // point, and the next play sounds from there.
 TEST_F(DiskTest, ASeekAfterTheEndPlaysFromThereNext) {

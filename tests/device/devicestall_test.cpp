@@ -15,9 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -84,6 +87,41 @@ TEST_F(DeviceStall, AnOpenOfAStalledFileFailsAndTheNextFilePlays) {
     EXPECT_NEAR(heard.seconds, 1.0, 0.1);
 }
 
+using Clock = std::chrono::steady_clock;
+
+// How long a call took, in milliseconds.
+template <typename Call> std::int64_t TimeOf(Call&& call) {
+    const auto start = Clock::now();
+    call();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// The open gives up on its own after a second and a half, however long the command would wait;
+// a file system that answers within that opens the file. The window above is generous for a
+// busy machine, and far below ten times the bound.
+TEST_F(DeviceStall, AnOpenGivesUpOnAStalledFileAfterASecondAndAHalf) {
+    const std::string asleep = m_fs.AddCopy("asleep.mp3", FixturePath("tone_long.mp3"));
+    const std::string slow = m_fs.AddCopy("slow.mp3", FixturePath("tone_short.mp3"));
+    m_fs.StallFrom("asleep.mp3", 0);
+    m_fs.StallFrom("slow.mp3", 0);
+    DeviceWaits waits;
+    waits.command = std::chrono::minutes(1); // the open's own bound is what ends it
+    StartDevice(waits);
+    int error = 0;
+    const std::int64_t tookMs = TimeOf([&] { error = Send(QuotedOpen(asleep)); });
+    EXPECT_EQ(error, mcierror::kDeviceNotReady);
+    EXPECT_GE(tookMs, 1400);
+    EXPECT_LE(tookMs, 5000);
+
+    // Answered after half a second: well within the bound.
+    std::thread answer([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        m_fs.Release();
+    });
+    EXPECT_EQ(Send(QuotedOpen(slow)), 0);
+    answer.join();
+}
+
 // The reads stall part-way through the file (its last bytes, where the open looks for a tag,
 // still answer).
 TEST_F(DeviceStall, AStallWhilePlayingFailsThePlayOnceItsSoundHasRunOut) {
@@ -94,6 +132,7 @@ TEST_F(DeviceStall, AStallWhilePlayingFailsThePlayOnceItsSoundHasRunOut) {
     StartDevice();
     ASSERT_EQ(Send(QuotedOpen(fading)), 0);
     NoticeRecorder window;
+    const auto playedAt = Clock::now();
     ASSERT_EQ(Send("play mp_dev notify", &window), 0);
     ASSERT_TRUE(WaitUntil([&] { return m_fs.HeldReads("fading.mp3") > 0; }));
 
@@ -104,10 +143,15 @@ TEST_F(DeviceStall, AStallWhilePlayingFailsThePlayOnceItsSoundHasRunOut) {
     EXPECT_GE(PositionMs(*m_device), 0);
 
     ASSERT_TRUE(window.WaitForNotices(1));
+    const double failedAfter =
+        std::chrono::duration<double>(Clock::now() - playedAt).count(); // seconds
     EXPECT_EQ(window.Codes(), std::vector<int>{mcinotify::kFailure});
     EXPECT_EQ(window.Notices().front().error, mcierror::kDeviceNotReady);
     EXPECT_GT(m_fs.HeldReads("fading.mp3"), 0); // it failed while the read was still stuck
     const double decoded = static_cast<double>(PositionMs(*m_device)) / 1000;
+    // The reads have stalled since the open, far longer than the second a stall may last: the
+    // play fails as soon as its sound has run out, within a window generous for a busy machine.
+    EXPECT_LE(failedAfter, decoded + 3.0);
     EXPECT_EQ(Send("stop mp_dev"), 0);
     EXPECT_EQ(Send("close mp_dev"), 0);
 
@@ -154,9 +198,18 @@ TEST_F(DeviceStall, AnOpenThatAnswersLateIsClosedAgainAndItsAliasStaysFree) {
     StartDevice(waits);
     ASSERT_EQ(Send("open \"" + FixturePath("tone_short.mp3") + "\" type MPEGVideo alias mp_other"),
               0);
-    EXPECT_EQ(Send(QuotedOpen(late)), mcierror::kDeviceNotReady);
+    // Each command gives up on the held worker after two seconds, within a window generous
+    // for a busy machine and far below ten times that.
+    int error = 0;
+    std::int64_t tookMs = TimeOf([&] { error = Send(QuotedOpen(late)); });
+    EXPECT_EQ(error, mcierror::kDeviceNotReady);
+    EXPECT_GE(tookMs, 1900);
+    EXPECT_LE(tookMs, 6000);
     EXPECT_EQ(m_fs.OpenCount("late.mp3"), 1);
-    EXPECT_EQ(Send("play mp_other"), mcierror::kDeviceNotReady);
+    tookMs = TimeOf([&] { error = Send("play mp_other"); });
+    EXPECT_EQ(error, mcierror::kDeviceNotReady);
+    EXPECT_GE(tookMs, 1900);
+    EXPECT_LE(tookMs, 6000);
 
     m_fs.Release();
     ASSERT_TRUE(WaitUntil([&] { return m_fs.OpenCount("late.mp3") == 0; }));

@@ -86,7 +86,19 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{"STATUS Mp_Dev LENGTH wait", Status(MciStatusItem::Length)},
         Accepted{"seek mp_dev to 0", SeekTo(0)}, Accepted{"seek mp_dev to 12345", SeekTo(12345)},
         Accepted{"seek mp_dev to 007", SeekTo(7)},
-        Accepted{"Seek MP_DEV To 999999999999 wait", SeekTo(999'999'999'999)}));
+        Accepted{"Seek MP_DEV To 999999999999 wait", SeekTo(999'999'999'999)},
+        // The longest seek: a million million milliseconds; one more is refused below.
+        Accepted{"seek mp_dev to 1000000000000", SeekTo(1'000'000'000'000)},
+        Accepted{"seek mp_dev to 0999999999999", SeekTo(999'999'999'999)},
+        // The longest alias: 64 characters, and 63; 65 are refused below.
+        Accepted{
+            "open /a.mp3 type MPEGVideo alias "
+            "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+            Open("/a.mp3", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa")},
+        Accepted{
+            "open /a.mp3 type MPEGVideo alias "
+            "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+            Open("/a.mp3", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa")}));
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedCommand,
@@ -112,6 +124,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"open /a.mp3 alias mp_dev", mcierror::kUnrecognizedKeyword},
         Refused{"open /a.mp3", mcierror::kUnrecognizedKeyword},
         Refused{"open /a.mp3 type MPEGVideo alias mp\"dev", mcierror::kUnrecognizedKeyword},
+        Refused{"open /a.mp3 type MPEGVideo alias "
+                "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+                mcierror::kUnrecognizedKeyword},
+        Refused{"play aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+                mcierror::kUnrecognizedKeyword},
         // Unknown verbs.
         Refused{"eject mp_dev", mcierror::kUnrecognizedCommand},
         Refused{"pause mp_dev", mcierror::kUnrecognizedCommand},
@@ -149,6 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"seek mp_dev to 10ms", mcierror::kBadInteger},
         Refused{"seek mp_dev to end", mcierror::kBadInteger},
         Refused{"seek mp_dev to 1000000000001", mcierror::kBadInteger},
+        Refused{"seek mp_dev to 00001000000000001", mcierror::kBadInteger},
         Refused{"seek mp_dev to 99999999999999999999999", mcierror::kBadInteger},
         Refused{"seek mp_dev to 10 notify", mcierror::kUnrecognizedKeyword},
         Refused{"seek mp_dev to 10 ", mcierror::kUnrecognizedKeyword}));

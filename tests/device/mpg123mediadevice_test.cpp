@@ -10,7 +10,6 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -229,10 +228,19 @@ TEST_F(DeviceTest, APlayGoesOnUntilItsEndIsHandedOverOrItIsStopped) {
     NoticeRecorder window;
     ASSERT_EQ(Send("play mp_dev notify", &window), 0);
     EXPECT_TRUE(DeviceTestAccess::IsPlaying(m_device, "MP_DEV"));
-    // Far longer than the 50 ms track: the worker has ended it, no event has run here.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_TRUE(DeviceTestAccess::IsPlaying(m_device, "mp_dev"));
-    ASSERT_TRUE(window.WaitForNotices(1));
+    // The worker has ended the 50 ms track and its report has come to this thread, but is not
+    // handed over yet.
+    int reports = 0;
+    bool playingAtTheReport = false;
+    {
+        const BeforeWorkerEvents watch(m_device, [&] {
+            ++reports;
+            playingAtTheReport = DeviceTestAccess::IsPlaying(m_device, "mp_dev");
+        });
+        ASSERT_TRUE(window.WaitForNotices(1));
+    }
+    EXPECT_EQ(reports, 1);
+    EXPECT_TRUE(playingAtTheReport);
     EXPECT_EQ(window.Codes(), std::vector<int>{mcinotify::kSuccessful});
     EXPECT_FALSE(DeviceTestAccess::IsPlaying(m_device, "mp_dev"));
 

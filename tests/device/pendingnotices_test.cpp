@@ -2,17 +2,16 @@
 // report for a play already superseded, cancelled or answered is dropped, also on the real
 // device when the report is still on its way as the next play starts.
 #include "device_test_support.h"
+#include "devicetestaccess.h"
 #include "mcinotifyevent.h"
 #include "mpg123mediadevice.h"
 #include "pendingnotices.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -161,17 +160,24 @@ TEST(PendingNoticesOnTheDevice, ALateEndOfTheOldPlayDoesNotAnswerTheNewPlay) {
     ASSERT_EQ(send("play mp_dev notify", &toTheEnd), 0);
     ASSERT_TRUE(toTheEnd.WaitForNotices(1));
 
-    // At the end of the file, a play ends on the worker's next pump; no event is processed
-    // here, so its report waits undelivered.
+    // At the end of the file, a play ends on the worker's next pump. Once its report has come
+    // here, and before it is handed over, the bar closes the file and plays the next one; the
+    // report is handed over after that.
     NoticeRecorder oldPlay;
-    ASSERT_EQ(send("play mp_dev notify", &oldPlay), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_EQ(send("close mp_dev", nullptr), 0);
-    ASSERT_EQ(send(QuotedOpen(FixturePath("tone_long.mp3")), nullptr), 0);
     NoticeRecorder newPlay;
-    ASSERT_EQ(send("play mp_dev notify", &newPlay), 0);
-
-    DrainEvents(); // the old play's report is delivered now
+    int reports = 0;
+    {
+        const BeforeWorkerEvents watch(device, [&] {
+            if (reports++ != 0)
+                return;
+            EXPECT_EQ(send("close mp_dev", nullptr), 0);
+            EXPECT_EQ(send(QuotedOpen(FixturePath("tone_long.mp3")), nullptr), 0);
+            EXPECT_EQ(send("play mp_dev notify", &newPlay), 0);
+        });
+        ASSERT_EQ(send("play mp_dev notify", &oldPlay), 0);
+        ASSERT_TRUE(WaitUntil([&] { return reports != 0; }));
+    }
+    DrainEvents();
     ASSERT_EQ(send("stop mp_dev", nullptr), 0);
     DrainEvents();
     EXPECT_EQ(oldPlay.Codes(), std::vector<int>{4}); // aborted by the close

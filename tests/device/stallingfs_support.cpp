@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -138,7 +140,7 @@ StallingFs::StallingFs() {
         return;
     }
     m_session = session;
-    m_loop = std::thread([session] { fuse_session_loop(session); });
+    m_loop = std::thread([this] { Serve(); });
     m_lastResort = std::thread([this] {
         std::unique_lock lock(m_mutex);
         if (!m_closingChanged.wait_for(lock, kLongestStall, [this] { return m_closing; })) {
@@ -169,13 +171,37 @@ StallingFs::~StallingFs() {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    // Detached first: the kernel ends the connection, the loop's read returns and the loop
-    // ends; only then is the device closed, not under the loop's read.
-    fuse_session_exit(m_session);
-    ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+    // The loop ends by itself within a tenth of a second, whatever is still open on the mount;
+    // only then is the device closed, not under the loop's read. Closing it ends the connection:
+    // whatever still waits on the mount then fails.
+    m_serving = false;
     m_loop.join();
+    ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
     fuse_session_unmount(m_session);
     fuse_session_destroy(m_session);
+}
+
+// The file system's thread: takes requests while m_serving holds, and looks at it every tenth
+// of a second. libfuse's own loop could only be ended by the kernel ending the connection, which
+// a detached mount does once every file on it is closed; a request that comes once its session
+// is told to exit is taken and dropped unanswered, and its caller waits for good.
+void StallingFs::Serve() {
+    fuse_buf buffer{};
+    while (m_serving) {
+        pollfd device{fuse_session_fd(m_session), POLLIN, 0};
+        const int ready = ::poll(&device, 1, 100);
+        if (ready == 0 || (ready < 0 && errno == EINTR))
+            continue;
+        if (ready < 0 || (device.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
+            break; // the connection has ended
+        const int received = fuse_session_receive_buf(m_session, &buffer);
+        if (received == -EINTR || received == -EAGAIN)
+            continue;
+        if (received <= 0)
+            break;
+        fuse_session_process_buf(m_session, &buffer);
+    }
+    std::free(buffer.mem); // libfuse's, allocated with malloc
 }
 
 std::string StallingFs::AddCopy(const std::string& name, const std::string& source) {

@@ -2,6 +2,7 @@
 
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -71,6 +72,7 @@ private:
     };
     friend struct StallingFsOps; // the file system's callbacks
 
+    void Serve(); // the loop of the file system's thread
     File* FileOf(std::uint64_t inode);
     void Answer(const HeldRead& read);
     void Answer(const HeldLookup& lookup);
@@ -85,6 +87,7 @@ private:
     bool m_closing = false;
     std::condition_variable m_closingChanged;
     fuse_session* m_session = nullptr;
+    std::atomic<bool> m_serving{true};
     std::thread m_loop;
     std::thread m_lastResort; // answers the held reads after a minute
 };

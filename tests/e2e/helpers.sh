@@ -220,9 +220,10 @@ bus_name_owned() {
 wait_mpris() { poll 20 bus_name_owned "$mpris_name" || fail "$mpris_name is not on the session bus"; }
 
 # Calls a method of the player interface and waits for its answer.
+# Further arguments are the method's, as dbus-send takes them ("int64:5").
 mpris_call() {
     dbus-send --session --print-reply --dest="$mpris_name" /org/mpris/MediaPlayer2 \
-        "org.mpris.MediaPlayer2.Player.$1" >/dev/null
+        "org.mpris.MediaPlayer2.Player.$1" "${@:2}" >/dev/null
 }
 
 # Prints a property of the player interface as dbus-send shows its value.

@@ -3,18 +3,25 @@
 Wayland bars are to the player: it owns the watcher's name, says a host is registered, and reads
 and drives the items that register with it.
 
+It reads an item's menu as the hosts that ask least do (xfce4-sntray-plugin, GNOME's
+AppIndicator extension): once, when the item registers, and afterwards only when the menu says
+its layout changed (LayoutUpdated). It never asks the menu to show (AboutToShow), so it shows a
+stale menu unless the player tells it of each change.
+
 Usage:
   sni_host.py watch FILE          serves the watcher; writes each registered item to FILE as
-                                  "SERVICE PATH", one a line, until it is ended
+                                  "SERVICE PATH", one a line, and the layout of its menu as last
+                                  read to FILE.menu, until it is ended
   sni_host.py item FILE           prints the last item's Title, icon, ToolTip and Menu
-  sni_host.py menu FILE           asks the item's menu to show and prints its layout: one line an
+  sni_host.py menu FILE           prints the menu's layout as the host last read it: one line an
                                   item, "-" for a separator
-  sni_host.py click FILE LABEL    clicks the menu item with that label
+  sni_host.py click FILE LABEL    clicks the item with that label in the menu as last read
   sni_host.py activate FILE       calls the item's Activate
   sni_host.py contextmenu FILE    calls the item's ContextMenu, as a host that draws no menu does
 Each call but watch fails (status 1) when the player does not answer within CALL_TIMEOUT seconds.
 """
 
+import os
 import sys
 
 import dbus
@@ -58,11 +65,79 @@ WATCHER_XML = """<!DOCTYPE node PUBLIC "-//freedesktop//DTD D-BUS Object Introsp
 """
 
 
+def layout_rows(children):
+    """The top level of a layout as (id, label) pairs, label "-" for a separator."""
+    rows = []
+    for child in children:
+        item_id, properties, _ = child
+        if properties.get("type") == "separator":
+            rows.append((int(item_id), "-"))
+        else:
+            rows.append((int(item_id), str(properties.get("label", ""))))
+    return rows
+
+
+def menu_file(items_file):
+    return items_file + ".menu"
+
+
+def write_menu(items_file, revision, rows):
+    """Writes the layout read: its revision, then "ID LABEL" a line; replaced whole."""
+    part = menu_file(items_file) + ".part"
+    with open(part, "w", encoding="utf-8") as out:
+        out.write(f"{revision}\n")
+        for item_id, label in rows:
+            out.write(f"{item_id} {label}\n")
+    os.replace(part, menu_file(items_file))
+
+
+class MenuReader:
+    """Follows one item's menu: reads its layout once, then again after each LayoutUpdated, one
+    read at a time; updates that come during a read are read once it is over."""
+
+    def __init__(self, bus, service, menu_path, items_file):
+        self.menu = bus.get_object(service, menu_path, introspect=False)
+        self.items_file = items_file
+        self.reading = False
+        self.stale = False
+        bus.add_signal_receiver(self.on_layout_updated, signal_name="LayoutUpdated",
+                                dbus_interface=MENU, bus_name=service, path=menu_path)
+        self.read()
+
+    def on_layout_updated(self, revision, parent):
+        self.stale = True
+        if not self.reading:
+            self.read()
+
+    def read(self):
+        self.reading = True
+        self.stale = False
+        self.menu.GetLayout(dbus.Int32(0), dbus.Int32(-1), dbus.Array([], signature="s"),
+                            dbus_interface=MENU, timeout=CALL_TIMEOUT,
+                            reply_handler=self.on_layout, error_handler=self.on_error)
+
+    def on_layout(self, revision, layout):
+        _, _, children = layout
+        write_menu(self.items_file, int(revision), layout_rows(children))
+        self.done()
+
+    def on_error(self, error):
+        print(f"GetLayout: {error}", file=sys.stderr, flush=True)
+        self.done()
+
+    def done(self):
+        self.reading = False
+        if self.stale:
+            self.read()
+
+
 class Watcher(dbus.service.Object):
     def __init__(self, bus, items_file):
         super().__init__(bus, WATCHER_PATH)
+        self.bus = bus
         self.items = []
         self.items_file = items_file
+        self.readers = []
 
     @dbus.service.method(dbus.INTROSPECTABLE_IFACE, out_signature="s")
     def Introspect(self):
@@ -79,6 +154,16 @@ class Watcher(dbus.service.Object):
         with open(self.items_file, "a", encoding="utf-8") as out:
             out.write(entry + "\n")
         self.StatusNotifierItemRegistered(entry)
+        # The menu is read once this call has been answered: the item may wait for the answer.
+        item_service, item_path = entry.split()
+        proxy = self.bus.get_object(item_service, item_path, introspect=False)
+        proxy.Get(ITEM, "Menu", dbus_interface=PROPERTIES, timeout=CALL_TIMEOUT,
+                  reply_handler=lambda path: self.follow_menu(item_service, path),
+                  error_handler=lambda error: print(f"Menu: {error}", file=sys.stderr,
+                                                    flush=True))
+
+    def follow_menu(self, service, menu_path):
+        self.readers.append(MenuReader(self.bus, service, menu_path, self.items_file))
 
     @dbus.service.method(WATCHER, in_signature="s")
     def RegisterStatusNotifierHost(self, service):
@@ -140,21 +225,15 @@ def menu_of(bus, service, path):
     return bus.get_object(service, menu_path, introspect=False)
 
 
-def layout(menu):
-    """The top level of the menu as (id, label) pairs, label "-" for a separator, as a host
-    reads it when it is about to show the menu."""
-    menu.AboutToShow(dbus.Int32(0), dbus_interface=MENU, timeout=CALL_TIMEOUT)
-    _, (_, _, children) = menu.GetLayout(
-        dbus.Int32(0), dbus.Int32(-1), dbus.Array([], signature="s"),
-        dbus_interface=MENU, timeout=CALL_TIMEOUT)
-    rows = []
-    for child in children:
-        item_id, properties, _ = child
-        if properties.get("type") == "separator":
-            rows.append((int(item_id), "-"))
-        else:
-            rows.append((int(item_id), str(properties.get("label", ""))))
-    return rows
+def shown_menu(items_file):
+    """The menu as the host last read it, as (id, label) pairs; none before the first read."""
+    try:
+        with open(menu_file(items_file), encoding="utf-8") as source:
+            lines = source.read().splitlines()
+    except FileNotFoundError:
+        return []
+    return [(int(item_id), label) for item_id, _, label in
+            (line.partition(" ") for line in lines[1:])]
 
 
 def icon_summary(pixmaps, name):
@@ -184,11 +263,11 @@ def main(argv):
             print("ToolTip=" + str(tip[2]))
             print("Menu=" + str(item_property(bus, service, path, "Menu")))
         elif command == "menu":
-            for _, label in layout(menu_of(bus, service, path)):
+            for _, label in shown_menu(items_file):
                 print(label)
         elif command == "click":
             menu = menu_of(bus, service, path)
-            ids = [item_id for item_id, label in layout(menu) if label == argv[3]]
+            ids = [item_id for item_id, label in shown_menu(items_file) if label == argv[3]]
             if not ids:
                 sys.exit(f"no menu item {argv[3]}")
             menu.Event(dbus.Int32(ids[0]), "clicked", dbus.Int32(0, variant_level=1),

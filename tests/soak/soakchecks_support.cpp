@@ -75,8 +75,7 @@ void SoakChecks::AfterStep(int step, const char* stepName) {
     const QDeadlineTimer deadline(kSettle);
     m_devicePlaying = DevicePlaying();
     while (ParseTitle(m_bar.windowTitle()).shown == Shown::Playing && !m_devicePlaying &&
-           !FailedSincePlay() && !EndedUnfollowed() && !m_log.LastOpenFailed() &&
-           !deadline.hasExpired()) {
+           !FailedSincePlay() && !EndedUnfollowed() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         m_devicePlaying = DevicePlaying();
@@ -117,14 +116,11 @@ void SoakChecks::CheckTransportAndTitle() {
         Fail("the title names the current track", parsed.name.toStdString());
     switch (parsed.shown) {
     case Shown::Playing: {
-        // A refused open keeps the previous track's title over a closed device, and a track
-        // that ends under a mode that picks nothing keeps its own.
-        if (!playing && !m_log.LastOpenFailed() && !EndedUnfollowed())
+        // A refused open shows the track it closed stopped; a track that ends under a mode
+        // that picks nothing keeps its own title.
+        if (!playing && !EndedUnfollowed())
             Fail("-PLAY only while the device plays");
-        // After a refused open nothing plays: the buttons are ready, and a drop turns play off.
-        Expect(buttons == "10111" ||
-                   ((buttons == "01011" || buttons == "00011") && m_log.LastOpenFailed()),
-               "-PLAY offers stop and pause, unless a refused open came since");
+        Expect(buttons == "10111", "-PLAY offers stop and pause");
         break;
     }
     case Shown::Stopped:

@@ -14,6 +14,7 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -30,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 using namespace sourcestest;
@@ -110,6 +112,7 @@ protected:
                     return;
                 }
                 title = dialog->windowTitle();
+                m_pickerFolder = dialog->directory().absolutePath();
                 EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
                 EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
                 if (folder.isEmpty())
@@ -127,6 +130,7 @@ protected:
 
     BarRig m_rig;
     int m_openDuringSheet = -1;
+    QString m_pickerFolder; // where the last folder picker opened
 };
 
 TEST_F(Properties, ShowsThreePagesInOrderUnderTheCaption) {
@@ -186,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{0, 1006, "QCheckBox", "ドラッグアンドドロップ直後に再生する"},
         ControlCase{0, 1020, "QCheckBox", "サブフォルダも読み込む"},
         ControlCase{0, 1011, "QLineEdit", nullptr}, ControlCase{0, 1012, "QPushButton", "参照"},
-        ControlCase{0, 1007, "QRadioButton", "一つのMIDIファイルを演奏しまくる"},
+        ControlCase{0, 1007, "QRadioButton", "一つのMP3ファイルを演奏しまくる"},
         ControlCase{0, 1008, "QRadioButton", "順番どおり演奏"},
         ControlCase{0, 1009, "QRadioButton", "一回だけしか演奏しない。"},
         ControlCase{0, 1010, "QRadioButton", "適当に演奏する（ランダムモード）"},
@@ -442,6 +446,120 @@ TEST_F(Properties, FoldersChangedOnTheSheetAreWrittenAtExit) {
     EXPECT_EQ(reread.ReadInt(QString(SettingKeys::kMainSection),
                              QString(SettingKeys::kSubfolderMode), -1),
               1);
+}
+
+// Each picker opens at its field's folder; at the user's home when the field is empty or its
+// folder has gone.
+TEST_F(Properties, AFolderPickerOpensAtItsFieldsFolderElseAtHome) {
+    const QString gone = MakeDir(m_rig.m_dir.filePath(QStringLiteral("gone")));
+    ChangeSetting(SettingKeys::kInitPath3, gone);
+    ASSERT_TRUE(QDir(gone).removeRecursively());
+    struct Case {
+        int page;
+        int button;
+        QString opensAt;
+    };
+    const Case cases[] = {
+        {0, 1012, m_rig.m_dir.filePath(QStringLiteral("last"))},
+        {1, 1012, m_rig.m_dir.filePath(QStringLiteral("one"))},
+        {1, 1018, QDir::homePath()}, // empty
+        {1, 1019, QDir::homePath()}, // gone
+    };
+    WithSheet([&](const Sheet& sheet) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.button);
+            m_pickerFolder.clear();
+            Browse(sheet, c.page, c.button, QString());
+            EXPECT_EQ(m_pickerFolder, c.opensAt);
+        }
+        sheet.Cancel();
+    });
+}
+
+// The keyboard on the settings page, as in the desktop's own dialogs: Tab enters the play-mode
+// group at its checked radio, an arrow key checks the radio it moves to, Return presses OK.
+struct ModeKeysCase {
+    const char* name;
+    int mode;                  // before
+    std::vector<Qt::Key> keys; // after Tab from the browse button
+    int entered;               // the radio Tab reaches
+    int modeAfterReturn;
+};
+
+const ModeKeysCase kModeKeysCases[] = {
+    {"once, down", 0, {Qt::Key_Down}, 1009, 3},
+    {"once, up", 0, {Qt::Key_Up}, 1009, 2},
+    {"in order, down twice", 2, {Qt::Key_Down, Qt::Key_Down}, 1008, 3},
+    {"random, left", 3, {Qt::Key_Left}, 1010, 0},
+    {"repeat, right", 1, {Qt::Key_Right}, 1007, 2},
+    {"repeat, nothing", 1, {}, 1007, 1},
+    {"repeat, up: round to the last", 1, {Qt::Key_Up}, 1007, 3},
+    {"random, down: round to the first", 3, {Qt::Key_Down}, 1010, 1},
+    // None checked: the group is entered at its first radio, and the arrow key checks the next.
+    {"none checked, down", 7, {Qt::Key_Down}, 1007, 2},
+};
+
+class PropertiesModeKeys : public Properties, public testing::WithParamInterface<ModeKeysCase> {};
+
+TEST_P(PropertiesModeKeys, TabEntersAtTheCheckedRadioArrowsCheckAndReturnPressesOk) {
+    const ModeKeysCase& c = GetParam();
+    m_rig.m_bar->SetPlayMode(c.mode);
+    WithSheet([&](const Sheet& sheet) {
+        sheet.Control<QPushButton>(0, 1012)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(sheet.dialog->focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(sheet.dialog->focusWidget(), sheet.Control<QWidget>(0, c.entered));
+        for (const Qt::Key key : c.keys)
+            QTest::keyClick(sheet.dialog->focusWidget(), key);
+        auto* focused = qobject_cast<QRadioButton*>(sheet.dialog->focusWidget());
+        ASSERT_NE(focused, nullptr);
+        if (!c.keys.empty()) {
+            EXPECT_TRUE(focused->isChecked()) << "the arrow keys check as they move";
+        }
+        QTest::keyClick(focused, Qt::Key_Return);
+        EXPECT_FALSE(sheet.dialog->isVisible());
+        EXPECT_EQ(sheet.dialog->result(), QDialog::Accepted);
+    });
+    EXPECT_EQ(m_rig.m_bar->PlayMode(), c.modeAfterReturn);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, PropertiesModeKeys, testing::ValuesIn(kModeKeysCases),
+                         [](const testing::TestParamInfo<ModeKeysCase>& param) {
+                             std::string name = param.param.name;
+                             std::replace_if(
+                                 name.begin(), name.end(),
+                                 [](char ch) {
+                                     return !std::isalnum(static_cast<unsigned char>(ch));
+                                 },
+                                 '_');
+                             return name;
+                         });
+
+// Return presses OK wherever the focus is, except on a plain push button, which it presses: the
+// always-on-top toggle is a check box drawn as a button, and keeps its state.
+TEST_F(Properties, ReturnPressesOkUnlessTheFocusIsOnAPlainPushButton) {
+    for (const int id : {1005, 1006, 1011}) {
+        SCOPED_TRACE(id);
+        WithSheet([&](const Sheet& sheet) {
+            QWidget* control = sheet.Control<QWidget>(0, id);
+            control->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(control, Qt::Key_Return);
+            EXPECT_FALSE(sheet.dialog->isVisible());
+            EXPECT_EQ(sheet.dialog->result(), QDialog::Accepted);
+        });
+        EXPECT_EQ(BarTestAccess::AlwaysOnTop(*m_rig.m_bar), 0);
+        EXPECT_FALSE(TopMost());
+    }
+    // The browse button opens its picker; the sheet stays.
+    WithSheet([&](const Sheet& sheet) {
+        auto* browse = sheet.Control<QPushButton>(0, 1012);
+        browse->setFocus(Qt::TabFocusReason);
+        ModalAnswer picker([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); },
+                           sheet.dialog);
+        QTest::keyClick(browse, Qt::Key_Return);
+        EXPECT_TRUE(picker.Answered());
+        EXPECT_TRUE(sheet.dialog->isVisible());
+        sheet.Cancel();
+    });
 }
 
 TEST_F(Properties, ACancelledPickerKeepsTheFolder) {

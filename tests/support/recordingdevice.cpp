@@ -75,6 +75,16 @@ void RecordingDevice::MixerSets(double volume) {
         m_volumeListener(volume);
 }
 
+void RecordingDevice::SetLengthListener(std::function<void()> listener) {
+    m_lengthListener = std::move(listener);
+}
+
+void RecordingDevice::LengthFound(long lengthMs) {
+    m_lengthMs = lengthMs;
+    if (m_lengthListener)
+        m_lengthListener();
+}
+
 void RecordingDevice::ClearResults() {
     m_results.clear();
     m_prefixResults.clear();

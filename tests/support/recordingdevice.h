@@ -29,12 +29,15 @@ public:
     double Volume() const override { return m_volume; }
     void SetVolume(double volume) override;
     void SetVolumeListener(std::function<void(double)> listener) override;
+    void SetLengthListener(std::function<void()> listener) override;
 
     void SetPositionMs(long positionMs) { m_positionMs = positionMs; }
     void SetLengthMs(long lengthMs) { m_lengthMs = lengthMs; }
     std::optional<long> PositionMs() const { return m_positionMs; }
     // The volume as the mixer changes it: kept, then told to the listener.
     void MixerSets(double volume);
+    // The length as a scan finds it after the first answer: kept, then told to the listener.
+    void LengthFound(long lengthMs);
     const std::vector<double>& VolumeCalls() const { return m_volumeCalls; }
     bool HasVolumeListener() const { return static_cast<bool>(m_volumeListener); }
 
@@ -58,6 +61,7 @@ private:
     std::optional<long> m_lengthMs;
     double m_volume = 1.0;
     std::vector<double> m_volumeCalls;
+    std::function<void()> m_lengthListener;
     std::function<void(double)> m_volumeListener;
     std::map<std::string, int> m_results;
     std::map<std::string, int> m_prefixResults;

@@ -15,7 +15,7 @@ bool RecordingView::IsControlEnabled(int id) const {
 }
 
 void RecordingView::ShowMessage(const QString& text, const QString& caption) {
-    m_messages.push_back({text, caption});
+    m_messages.push_back({text, caption, Title()});
 }
 
 void RecordingView::ClearHistory() {

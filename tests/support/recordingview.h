@@ -20,6 +20,7 @@ public:
     struct Message {
         QString text;
         QString caption;
+        QString titleUnder; // the bar's title while the box was open
     };
 
     QString Text(CoreText which) const override { return QString::fromUtf8(texts::Of(which)); }
@@ -36,6 +37,8 @@ public:
     void ShowMessage(const QString& text, const QString& caption) override;
 
     QObject* NotifyWindow() override { return &m_notifyWindow; }
+    // The view shows no menus.
+    void PlayModeChanged() override {}
 
     const QStringList& Items() const { return m_items; }
     // Every title set, oldest first; Title() is the one the bar shows now (empty before any).

@@ -234,6 +234,41 @@ INSTANTIATE_TEST_SUITE_P(
                 true}),
     [](const testing::TestParamInfo<TagCase>& param) { return std::string(param.param.name); });
 
+// The picture's cap is the largest picture kept, to the byte: 1000 bytes under a cap of 1000,
+// and 999; 1001 bytes are skipped.
+TEST(ReadTags, APictureAsLargeAsTheCapIsKeptAndOneByteMoreIsNot) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cover.mp3"));
+    for (const int size : {999, 1000, 1001}) {
+        SCOPED_TRACE(size);
+        const QByteArray picture(size, '\x5a');
+        ASSERT_TRUE(Bytes([&] {
+            return Id3v2(3, {Text("TIT2", 0, "Capped"), Picture(3, "image/png", picture)}) +
+                   Audio();
+        })(path));
+        const tags::TrackTags read = tags::ReadTags(QFile::encodeName(path), 1000);
+        EXPECT_EQ(read.title, QStringLiteral("Capped"));
+        const bool kept = size <= 1000;
+        EXPECT_EQ(read.picture, kept ? picture : QByteArray());
+        EXPECT_EQ(read.pictureSkipped, !kept);
+    }
+}
+
+// An ID3v1 field fills its 30 bytes without a terminating zero: all 30 are read, and nothing of
+// the field after it; 29 end at their zero.
+TEST(ReadTags, AVersion1FieldOfThirtyBytesIsReadWhole) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("v1.mp3"));
+    for (const QByteArray& title : {QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXYZabc"),
+                                    QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXYZabcd")}) {
+        SCOPED_TRACE(title.size());
+        ASSERT_TRUE(Bytes([&] { return Audio() + Id3v1(title, "Next Field", "Album", 1); })(path));
+        const tags::TrackTags read = tags::ReadTags(QFile::encodeName(path), 1000);
+        EXPECT_EQ(read.title, QString::fromLatin1(title));
+        EXPECT_EQ(read.artist, QStringLiteral("Next Field"));
+    }
+}
+
 TEST(ReadTags, AMissingFileHasNoTags) {
     const tags::TrackTags read = tags::ReadTags("/no/such/folder/track.mp3", 1024);
     EXPECT_TRUE(read.title.isEmpty());

@@ -73,13 +73,14 @@ badinput_case() {
 }
 
 # The file is listed and refused when its turn comes: the file message shows (Return closes
-# it, as its OK button has the focus), and the title keeps the good track's text.
+# it, as its OK button has the focus), and the title shows the good track, which the refused
+# open closed, stopped.
 badinput_expect_message() {
     local name=$1
     # A track that the start-up listed and that is gone when its turn comes.
     [ "$name" = a_missing.mp3 ] && rm "$music/$name"
     wait_window_named "$badinput_message" || return 1
-    [ "$(title)" = "LUM-BRA♪-b_good-PLAY" ] || fail "$name: title '$(title)' under the message" ||
+    [ "$(title)" = "Lum-Bra♪-b_good-STOP" ] || fail "$name: title '$(title)' under the message" ||
         return 1
     close_window_named "$badinput_message" Return
 }

@@ -110,6 +110,23 @@ t_space_goes_between_pause_and_play_and_never_exits() {
     done
 }
 
+# Right-click the exit ring for the menu, Escape, Space: the focus is still on pause, which the
+# right click did not take to the exit button, so Space pauses and the player runs on.
+t_space_after_the_exit_buttons_menu_presses_what_had_the_focus() {
+    start_on_tracks tone_long "Lumbra β" "Play mode=1" || return 1
+    click_bar 1175 # play shown
+    wait_title "LUM-BRA♪-tone_long-PLAY" || return 1
+    click_bar 315 # pause: the focus goes on to play, which takes its place
+    wait_title "Lum-Bra♪-tone_long-PAUSE" || return 1
+    click_exit_button 3
+    wait_windows 2 || return 1
+    close_menu "the exit button's" || return 1
+    xdotool key --window "$window" space
+    poll 20 title_is "Lum-Bra♪-tone_long-PLAY" && return 0
+    ! player_ended || fail "Space ended the player" || return 1
+    fail "title is '$(title)', expected 'Lum-Bra♪-tone_long-PLAY'"
+}
+
 t_exit_button_saves_the_settings_and_ends() {
     local config
     config=$(new_config "; kept comment" "[Lumbra Section]" "Play mode=7" "windowpos mode=2" \

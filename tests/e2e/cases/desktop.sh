@@ -74,19 +74,57 @@ t_tray_icon_press_pauses_and_then_plays() {
     wait_title "Lum-Bra♪-tone_long-PLAY"
 }
 
-t_tray_menu_exit_ends_the_player_and_writes_the_profile() {
-    local config icon
-    start_fresh_player || return 1
+popup_shown() { [ -n "$(popup_window)" ]; }
+
+# Opens the tray icon's menu and clicks its last item, the exit; waits until the player ends
+# with status 0.
+exit_by_tray_menu() {
+    local icon
     icon=$(tray_icon) || fail "no tray icon" || return 1
     pointer_to "$icon" "WIDTH / 2" "HEIGHT / 2" click 3
-    wait_windows 2 || return 1
+    # Any window but the bar: where a frame holds the bar, the frame is what is shown.
+    poll 20 popup_shown || fail "no menu opened" || return 1
     # The exit item is the menu's last.
     pointer_to "$(popup_window)" "WIDTH / 2" "HEIGHT - 6" click 1
     wait_exit || return 1
-    [ "$player_status" -eq 0 ] || fail "the player ended with status $player_status" || return 1
+    [ "$player_status" -eq 0 ] || fail "the player ended with status $player_status"
+}
+
+t_tray_menu_exit_ends_the_player_and_writes_the_profile() {
+    local config
+    start_fresh_player || return 1
+    exit_by_tray_menu || return 1
     local ini="$config/lumbra.ini"
     grep -qx 'Play mode=0' "$ini" || fail "settings not written: $(cat "$ini" 2>&1)" || return 1
     grep -q '^winposX=' "$ini" || fail "position not written"
+}
+
+# A window manager's frame that Qt read before it was laid out (made at 1 x 1 pixel) holds
+# nothing of the bar, and Qt keeps it: the exit saves the bar's own place and size, not the
+# frame's.
+t_a_frame_read_before_its_layout_is_not_saved_as_the_bar() {
+    local config framer
+    g++ -std=c++20 -O2 -Wall -Wextra -o "$rig_dir/unlaidframe" "$here/unlaidframe.cpp" -lxcb ||
+        fail "the frame maker does not build" || return 1
+    start_fresh_player || return 1
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    local x=$X y=$Y bar_width=$WIDTH bar_height=$HEIGHT
+    "$rig_dir/unlaidframe" "$window" >"$rig_dir/unlaidframe.out" &
+    framer=$!
+    for _ in $(seq 50); do
+        grep -q framed "$rig_dir/unlaidframe.out" && break
+        sleep 0.1
+    done
+    sleep 0.5 # for the bar to take the notice of its new place
+    exit_by_tray_menu
+    local status=$?
+    kill "$framer" 2>/dev/null
+    wait "$framer" 2>/dev/null
+    [ $status -eq 0 ] || return 1
+    local saved expected
+    expected="winposX=$((x + 5)) winposY=$((y + 5)) winposW=$bar_width winposH=$bar_height"
+    saved=$(grep '^winpos[XYWH]=' "$config/lumbra.ini" | paste -sd ' ')
+    [ "$saved" = "$expected" ] || fail "saved [$saved], expected [$expected]"
 }
 
 t_dragging_the_handle_moves_the_bar() {

@@ -94,9 +94,11 @@ t_mpris_position_10_goes_on_from_second_10() {
 # Two tracks of 20 s in order: the largest offset ends the first at once, as its end does, and
 # the second plays; the smallest takes that one back to its start.
 t_mpris_seek_by_the_largest_offset_plays_the_next_track() {
-    local music config position
-    music=$(mktemp -d "$rig_dir/music.XXXXXX")
-    long_track "$music" 20 sweep && long_track "$music" 20 tone || fail "sox or lame failed" || return 1
+    local music config position first
+    long_track 20 sweep || return 1
+    first=$music
+    long_track 20 tone || return 1
+    mv "$music/tone.mp3" "$first/" && music=$first
     config=$(new_config "[Lumbra Section]" "Init Path 1=$music" "Play mode=2")
     start_player "$config" || return 1
     wait_title "Lumbra β" || return 1
