@@ -12,6 +12,6 @@ inline constexpr int IDC_MOVE = 1004; // the drag handle
 inline constexpr int IDC_PROPERTIES = 1013;
 inline constexpr int ID_NEXT_TRACK = 32774;
 inline constexpr int ID_PREV_TRACK = 32775;
-inline constexpr int ID_SHOW_BAR = 32776; // restore the minimised bar and bring it to the front
+inline constexpr int ID_SHOW_BAR = 32776;   // restore the minimised bar and bring it to the front
 inline constexpr int ID_SAVE_LIST = 32777;  // save the list as an M3U8 playlist
 inline constexpr int ID_CLEAR_LIST = 32778; // stop, close and empty the list

@@ -161,6 +161,7 @@ void SoakRig::Run() {
                "\nPlay mode=2\n"));
     ini.close();
     m_bar.InitializeBar();
+    m_checks.Expect(WaitForTracks(m_bar), "the startup folders load", "still loading after 20 s");
     QCoreApplication::processEvents();
     m_checks.AfterStep(0, "start-up");
 
@@ -340,15 +341,20 @@ void SoakRig::Drop() {
     const bool goesOn = m_bar.IsControlEnabled(IDC_PAUSE) || m_bar.Paused() == 1;
     const int tracksBefore = m_bar.Tracks().Count();
     const int playsBefore = m_log.PlaysStarted();
+    const auto noticesBefore = m_notices;
     QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&m_bar, &enter);
     QDropEvent drop(QPointF(4, 4), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&m_bar, &drop);
+    // The dropped paths are looked up off the GUI thread; what the drop did is there once its
+    // load is done.
+    m_checks.Expect(WaitForTracks(m_bar), "a drop's load ends", "still loading after 20 s");
     // A drop that starts nothing leaves a track that plays or is paused as it is, and only
-    // offers the combo box and play-shown; otherwise the bar is ready with play off. A message
-    // box runs events, so a notice may have changed the buttons meanwhile.
+    // offers the combo box and play-shown; otherwise the bar is ready with play off. The wait
+    // for the load and a message box run events, so a notice may have changed the buttons
+    // meanwhile.
     if (m_log.PlaysStarted() != playsBefore || !m_seen.messages.empty() ||
-        m_bar.Tracks().Count() == tracksBefore)
+        m_notices != noticesBefore || m_bar.Tracks().Count() == tracksBefore)
         return;
     const std::string expected = goesOn ? buttonsBefore.substr(0, 3) + "11" : "00011";
     m_checks.Expect(SoakButtons(m_bar) == expected, "a drop that starts nothing keeps the play",
