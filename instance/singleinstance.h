@@ -40,7 +40,8 @@ public:
     explicit SingleInstance(Place place = DefaultPlace(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Blocks for a few seconds at most while another start is just beginning or ending.
+    // Blocks for a few seconds at most while another start is just beginning or ending. Needs
+    // no application object: nothing of an event loop is made before StartAccepting.
     Role Claim(const QList<QByteArray>& paths);
     // Starts taking hand-overs once the bar is ready for them; earlier ones wait until then.
     void StartAccepting();
