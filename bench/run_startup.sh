@@ -13,7 +13,7 @@
 # Needs the benchmark packages: scripts/install-deps.sh bench
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=$(realpath "${1:-$root/build/bench}")
+build=$(realpath -m "${1:-$root/build/bench}")
 runs=${RUNS:-5}
 if [ $# -lt 1 ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMBRA_TESTS=OFF \
