@@ -1,6 +1,7 @@
 #include "commandline.h"
 
 #include "localpaths.h"
+#include "mp3names.h"
 
 #include <QCommandLineParser>
 #include <QFile>
@@ -75,6 +76,16 @@ Request Parse(const QList<QByteArray>& args) {
     }
     request.paths = RawPaths(parser.positionalArguments(), args);
     return request;
+}
+
+QByteArray FirstFileTrack(const QList<QByteArray>& paths) {
+    for (const QByteArray& path : paths) {
+        if (mp3names::HasMp3Extension(path) && localpaths::IsFile(path))
+            return path;
+        if (localpaths::IsDirectory(path))
+            return {};
+    }
+    return {};
 }
 
 } // namespace commandline

@@ -23,4 +23,9 @@ struct Request {
 // application object, so that help and version print without a display.
 Request Parse(const QList<QByteArray>& args);
 
+// The track that adding paths as a drop adds first, when a file named among them is that
+// track: the first MP3 file of paths, unless a folder comes before it (the folder's own tracks,
+// listed later, come first then). Empty when there is no such file.
+QByteArray FirstFileTrack(const QList<QByteArray>& paths);
+
 } // namespace commandline

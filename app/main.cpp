@@ -1,8 +1,10 @@
 #include "audioidentity.h"
 #include "commandline.h"
+#include "mpg123mediadevice.h"
 #include "playerapp.h"
 #include "pulseclientconfig.h"
 #include "qtplatform.h"
+#include "singleinstance.h"
 
 #include <QtGlobal>
 
@@ -10,6 +12,8 @@
 #include <cstdio>
 
 #include <malloc.h>
+
+#include <memory>
 
 namespace {
 
@@ -59,6 +63,25 @@ int main(int argc, char** argv) {
     audioidentity::Announce();
     // Without it libpulse uses shared memory, as it would for any client.
     static_cast<void>(pulseclientconfig::UseWithoutSharedMemory());
+    // One player per session: a later start hands its paths over and ends, before it opens a
+    // device or reads the settings.
+    SingleInstance instance;
+    switch (instance.Claim(request.paths)) {
+    case SingleInstance::Role::HandedOver:
+        return 0;
+    case SingleInstance::Role::Failed:
+        return 1;
+    case SingleInstance::Role::Primary:
+        break;
+    }
+    // The device's worker connects to the audio server, and the command line's first file
+    // starts playing, while Qt loads its platform plugin and fonts and the bar is built. The
+    // bar's own open and play of that file take the play over.
+    auto device = std::make_unique<Mpg123MediaDevice>();
+    if (const QByteArray first = commandline::FirstFileTrack(request.paths); !first.isEmpty())
+        device->OpenAhead(first.toStdString());
     CPlayerApp app(argc, argv);
-    return app.Run(request.paths);
+    const int exitCode = app.Run(instance, *device, request.paths);
+    device.reset(); // with the application object still there, as the device's events need it
+    return exitCode;
 }

@@ -30,19 +30,8 @@ CPlayerApp::CPlayerApp(int& argc, char** argv) : QApplication(argc, argv) {
 
 CPlayerApp::~CPlayerApp() = default;
 
-int CPlayerApp::Run(const QList<QByteArray>& paths) {
-    // One player per session: a later start hands its paths over and ends, before it opens a
-    // device or reads the settings.
-    SingleInstance instance;
-    switch (instance.Claim(paths)) {
-    case SingleInstance::Role::HandedOver:
-        return 0;
-    case SingleInstance::Role::Failed:
-        return 1;
-    case SingleInstance::Role::Primary:
-        break;
-    }
-
+int CPlayerApp::Run(SingleInstance& instance, Mpg123MediaDevice& device,
+                    const QList<QByteArray>& paths) {
     // What players of this user that were killed left in the memory-backed runtime folder and
     // beside the settings file.
     deadleftovers::RemoveCoverFolders(qgetenv("XDG_RUNTIME_DIR"));
@@ -50,8 +39,7 @@ int CPlayerApp::Run(const QList<QByteArray>& paths) {
     // The session file is written the same way.
     deadleftovers::RemoveProfileTemporaries(sessionfile::DefaultPath());
 
-    // The device and the settings file.
-    Mpg123MediaDevice device;
+    // The settings file.
     Profile profile(Profile::DefaultPath());
     // The bar, which holds everything else.
     CPlayerDialog bar(device, profile);

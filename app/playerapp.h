@@ -6,6 +6,7 @@
 #include <QTranslator>
 
 class MediaRemote;
+class Mpg123MediaDevice;
 class SingleInstance;
 
 // The application object: chooses Qt's platform plugin and texts, runs the bar modally, then lets
@@ -17,9 +18,10 @@ public:
     CPlayerApp(int& argc, char** argv);
     ~CPlayerApp() override;
 
-    // The start-up routine; returns the process exit code. paths (from the command line) are
-    // added as a drop adds them, or handed to the player already running in this session.
-    int Run(const QList<QByteArray>& paths);
+    // The start-up routine of the player that claimed instance; returns the process exit code.
+    // paths (from the command line) are added as a drop adds them. device is the player's,
+    // already started.
+    int Run(SingleInstance& instance, Mpg123MediaDevice& device, const QList<QByteArray>& paths);
 
     // What the player is asked to open from outside the bar: the command line's paths now, and
     // the paths of each later start as it hands them over, which also brings the bar to the

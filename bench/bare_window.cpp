@@ -1,5 +1,5 @@
-// The floor the player's memory is measured against: a bare Qt Widgets window with one combo
-// box, shown and left to the event loop, with nothing of the player's.
+// The floor the player's memory and start-up are measured against: a bare Qt Widgets window
+// with one combo box, shown and left to the event loop, with nothing of the player's.
 #include <QApplication>
 #include <QComboBox>
 #include <QVBoxLayout>

@@ -55,15 +55,18 @@ bool LocalListener::Listen(const QString& path) {
     m_fd = fd;
     m_path = path;
     m_error.clear();
-    m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-    m_notifier->setEnabled(false);
-    connect(m_notifier, &QSocketNotifier::activated, this, &LocalListener::NewConnection);
     return true;
 }
 
 void LocalListener::StartNotifying() {
-    if (m_notifier != nullptr)
-        m_notifier->setEnabled(true);
+    if (m_fd < 0)
+        return;
+    // Made here, not by Listen: the player listens before Qt's event loop exists.
+    if (m_notifier == nullptr) {
+        m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &LocalListener::NewConnection);
+    }
+    m_notifier->setEnabled(true);
 }
 
 void LocalListener::StopNotifying() {
@@ -87,9 +90,11 @@ void LocalListener::Close() {
     if (m_fd < 0)
         return;
     // Off before the close, and deleted from the event loop: Close may run inside its notice.
-    m_notifier->setEnabled(false);
-    m_notifier->deleteLater();
-    m_notifier = nullptr;
+    if (m_notifier != nullptr) {
+        m_notifier->setEnabled(false);
+        m_notifier->deleteLater();
+        m_notifier = nullptr;
+    }
     close(m_fd);
     m_fd = -1;
     QFile::remove(m_path);

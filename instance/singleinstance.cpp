@@ -13,7 +13,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
@@ -22,6 +21,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,6 +70,8 @@ SingleInstance::~SingleInstance() {
         QFile::remove(RecordPath());
         RemoveOwnSocketFolder();
     }
+    if (m_lockFd >= 0)
+        close(m_lockFd); // lets go of the lock, last
 }
 
 SingleInstance::Place SingleInstance::DefaultPlace() {
@@ -95,28 +98,37 @@ SingleInstance::Role SingleInstance::Claim(const QList<QByteArray>& paths) {
                             "check"));
         return Role::Primary;
     }
-    // No age makes the lock stale, only the end of the process that holds it.
-    m_lock = std::make_unique<QLockFile>(m_place.lockFolder + QStringLiteral("/lumbra.lock"));
-    m_lock->setStaleLockTime(0);
-    for (int attempt = 0; attempt < kClaimTries; ++attempt) {
-        if (m_lock->tryLock(0)) {
+    // The kernel's lock on the file: only the end of the process that holds it lets it go, and
+    // taking it writes nothing (writing a lock file's contents waited 5 to 15 ms for a busy
+    // disk, at every start). The file stays: one removed while another start has it open would
+    // let a third start lock a new one beside it.
+    const QByteArray lockPath =
+        QFile::encodeName(m_place.lockFolder + QStringLiteral("/lumbra.lock"));
+    m_lockFd = open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    for (int attempt = 0; m_lockFd >= 0 && attempt < kClaimTries; ++attempt) {
+        if (flock(m_lockFd, LOCK_EX | LOCK_NB) == 0) {
             if (!Listen()) {
                 // Later starts then run bars of their own rather than wait for this one.
                 Warn(QStringLiteral("no socket for later starts; running without the "
                                     "one-player check"));
-                m_lock->unlock();
+                flock(m_lockFd, LOCK_UN);
             }
             return Role::Primary;
         }
-        if (m_lock->error() != QLockFile::LockFailedError) {
-            Warn(QStringLiteral("cannot make the lock file in %1; running without the "
-                                "one-player check")
-                     .arg(m_place.lockFolder));
-            return Role::Primary;
+        if (errno != EWOULDBLOCK) {
+            close(m_lockFd);
+            m_lockFd = -1;
+            break;
         }
         if (const std::optional<Role> role = HandOver(paths))
             return *role;
         QThread::msleep(kClaimWaitMs);
+    }
+    if (m_lockFd < 0) {
+        Warn(QStringLiteral("cannot make the lock file in %1; running without the "
+                            "one-player check")
+                 .arg(m_place.lockFolder));
+        return Role::Primary;
     }
     Warn(QStringLiteral("a player holds the lock in %1 but does not answer")
              .arg(m_place.lockFolder));

@@ -13,7 +13,6 @@
 #include <optional>
 
 class LocalConnection;
-class QLockFile;
 
 // One player per user session. The first start holds a lock file in a folder only the user can
 // write and listens on a local socket; a later start hands its paths to it through the socket
@@ -40,7 +39,8 @@ public:
     explicit SingleInstance(Place place = DefaultPlace(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Blocks for a few seconds at most while another start is just beginning or ending.
+    // Blocks for a few seconds at most while another start is just beginning or ending. Needs
+    // no application object: nothing of an event loop is made before StartAccepting.
     Role Claim(const QList<QByteArray>& paths);
     // Starts taking hand-overs once the bar is ready for them; earlier ones wait until then.
     void StartAccepting();
@@ -76,7 +76,7 @@ private:
     void TakeConnection(LocalConnection* socket);
 
     Place m_place;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_lockFd = -1; // the lock file, locked while this start is the player
     LocalListener m_server;
     QString m_socketFolder; // a folder of our own holding the socket, or empty
     bool m_accepting = false;

@@ -53,6 +53,14 @@ int DeviceWorker::Open(int deviceId, const std::string& path) {
     return static_cast<int>(Call({Operation::Open, deviceId, path}));
 }
 
+void DeviceWorker::OpenAhead(const std::string& path) {
+    {
+        std::lock_guard guard(m_mutex);
+        m_requests.push_back(std::make_shared<Request>(Request{Operation::OpenAhead, 0, path}));
+    }
+    m_wake.notify_one();
+}
+
 int DeviceWorker::Close(int deviceId) {
     return static_cast<int>(Call({Operation::Close, deviceId, {}}));
 }
@@ -162,6 +170,7 @@ void DeviceWorker::Run() {
             m_wake.wait(lock); // nothing plays: no CPU until a request comes
     }
     lock.unlock();
+    m_openedAhead.reset();
     m_sessions.clear();
     m_pool->Clear();
     m_pool.reset();
@@ -179,13 +188,11 @@ void DeviceWorker::PumpNow() {
 
 // Worker thread.
 std::int64_t DeviceWorker::Handle(const Request& request) {
-    if (request.operation == Operation::Open) {
-        auto session = std::make_unique<PlaybackSession>(*m_pool);
-        // A scan's end wakes the worker, whose next pump takes the length and tells of it.
-        const int error = session->Open(request.path, m_waits.fileOpen, [this] { PumpNow(); });
-        if (error == 0)
-            m_sessions[request.deviceId] = std::move(session);
-        return error;
+    if (request.operation == Operation::Open)
+        return HandleOpen(request.deviceId, request.path);
+    if (request.operation == Operation::OpenAhead) {
+        HandleOpenAhead(request.path);
+        return mcierror::kNone; // nobody waits for it
     }
     const auto found = m_sessions.find(request.deviceId);
     if (found == m_sessions.end()) {
@@ -208,9 +215,42 @@ std::int64_t DeviceWorker::Handle(const Request& request) {
     case Operation::Length:
         return FramesToNearestMs(session.LengthFrames(), session.Rate());
     case Operation::Open:
+    case Operation::OpenAhead:
         break;
     }
     return mcierror::kInternal;
+}
+
+// Worker thread.
+void DeviceWorker::HandleOpenAhead(const std::string& path) {
+    OpenedAhead ahead;
+    ahead.path = path;
+    auto session = std::make_unique<PlaybackSession>(*m_pool);
+    // A scan's end wakes the worker, whose next pump takes the length and tells of it.
+    ahead.error = session->Open(path, m_waits.fileOpen, [this] { PumpNow(); });
+    if (ahead.error == 0) {
+        // Serial 0 is no play of the caller's: an end or a failure before an open takes the
+        // file over is told to no one. A play that fails here is tried again by the caller's.
+        static_cast<void>(session->Play(0));
+        ahead.session = std::move(session);
+    }
+    m_openedAhead = std::move(ahead);
+}
+
+// Worker thread. Only the first open after OpenAhead looks at what it opened.
+int DeviceWorker::HandleOpen(int deviceId, const std::string& path) {
+    if (std::optional<OpenedAhead> ahead = std::exchange(m_openedAhead, std::nullopt)) {
+        if (ahead->path == path) {
+            if (ahead->session)
+                m_sessions[deviceId] = std::move(ahead->session);
+            return ahead->error;
+        }
+    } // another file comes first: the one opened ahead stops and is closed here
+    auto session = std::make_unique<PlaybackSession>(*m_pool);
+    const int error = session->Open(path, m_waits.fileOpen, [this] { PumpNow(); });
+    if (error == 0)
+        m_sessions[deviceId] = std::move(session);
+    return error;
 }
 
 // Worker thread.
@@ -255,6 +295,13 @@ std::chrono::milliseconds DeviceWorker::PumpAll() {
         case PlaybackSession::PumpStatus::Quiet:
             break;
         }
+    }
+    // A file opened ahead plays on until an open takes it over; it reports to no one.
+    if (m_openedAhead && m_openedAhead->session && m_openedAhead->session->NeedsPump()) {
+        const PlaybackSession::PumpResult pumped = m_openedAhead->session->Pump();
+        if (pumped.status == PlaybackSession::PumpStatus::Playing ||
+            pumped.status == PlaybackSession::PumpStatus::Ended)
+            wakeBy(pumped.nextPump);
     }
     // After the pumps: a play that ended or failed just now gave its output to the pool, and the
     // pool's linger must be counted from there, or the worker would sleep with it held.

@@ -48,6 +48,10 @@ public:
     DeviceWorker& operator=(const DeviceWorker&) = delete;
 
     [[nodiscard]] int Open(int deviceId, const std::string& path);
+    // Opens path and plays it from its start, without waiting for the worker, before anything
+    // is open; the next Open takes that play over when it names the same path (with the same
+    // answer as its own open would have had), and closes it first when it names another.
+    void OpenAhead(const std::string& path);
     [[nodiscard]] int Close(int deviceId);
     [[nodiscard]] int Stop(int deviceId);
     [[nodiscard]] int Play(int deviceId, std::uint64_t serial);
@@ -64,7 +68,14 @@ public:
     void SetVolume(double volume);
 
 private:
-    enum class Operation { Open, Close, Stop, Play, Seek, Position, Length };
+    enum class Operation { Open, OpenAhead, Close, Stop, Play, Seek, Position, Length };
+
+    // What OpenAhead opened, until the next open takes it or closes it.
+    struct OpenedAhead {
+        std::string path;
+        int error = 0;                            // the open's answer
+        std::unique_ptr<PlaybackSession> session; // null when the open failed
+    };
 
     // Shared by the caller and the worker, as a caller that stops waiting leaves it behind.
     // The first four never change once queued; the rest are guarded by m_mutex.
@@ -83,6 +94,9 @@ private:
     std::int64_t Call(Request request);
     void Run();
     std::int64_t Handle(const Request& request);
+    void HandleOpenAhead(const std::string& path);
+    // An open of path: the file opened ahead when it is that file, else a new open.
+    int HandleOpen(int deviceId, const std::string& path);
     // Undoes what an abandoned request did: the caller was told it failed.
     void UndoLate(const Request& request);
     // Pumps every playing file, expires the kept output and tells of lengths a scan found;
@@ -107,6 +121,7 @@ private:
     std::unique_ptr<AudioBackend> m_backend;
     std::unique_ptr<OutputPool> m_pool;
     std::map<int, std::unique_ptr<PlaybackSession>> m_sessions;
+    std::optional<OpenedAhead> m_openedAhead; // no alias names it yet
 
     std::thread m_thread; // last: started once everything above exists
 };

@@ -52,6 +52,13 @@ public:
     int SendString(std::string_view command, std::string* reply, int replyLength,
                    QObject* notifyWindow) override;
 
+    // Starts playing path at once, before the player has a window to send commands from (the
+    // file named on its command line). The device's first open takes that play over when it
+    // names the same path, answers as its own open would have, and the play command that
+    // follows it goes on from where it has got to; any other first open stops and closes it.
+    // Nothing waits for the worker here, and nothing is reported about it.
+    void OpenAhead(const std::string& path) { m_worker->OpenAhead(path); }
+
     double Volume() const override { return m_volume; }
     void SetVolume(double volume) override;
     void SetVolumeListener(std::function<void(double)> listener) override;

@@ -3,6 +3,8 @@
 #include "commandline.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -73,4 +75,45 @@ TEST(CommandLineTest, PathsKeepTheirOrderAndBytesAndBecomeAbsolute) {
         here + "/-h",
     };
     EXPECT_EQ(request.paths, expected);
+}
+
+// The track a drop of the paths adds first, when it is a file named among them: a folder before
+// it lists its own tracks first, and names that are no MP3 file are passed over.
+TEST(CommandLineTest, TheFirstFileTrackIsTheFirstMp3FileUnlessAFolderComesFirst) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray root = QFile::encodeName(dir.path());
+    const auto make = [&root](const char* name) {
+        QFile file(QFile::decodeName(root + "/" + name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    };
+    make("a.mp3");
+    make("b.MP3");
+    make("notes.txt");
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("folder")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("folder.mp3")));
+    const QByteArray a = root + "/a.mp3";
+    const QByteArray b = root + "/b.MP3";
+    const QByteArray notes = root + "/notes.txt";
+    const QByteArray folder = root + "/folder";
+    const QByteArray folderNamedMp3 = root + "/folder.mp3";
+    const QByteArray missing = root + "/missing.mp3";
+    struct Case {
+        QList<QByteArray> paths;
+        QByteArray first;
+    };
+    const std::vector<Case> cases = {
+        {{a, b}, a},
+        {{b, a}, b},
+        {{notes, missing, b}, b},
+        {{folder, a}, {}},
+        {{folderNamedMp3, a}, {}},
+        {{a, folder}, a},
+        {{notes, missing}, {}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paths.join(' ').toStdString());
+        EXPECT_EQ(commandline::FirstFileTrack(c.paths), c.first);
+    }
 }

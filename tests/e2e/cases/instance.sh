@@ -32,6 +32,30 @@ t_paths_on_the_command_line_are_added_as_a_drop() {
     wait_title "LUM-BRA♪-tone_medium-PLAY" || return 1
 }
 
+# The player starts on a command-line file before its bar is built: one that cannot be read is
+# still told once, by the file message over the bar, and nothing is heard.
+t_a_command_line_file_that_cannot_be_read_shows_its_message_once() {
+    local music config rec
+    music=$(mktemp -d "$rig_dir/music.XXXXXX")
+    printf 'This is a note, not a song.\n' >"$music/note.mp3"
+    config=$(new_config "[Lumbra Section]" "DragAndDropPlay mode=1")
+    rec="$config/heard.raw"
+    rig_record_start "$rec" || return 1
+    XDG_CONFIG_HOME="$config" "$player" "$music/note.mp3" >"$config/player.log" 2>&1 &
+    player_pid=$!
+    wait_window_named ファイルが読み込めません || { rig_record_stop; return 1; }
+    sleep 0.5 # long enough for a second message to show
+    [ "$(windows_named ファイルが読み込めません | wc -l)" -eq 1 ] ||
+        { rig_record_stop; fail "$(windows_named ファイルが読み込めません | wc -l) file messages"; return 1; }
+    close_window_named ファイルが読み込めません Return || { rig_record_stop; return 1; }
+    poll 20 bar_shown || { rig_record_stop; fail "the bar did not appear"; return 1; }
+    wait_title "Lumbra β" || { rig_record_stop; return 1; }
+    rig_record_stop
+    ! sound_heard "$rec" || fail "heard: $(sounds_in "$rec")" || return 1
+    ! grep -q 'ファイルが読み込めません' "$config/player.log" ||
+        fail "the message went to standard error too: $(cat "$config/player.log")"
+}
+
 t_a_second_start_hands_its_file_to_the_first_bar_and_ends() {
     local music config before status
     music=$(new_music tone_long)
