@@ -1,7 +1,9 @@
 #include "audioidentity.h"
 #include "commandline.h"
 #include "mpg123mediadevice.h"
+#include "openahead.h"
 #include "playerapp.h"
+#include "profile.h"
 #include "pulseclientconfig.h"
 #include "qtplatform.h"
 #include "singleinstance.h"
@@ -78,7 +80,8 @@ int main(int argc, char** argv) {
     // starts playing, while Qt loads its platform plugin and fonts and the bar is built. The
     // bar's own open and play of that file take the play over.
     auto device = std::make_unique<Mpg123MediaDevice>();
-    if (const QByteArray first = commandline::FirstFileTrack(request.paths); !first.isEmpty())
+    if (const QByteArray first = commandline::FirstFileTrack(request.paths);
+        !first.isEmpty() && !openahead::StartupOpensATrackFirst(Profile(Profile::DefaultPath())))
         device->OpenAhead(first.toStdString());
     CPlayerApp app(argc, argv);
     const int exitCode = app.Run(instance, *device, request.paths);
