@@ -23,14 +23,8 @@ runs=${RUNS:-3}
 players=${PLAYERS:-"lumbra mpg123 aud-headless aud-qt"}
 figures=${FIGURES:-"play gap pause exact folder"}
 servers=${SERVERS:-"pulseaudio pipewire"}
-if [ $# -ge 1 ]; then
-    lumbra=$(realpath "$1")
-else
-    cmake -S "$root" -B "$root/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DLUMBRA_TESTS=OFF >/dev/null || exit 1
-    cmake --build "$root/build/bench" --target lumbra -j 6 >/dev/null || exit 1
-    lumbra=$root/build/bench/app/lumbra
-fi
+source "$root/bench/benchrig.sh"
+bench_lumbra "$@"
 analyse() { python3 "$root/bench/recording.py" "$@"; }
 for tool in mpg123 audacious parec pactl xdotool sox lame python3; do
     command -v "$tool" >/dev/null || { echo "missing $tool: scripts/install-deps.sh bench" >&2; exit 1; }

@@ -3,6 +3,7 @@
 // '*.mp3'` on the same folder, and prints the figures and their ratios. Each figure is the median
 // of several runs on a warm cache; every LoadFolder run gets a fresh bar, so that the list starts
 // empty.
+#include "benchtree.h"
 #include "mediadevice.h"
 #include "mp3names.h"
 #include "playerdialog.h"
@@ -15,11 +16,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
-#include <vector>
+#include <memory>
 
 namespace {
 
@@ -29,32 +27,14 @@ public:
     int SendString(std::string_view, std::string*, int, QObject*) override { return 263; }
 };
 
-double MedianMs(int runs, const std::function<void()>& setUp, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        setUp();
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const auto end = std::chrono::steady_clock::now();
-        times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 bool MakeFolder(const QString& folder, int count) {
-    if (!QDir().mkpath(folder))
-        return false;
-    for (int i = 0; i < count; ++i) {
-        // Names in no particular order, mixed case, as a real collection has them.
+    // Names in no particular order, mixed case, as a real collection has them.
+    return benchtree::MakeFiles(folder, count, [count](int i) {
         const int n = static_cast<int>((static_cast<long long>(i) * 7919) % count);
-        QFile file(folder + QStringLiteral("/Track %1 - Title.%2")
-                                .arg(n, 6, 10, QLatin1Char('0'))
-                                .arg(n % 3 == 0 ? QStringLiteral("MP3") : QStringLiteral("mp3")));
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-    }
-    return true;
+        return QStringLiteral("Track %1 - Title.%2")
+            .arg(n, 6, 10, QLatin1Char('0'))
+            .arg(n % 3 == 0 ? QStringLiteral("MP3") : QStringLiteral("mp3"));
+    });
 }
 
 void RunFind(const QString& folder) {
@@ -77,17 +57,14 @@ Figures Measure(const QString& folder, int runs, const QString& profilePath) {
     Profile profile(profilePath);
     const QString home = QDir::currentPath();
     RunFind(folder); // warm the cache
-    figures.find = MedianMs(
-        runs, [] {}, [&] { RunFind(folder); });
-    figures.scan = MedianMs(
-        runs, [] {},
-        [&] {
-            int found = 0;
-            mp3names::VisitFolder(QFile::encodeName(folder),
-                                  [&found](QByteArrayView, QByteArrayView) { ++found; });
-        });
+    figures.find = benchtree::MedianMs(runs, [&] { RunFind(folder); });
+    figures.scan = benchtree::MedianMs(runs, [&] {
+        int found = 0;
+        mp3names::VisitFolder(QFile::encodeName(folder),
+                              [&found](QByteArrayView, QByteArrayView) { ++found; });
+    });
     std::unique_ptr<CPlayerDialog> bar;
-    figures.load = MedianMs(
+    figures.load = benchtree::MedianMs(
         runs, [&] { bar = std::make_unique<CPlayerDialog>(device, profile); },
         [&] {
             // The load runs on the loader's thread; the tracks reach the bar from the event loop.

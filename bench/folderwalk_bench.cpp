@@ -3,66 +3,39 @@
 // times `find DIR -name '*.mp3' | sort`, the walk alone (folderwalk::Walk) and a whole job of
 // the loader (the folder given, every track handed to the GUI thread's event loop) on the same
 // tree, in the same run. Each figure is the median of several runs on a warm cache.
+#include "benchtree.h"
 #include "folderwalk.h"
 #include "trackloader.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 namespace {
 
-double MedianMs(int runs, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const auto end = std::chrono::steady_clock::now();
-        times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 bool MakeTree(const QString& root, int artists, int albums, int tracks) {
+    const auto name = [](int t) {
+        return QStringLiteral("%1 Title.%2")
+            .arg(t + 1, 2, 10, QLatin1Char('0'))
+            .arg(t % 3 == 0 ? QStringLiteral("MP3") : QStringLiteral("mp3"));
+    };
     for (int a = 0; a < artists; ++a) {
         for (int b = 0; b < albums; ++b) {
             const QString album =
                 root + QStringLiteral("/Artist %1/Album %2").arg(a, 3, 10, QLatin1Char('0')).arg(b);
-            if (!QDir().mkpath(album))
+            if (!benchtree::MakeFiles(album, tracks, name))
                 return false;
-            for (int t = 0; t < tracks; ++t) {
-                QFile file(album +
-                           QStringLiteral("/%1 Title.%2")
-                               .arg(t + 1, 2, 10, QLatin1Char('0'))
-                               .arg(t % 3 == 0 ? QStringLiteral("MP3") : QStringLiteral("mp3")));
-                if (!file.open(QIODevice::WriteOnly))
-                    return false;
-            }
         }
     }
     return true;
 }
 
-void RunFindSort(const QString& root) {
-    QProcess shell;
-    shell.setStandardOutputFile(QProcess::nullDevice());
-    shell.start(QStringLiteral("bash"),
-                {QStringLiteral("-c"), QStringLiteral("find \"$1\" -name '*.mp3' | sort"),
-                 QStringLiteral("bash"), root});
-    shell.waitForFinished(-1);
-}
-
 } // namespace
+
+using benchtree::MedianMs;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -75,8 +48,8 @@ int main(int argc, char** argv) {
     const QByteArray folder = QFile::encodeName(root);
     constexpr int kRuns = 5;
 
-    RunFindSort(root); // warm the cache
-    const double find = MedianMs(kRuns, [&] { RunFindSort(root); });
+    benchtree::RunFindSort(root); // warm the cache
+    const double find = MedianMs(kRuns, [&] { benchtree::RunFindSort(root); });
     int walked = 0;
     const double walk = MedianMs(kRuns, [&] {
         walked = 0;
@@ -99,9 +72,9 @@ int main(int argc, char** argv) {
     });
 
     std::printf("tree: 10,100 folders, %d tracks (walked), %d (loaded)\n", walked, loaded);
-    std::printf("%-34s %10.1f ms\n", "find DIR -name '*.mp3' | sort", find);
-    std::printf("%-34s %10.1f ms   %.2fx find\n", "folderwalk::Walk", walk, walk / find);
-    std::printf("%-34s %10.1f ms   %.2fx find\n", "TrackLoader job, tracks handed over", load,
-                load / find);
+    constexpr int kLabels = 34;
+    benchtree::PrintFind(kLabels, find);
+    benchtree::PrintAgainstFind(kLabels, "folderwalk::Walk", walk, find);
+    benchtree::PrintAgainstFind(kLabels, "TrackLoader job, tracks handed over", load, find);
     return 0;
 }

@@ -11,14 +11,8 @@
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 runs=${RUNS:-3}
-if [ $# -ge 1 ]; then
-    lumbra=$(realpath "$1")
-else
-    cmake -S "$root" -B "$root/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DLUMBRA_TESTS=OFF >/dev/null || exit 1
-    cmake --build "$root/build/bench" --target lumbra -j 6 >/dev/null || exit 1
-    lumbra=$root/build/bench/app/lumbra
-fi
+source "$root/bench/benchrig.sh"
+bench_lumbra "$@"
 dbus_python=
 for candidate in python3 /usr/bin/python3; do
     "$candidate" -c "import dbus" 2>/dev/null && { dbus_python=$candidate; break; }
@@ -27,17 +21,7 @@ done
 timing() { "$dbus_python" "$root/bench/mpris_timing.py" org.mpris.MediaPlayer2.lumbra "$@"; }
 
 source "$root/tests/e2e/rig.sh"
-rig_check_server pulseaudio
-pid=
-cleanup() {
-    [ -z "$pid" ] || kill -9 "$pid" 2>/dev/null
-    rig_stop
-}
-trap cleanup EXIT
-rig_start
-work=$rig_dir/bench
-mkdir -p "$work/short" "$work/long"
-cd "$work" || exit 1
+bench_start_rig short long
 
 # One minute of a sweep at 128 kbps without the encoder's header (lame -t), three times for the
 # 3-minute file and 600 times for the 10-hour one (576 MB).
@@ -49,7 +33,6 @@ rm -f minute.wav minute.mp3
 cat long/ten-hours.mp3 >/dev/null # in the page cache, as the short one is
 
 cpu_seconds() { awk -v hz="$(getconf CLK_TCK)" '{print ($14 + $15) / hz}' "/proc/$1/stat"; }
-median() { printf '%s\n' "$@" | grep -v '^-$' | sort -g | awk '{a[NR] = $1} END {if (NR == 0) print "-"; else print a[int((NR + 1) / 2)]}'; }
 
 # Each figure's runs, space-separated, by file.
 declare -A cpu get seek length landed
@@ -84,7 +67,7 @@ for kind in short long; do
     length[$kind]=$(median ${length[$kind]})
 done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}'; }
-echo "Median of $runs runs; load average at the launches: $(median "${loads[@]}") (min $(printf '%s\n' "${loads[@]}" | sort -g | head -1), max $(printf '%s\n' "${loads[@]}" | sort -g | tail -1)) on $(nproc) cores"
+echo "Median of $runs runs; $(bench_loads)"
 echo
 echo "| Figure | 3-minute file | 10-hour file | ratio |"
 echo "|---|---|---|---|"

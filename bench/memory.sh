@@ -19,17 +19,8 @@ players=()
 for player in "$@"; do players+=("$(realpath "$player")"); done
 
 source "$root/tests/e2e/rig.sh"
-rig_check_server pulseaudio
-pid=
-cleanup() {
-    [ -z "$pid" ] || kill -9 "$pid" 2>/dev/null
-    rig_stop
-}
-trap cleanup EXIT
-rig_start
-work=$rig_dir/bench
-mkdir -p "$work/one"
-cd "$work" || exit 1
+source "$root/bench/benchrig.sh"
+bench_start_rig one
 sox -q -n -r 44100 -c 2 -b 16 tone.wav synth 60 sine 440 vol 0.5
 lame --quiet -b 128 tone.wav one/tone60.mp3
 rm -f tone.wav
@@ -42,7 +33,6 @@ by_mapping() {
          END {for (n in rss) if (rss[n] >= 64) printf "%8d kB  %s\n", rss[n], n}' \
         "/proc/$1/smaps" | sort -rn
 }
-median() { printf '%s\n' "$@" | sort -g | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 
 declare -A peaks
 loads=()
@@ -66,7 +56,7 @@ for _ in $(seq "$runs"); do
         pid=
     done
 done
-echo "Median of $runs runs, interleaved; load average at the launches: $(median "${loads[@]}") (min $(printf '%s\n' "${loads[@]}" | sort -g | head -1), max $(printf '%s\n' "${loads[@]}" | sort -g | tail -1)) on $(nproc) cores"
+echo "Median of $runs runs, interleaved; $(bench_loads)"
 echo
 # shellcheck disable=SC2086
 base=$(median ${peaks[bare]})

@@ -5,6 +5,7 @@
 // start-up of a real bar (offscreen) with Resume mode 1: InitializeBar until the loader has
 // handed over every track and the saved current track is shown. Each figure is the median of
 // several runs; every start-up gets a fresh bar.
+#include "benchtree.h"
 #include "mediadevice.h"
 #include "playerdialog.h"
 #include "profile.h"
@@ -12,18 +13,10 @@
 #include "settingkeys.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -33,49 +26,23 @@ public:
     int SendString(std::string_view, std::string*, int, QObject*) override { return 263; }
 };
 
-double MedianMs(int runs, const std::function<void()>& setUp, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        setUp();
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const auto end = std::chrono::steady_clock::now();
-        times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 // The tracks' paths, in the order the session lists them (the folders' own order: by name).
 bool MakeTree(const QString& root, int folders, int tracks, QList<QByteArray>& paths) {
     for (int f = 0; f < folders; ++f) {
         const QString folder =
             root + QStringLiteral("/Artist %1 - Album").arg(f, 3, 10, QLatin1Char('0'));
-        if (!QDir().mkpath(folder))
+        const auto name = [](int t) {
+            return QStringLiteral("%1 Title of the track.mp3").arg(t, 4, 10, QLatin1Char('0'));
+        };
+        if (!benchtree::MakeFiles(folder, tracks, name, &paths))
             return false;
-        for (int t = 0; t < tracks; ++t) {
-            const QString path =
-                folder +
-                QStringLiteral("/%1 Title of the track.mp3").arg(t, 4, 10, QLatin1Char('0'));
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly))
-                return false;
-            paths.append(QFile::encodeName(path));
-        }
     }
     return true;
 }
 
-void RunFindSort(const QString& root) {
-    QProcess shell;
-    shell.setStandardOutputFile(QProcess::nullDevice());
-    shell.start(QStringLiteral("bash"),
-                {QStringLiteral("-c"), QStringLiteral("find \"$1\" -name '*.mp3' | sort"),
-                 QStringLiteral("bash"), root});
-    shell.waitForFinished(-1);
-}
-
 } // namespace
+
+using benchtree::MedianMs;
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -102,16 +69,13 @@ int main(int argc, char** argv) {
     }
     constexpr int kRuns = 5;
 
-    RunFindSort(root); // warm the cache
-    const double find = MedianMs(
-        kRuns, [] {}, [&] { RunFindSort(root); });
+    benchtree::RunFindSort(root); // warm the cache
+    const double find = MedianMs(kRuns, [&] { benchtree::RunFindSort(root); });
     int parsed = 0;
     const double load = MedianMs(
-        kRuns, [] {},
-        [&] { parsed = static_cast<int>(sessionfile::Load(sessionPath)->paths.size()); });
+        kRuns, [&] { parsed = static_cast<int>(sessionfile::Load(sessionPath)->paths.size()); });
     const double save = MedianMs(
-        kRuns, [] {},
-        [&] { sessionfile::Save(sessionPath, sessionfile::Format(session), reason); });
+        kRuns, [&] { sessionfile::Save(sessionPath, sessionfile::Format(session), reason); });
 
     NullDevice device;
     Profile profile(home.filePath(QStringLiteral("lumbra.ini")));
@@ -131,12 +95,10 @@ int main(int argc, char** argv) {
 
     std::printf("session: %d tracks in 100 folders, %lld bytes; restored %d, shown %d\n", parsed,
                 static_cast<long long>(bytes.size()), restored, shown);
-    std::printf("%-44s %10.1f ms\n", "find DIR -name '*.mp3' | sort", find);
-    std::printf("%-44s %10.1f ms   %.2fx find\n", "sessionfile::Load (read and parse)", load,
-                load / find);
-    std::printf("%-44s %10.1f ms   %.2fx find\n", "the exit's write (Format, atomic replace)", save,
-                save / find);
-    std::printf("%-44s %10.1f ms   %.2fx find\n", "start-up with Resume mode 1, list restored",
-                start, start / find);
+    constexpr int kLabels = 44;
+    benchtree::PrintFind(kLabels, find);
+    benchtree::PrintAgainstFind(kLabels, "sessionfile::Load (read and parse)", load, find);
+    benchtree::PrintAgainstFind(kLabels, "the exit's write (Format, atomic replace)", save, find);
+    benchtree::PrintAgainstFind(kLabels, "start-up with Resume mode 1, list restored", start, find);
     return 0;
 }

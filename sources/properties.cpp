@@ -8,19 +8,31 @@
 #include "trackhost.h"
 #include "tracksources.h"
 
+namespace {
+
+// Each setting the sheet edits beside the page field that shows it; copy(setting, field) is
+// called for every pair, so one list serves both directions (SETTINGS is const on the way out).
+template <typename Settings, typename Copy>
+void EachField(Settings& settings, CSettingsPage& settingsPage, CPathDialog& pathPage, Copy copy) {
+    copy(settings.lastFolder, settingsPage.m_lastFolder);
+    copy(settings.alwaysOnTop, settingsPage.m_alwaysOnTop);
+    copy(settings.playMode, settingsPage.m_playMode);
+    copy(settings.playAfterDrop, settingsPage.m_playAfterDrop);
+    copy(settings.notifyMode, settingsPage.m_notifyMode);
+    copy(settings.subfolderMode, settingsPage.m_subfolderMode);
+    copy(settings.resumeMode, settingsPage.m_resumeMode);
+    copy(settings.initPaths, pathPage.m_initPaths);
+}
+
+} // namespace
+
 std::optional<SheetSettings> TrackSources::OnProperties(const SheetSettings& current,
                                                         const QIcon& programIcon) {
     CPropertySheet sheet(QString::fromUtf8(texts::kSheetCaption), &m_bar.Window());
     CSettingsPage settingsPage;
-    settingsPage.m_lastFolder = current.lastFolder;
-    settingsPage.m_alwaysOnTop = current.alwaysOnTop;
-    settingsPage.m_playMode = current.playMode;
-    settingsPage.m_playAfterDrop = current.playAfterDrop;
-    settingsPage.m_notifyMode = current.notifyMode;
-    settingsPage.m_subfolderMode = current.subfolderMode;
-    settingsPage.m_resumeMode = current.resumeMode;
     CPathDialog pathPage;
-    pathPage.m_initPaths = current.initPaths;
+    EachField(current, settingsPage, pathPage,
+              [](const auto& setting, auto& field) { field = setting; });
     Properversion versionPage(programIcon);
     sheet.AddPage(&settingsPage);
     sheet.AddPage(&pathPage);
@@ -29,13 +41,7 @@ std::optional<SheetSettings> TrackSources::OnProperties(const SheetSettings& cur
     if (sheet.exec() != QDialog::Accepted)
         return std::nullopt;
     SheetSettings chosen;
-    chosen.lastFolder = settingsPage.m_lastFolder;
-    chosen.alwaysOnTop = settingsPage.m_alwaysOnTop;
-    chosen.playMode = settingsPage.m_playMode;
-    chosen.playAfterDrop = settingsPage.m_playAfterDrop;
-    chosen.notifyMode = settingsPage.m_notifyMode;
-    chosen.subfolderMode = settingsPage.m_subfolderMode;
-    chosen.resumeMode = settingsPage.m_resumeMode;
-    chosen.initPaths = pathPage.m_initPaths;
+    EachField(chosen, settingsPage, pathPage,
+              [](auto& setting, const auto& field) { setting = field; });
     return chosen;
 }

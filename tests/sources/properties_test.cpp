@@ -126,6 +126,40 @@ protected:
         return title;
     }
 
+    // A check box of the settings page for a 0/1 setting: it shows exactly 1 as checked, a click
+    // changes the setting only on OK, and a value outside 0 and 1 is kept when it is not clicked.
+    // setting() reads the bar's value back.
+    void CheckFlagBox(QLatin1StringView key, int boxId, const std::function<int()>& setting) {
+        struct Case {
+            int before;
+            bool checked; // as shown
+            bool click;
+            bool ok;
+            int after;
+        };
+        const Case cases[] = {
+            {0, false, true, true, 1}, {1, true, true, true, 0},   {0, false, true, false, 0},
+            {1, true, false, true, 1}, {5, false, false, true, 5}, {5, false, true, true, 1},
+        };
+        for (const Case& test : cases) {
+            SCOPED_TRACE(testing::Message() << test.before << (test.click ? " clicked" : "")
+                                            << (test.ok ? " OK" : " Cancel"));
+            ChangeSetting(key, test.before);
+            WithSheet([&](const Sheet& sheet) {
+                auto* box = sheet.Control<QCheckBox>(0, boxId);
+                ASSERT_NE(box, nullptr);
+                EXPECT_EQ(box->isChecked(), test.checked);
+                if (test.click)
+                    box->click();
+                if (test.ok)
+                    sheet.Ok();
+                else
+                    sheet.Cancel();
+            });
+            EXPECT_EQ(setting(), test.after);
+        }
+    }
+
     bool TopMost() const { return m_rig.m_bar->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
 
     BarRig m_rig;
@@ -317,34 +351,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, PropertiesPlayMode,
                                          ModeCase{3, 1010}, ModeCase{7, 0}, ModeCase{-1, 0}));
 
 TEST_F(Properties, TheNotifyBoxShowsTheSettingAndOnlyOkTakesItsChange) {
-    struct Case {
-        int before;
-        bool checked; // as shown
-        bool click;
-        bool ok;
-        int after;
-    };
-    const Case cases[] = {
-        {0, false, true, true, 1}, {1, true, true, true, 0},   {0, false, true, false, 0},
-        {1, true, false, true, 1}, {5, false, false, true, 5}, {5, false, true, true, 1},
-    };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(testing::Message() << test.before << (test.click ? " clicked" : "")
-                                        << (test.ok ? " OK" : " Cancel"));
-        ChangeSetting(SettingKeys::kNotifyMode, test.before);
-        WithSheet([&](const Sheet& sheet) {
-            auto* box = sheet.Control<QCheckBox>(0, 1031);
-            ASSERT_NE(box, nullptr);
-            EXPECT_EQ(box->isChecked(), test.checked);
-            if (test.click)
-                box->click();
-            if (test.ok)
-                sheet.Ok();
-            else
-                sheet.Cancel();
-        });
-        EXPECT_EQ(m_rig.m_bar->NotifyMode(), test.after);
-    }
+    CheckFlagBox(SettingKeys::kNotifyMode, 1031, [this] { return m_rig.m_bar->NotifyMode(); });
 }
 
 TEST_F(Properties, OutOfRangeFlagsShowUncheckedAndAreKeptOnOk) {
@@ -481,33 +488,9 @@ TEST_F(Properties, FoldersChangedOnTheSheetAreWrittenAtExit) {
               1);
 }
 
-// The resume box shows exactly 1 as checked; a click changes the setting only on OK, and a value
-// outside 0 and 1 is kept when the box is not clicked.
 TEST_F(Properties, TheResumeBoxShowsTheSettingAndOkTakesIt) {
-    struct Case {
-        int stored;
-        bool checked;
-        bool click;
-        bool ok;
-        int after;
-    };
-    const Case cases[] = {
-        {0, false, true, true, 1}, {1, true, true, true, 0},   {0, false, true, false, 0},
-        {1, true, false, true, 1}, {5, false, false, true, 5}, {5, false, true, true, 1},
-    };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(testing::Message() << test.stored << (test.click ? " click" : "")
-                                        << (test.ok ? " OK" : " Cancel"));
-        ChangeSetting(SettingKeys::kResumeMode, test.stored);
-        WithSheet([&](const Sheet& sheet) {
-            auto* box = sheet.Control<QCheckBox>(0, 1033);
-            EXPECT_EQ(box->isChecked(), test.checked);
-            if (test.click)
-                box->click();
-            test.ok ? sheet.Ok() : sheet.Cancel();
-        });
-        EXPECT_EQ(BarTestAccess::ResumeMode(*m_rig.m_bar), test.after);
-    }
+    CheckFlagBox(SettingKeys::kResumeMode, 1033,
+                 [this] { return BarTestAccess::ResumeMode(*m_rig.m_bar); });
 }
 
 // Each picker opens at its field's folder; at the user's home when the field is empty or its

@@ -56,6 +56,26 @@ protected:
                       QByteArray(state) + "\n" + Other("x.mp3") + "\n" + Other("gone.mp3") + "\n" +
                       Music("b.mp3") + "\n" + Music("a.mp3") + "\n");
     }
+    // Starts the bar over WriteSession(state), with the drop setting that would otherwise play
+    // the folder's last track.
+    void StartResuming(const char* state) {
+        m_rig.WriteSetting(SettingKeys::kDragAndDropPlayMode, 1);
+        WriteSession(state);
+        m_rig.Start();
+    }
+    // What the start sends to put b back at second 10, before any play.
+    Commands ReopenedAtTenSeconds() const {
+        const std::string b = Music("b.mp3").toStdString();
+        return {"stop mp_dev", "open \"" + b + "\" type MPEGVideo alias mp_dev",
+                "capability mp_dev can play wait", "capability mp_dev can play wait",
+                "seek mp_dev to 10000"};
+    }
+    // A start-up that has not yet run the event loop, so its restore is still under way.
+    void StartWithoutEvents() {
+        m_rig.m_bar = std::make_unique<CPlayerDialog>(m_rig.m_device, *m_rig.m_profile);
+        BarTestAccess::SetSessionPath(*m_rig.m_bar, m_rig.SessionPath());
+        m_rig.m_bar->InitializeBar();
+    }
     // The commands sent since the start-up's probe.
     Commands SentAfterProbe() const {
         Commands sent = m_rig.m_device.Commands();
@@ -142,15 +162,10 @@ TEST_F(Resume, TheSavedListComesFirstThenTheFoldersNewTracks) {
 }
 
 TEST_F(Resume, APlayingTrackPlaysOnFromItsPlaceInsteadOfTheStartupPlay) {
-    m_rig.WriteSetting(SettingKeys::kDragAndDropPlayMode, 1);
-    WriteSession("playing");
-    m_rig.Start();
-    const QByteArray b = Music("b.mp3");
-    EXPECT_EQ(
-        SentAfterProbe(),
-        (Commands{"stop mp_dev", "open \"" + b.toStdString() + "\" type MPEGVideo alias mp_dev",
-                  "capability mp_dev can play wait", "capability mp_dev can play wait",
-                  "seek mp_dev to 10000", "play mp_dev notify"}));
+    StartResuming("playing");
+    Commands resumed = ReopenedAtTenSeconds();
+    resumed.push_back("play mp_dev notify");
+    EXPECT_EQ(SentAfterProbe(), resumed);
     EXPECT_EQ(m_rig.m_bar->windowTitle(), QString::fromUtf8("LUM-BRA♪-b-PLAY"));
     EXPECT_EQ(m_rig.TransportState(), kPlaying);
     EXPECT_EQ(m_rig.m_bar->CurrentIndex(), 1);
@@ -159,15 +174,8 @@ TEST_F(Resume, APlayingTrackPlaysOnFromItsPlaceInsteadOfTheStartupPlay) {
 }
 
 TEST_F(Resume, APausedTrackStandsPausedAtItsPlaceAndPlayResumesIt) {
-    m_rig.WriteSetting(SettingKeys::kDragAndDropPlayMode, 1);
-    WriteSession("paused");
-    m_rig.Start();
-    const QByteArray b = Music("b.mp3");
-    EXPECT_EQ(
-        SentAfterProbe(),
-        (Commands{"stop mp_dev", "open \"" + b.toStdString() + "\" type MPEGVideo alias mp_dev",
-                  "capability mp_dev can play wait", "capability mp_dev can play wait",
-                  "seek mp_dev to 10000"}));
+    StartResuming("paused");
+    EXPECT_EQ(SentAfterProbe(), ReopenedAtTenSeconds());
     // What a pause leaves: the title, play alone of the three on, the paused flag.
     EXPECT_EQ(m_rig.m_bar->windowTitle(), QString::fromUtf8("Lum-Bra♪-b-PAUSE"));
     EXPECT_EQ(m_rig.TransportState(), (Transport{false, true, false, true, true}));
@@ -183,9 +191,7 @@ TEST_F(Resume, APausedTrackStandsPausedAtItsPlaceAndPlayResumesIt) {
 }
 
 TEST_F(Resume, AStoppedTrackIsOnlyShown) {
-    m_rig.WriteSetting(SettingKeys::kDragAndDropPlayMode, 1);
-    WriteSession("stopped");
-    m_rig.Start();
+    StartResuming("stopped");
     EXPECT_EQ(SentAfterProbe(), Commands{});
     EXPECT_EQ(m_rig.ComboShown(), QStringLiteral("b"));
     EXPECT_EQ(m_rig.TransportState(), kReadyNotPlaying);
@@ -262,9 +268,7 @@ TEST_F(Resume, ResumeModeZeroRestoresNothingAndWritesNothing) {
 TEST_F(Resume, AnExitBeforeTheRestoreHasFinishedKeepsTheFile) {
     WriteSession("paused");
     const QByteArray before = Session();
-    m_rig.m_bar = std::make_unique<CPlayerDialog>(m_rig.m_device, *m_rig.m_profile);
-    BarTestAccess::SetSessionPath(*m_rig.m_bar, m_rig.SessionPath());
-    m_rig.m_bar->InitializeBar();
+    StartWithoutEvents();
     // The loader hands its tracks over from the event loop, which has not run yet.
     ASSERT_TRUE(m_rig.m_bar->TracksLoading());
     m_rig.m_bar->OnCommand(IDOK);
@@ -275,9 +279,7 @@ TEST_F(Resume, AnExitBeforeTheRestoreHasFinishedKeepsTheFile) {
 // list as it is then.
 TEST_F(Resume, EmptyingTheListDuringTheRestoreEndsItAndTheExitWritesTheEmptyList) {
     WriteSession("playing");
-    m_rig.m_bar = std::make_unique<CPlayerDialog>(m_rig.m_device, *m_rig.m_profile);
-    BarTestAccess::SetSessionPath(*m_rig.m_bar, m_rig.SessionPath());
-    m_rig.m_bar->InitializeBar();
+    StartWithoutEvents();
     ASSERT_TRUE(m_rig.m_bar->TracksLoading());
     m_rig.m_bar->OnCommand(ID_CLEAR_LIST);
     ASSERT_TRUE(m_rig.WaitForTracks());
