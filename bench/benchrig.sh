@@ -1,6 +1,7 @@
 # Shared by the benchmarks that launch the player on the end-to-end rig; sourced, after
 # root=THE PROJECT'S TOP FOLDER is set.
-# shellcheck shell=bash disable=SC2034 # lumbra, pid and work are read by the sourcing script
+# shellcheck shell=bash disable=SC2034,SC2154 # lumbra, pid and work are read by the sourcing
+# script; root, rig_dir (rig.sh) and loads are set by it
 
 # Sets lumbra to the player given as $1, or else to a release build in build/bench, made now.
 bench_lumbra() {
