@@ -6,7 +6,8 @@
 
 namespace {
 
-// Gives the focus as Qt gives it to a control with the original policy, for the left button only.
+// Gives the focus as Qt would give it to a control whose focus policy still took clicks, for the
+// left button only.
 // Qt gives the focus before any event filter sees the press, so the control's own policy no
 // longer has ClickFocus, and this gives it instead.
 class LeftPressFocus : public QObject {

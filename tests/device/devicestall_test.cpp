@@ -113,8 +113,12 @@ TEST_F(DeviceStall, AnOpenGivesUpOnAStalledFileAfterASecondAndAHalf) {
     EXPECT_GE(tookMs, 1400);
     EXPECT_LE(tookMs, 5000);
 
-    // Answered after half a second: well within the bound.
+    // Answered half a second after the open's read reached the file system: well within the
+    // bound. The half second is the file system's lateness, not a wait for the device.
     std::thread answer([this] {
+        const auto giveUp = Clock::now() + std::chrono::seconds(10);
+        while (m_fs.HeldReads("slow.mp3") == 0 && Clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         m_fs.Release();
     });
