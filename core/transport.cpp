@@ -1,6 +1,7 @@
 // The transport commands: play the shown track, play, stop, pause.
 #include "playercore.h"
 
+#include "controlids.h"
 #include "devicecommands.h"
 #include "playerview.h"
 
@@ -42,6 +43,14 @@ void PlayerCore::OnPlay() {
         SetPlayingControls(true);
         return;
     }
+    // A play still going on is ended by the close or open below. When the new play then does
+    // not start, the bar shows the track stopped instead of "-PLAY" over a silent device; the
+    // failure itself stays silent, as every failure of this command.
+    const bool playEnded = m_view.IsControlEnabled(IDC_PAUSE);
+    const auto showEndedPlayStopped = [this, playEnded] {
+        if (playEnded)
+            ShowOpenedTrackStopped();
+    };
     const CTrackEntry* named = m_trackList.Find(m_currentIndex);
     if (named != nullptr && named->Path() != m_openedPath) {
         // The track the title names could not be opened when it was started: play tries that
@@ -53,13 +62,16 @@ void PlayerCore::OnPlay() {
         // Plays the last opened file from its start. A file that played to its end still holds
         // the alias, and the device refuses a second open under it: free the alias first.
         PlainSend(devicecmd::kClose);
-        if (SendDeviceCommand(OpenCommand(m_openedPath)) != 0)
+        if (SendDeviceCommand(OpenCommand(m_openedPath)) != 0 ||
+            SendDeviceCommand(devicecmd::kCapability) != 0) {
+            showEndedPlayStopped();
             return;
-        if (SendDeviceCommand(devicecmd::kCapability) != 0)
-            return;
+        }
     }
-    if (SendDeviceCommand(devicecmd::kPlay) != 0)
+    if (SendDeviceCommand(devicecmd::kPlay) != 0) {
+        showEndedPlayStopped();
         return;
+    }
     ShowStateTitle(CoreText::TitleLower, CoreText::SuffixPlay);
     SetPlayingControls(true);
 }
