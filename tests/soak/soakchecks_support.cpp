@@ -168,7 +168,9 @@ void SoakChecks::CheckMessages() {
         for (const auto& entry : m_bar.Tracks())
             listed = listed || QFile::decodeName(entry.Path().toByteArray()) == path;
         Expect(listed, "the file message names a track of the list", path.toStdString());
-        Expect(!m_music.IsIntact(path) || m_music.ChangedSince(path, m_seen.changesAtLastOpen),
+        const auto opened = m_seen.changesAtOpen.find(path);
+        const int openMark = opened == m_seen.changesAtOpen.end() ? 0 : opened->second;
+        Expect(!m_music.IsIntact(path) || m_music.ChangedSince(path, openMark),
                "a file that stayed whole since its open is never refused", path.toStdString());
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,10 @@ struct SoakSeen {
     // SoakDeviceLog::PlaysStarted() when the last failure notice arrived: equal to it now when
     // no play has started since.
     int playsAtLastFailure = -1;
-    int changesAtLastOpen = 0;         // SoakMusic::Changes() when the bar last opened a file
+    // SoakMusic::Changes() when the bar last opened each path. A message names the file of its
+    // own open, which a later open of another file does not make newer: a play's failure may
+    // arrive after the next open.
+    std::map<QString, int> changesAtOpen;
     int playsAtLastUnfollowedEnd = -1; // an end of track under a mode that chooses nothing
     std::vector<SoakMessage> messages; // shown during the current step
 };

@@ -7,6 +7,7 @@
 #include "soakdevicelog_support.h"
 #include "soakmusic_support.h"
 
+#include <QFile>
 #include <QObject>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -80,7 +81,9 @@ private:
     const QString m_startDirectory;
     SoakMusic m_music;
     Mpg123MediaDevice m_device;
-    SoakDeviceLog m_log{m_device, [this] { m_seen.changesAtLastOpen = m_music.Changes(); }};
+    SoakDeviceLog m_log{m_device, [this](const QByteArray& path) {
+                            m_seen.changesAtOpen[QFile::decodeName(path)] = m_music.Changes();
+                        }};
     Profile m_profile;
     CPlayerDialog m_bar{m_log, m_profile};
     SoakSeen m_seen;
