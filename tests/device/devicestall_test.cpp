@@ -187,8 +187,12 @@ TEST_F(DeviceStall, StopCloseAndOpenAnswerWhileAPlayIsStalled) {
     EXPECT_EQ(window.Codes().back(), mcinotify::kSuccessful);
     EXPECT_GT(m_fs.HeldReads("fading.mp3"), 0);
 
-    const HeardTone heard = HeardAfterTheDevice();
+    // The second file is heard whole after whatever of the first sounded before the stop.
+    m_device.reset();
+    const Recording recording = Recording::Read(m_output, 2, kRate);
+    const HeardTone heard = Hear(AfterLastSilence(recording.samples, 2, kRate, 10), 2, 0, kRate);
     EXPECT_NEAR(heard.frequency, 550, 10);
+    EXPECT_NEAR(heard.seconds, 1.0, 0.1);
 }
 
 // The command gives up on the worker before the file system answers; the open then succeeds

@@ -80,3 +80,32 @@ HeardTone Hear(const std::vector<std::int16_t>& samples, int channels, int chann
         heard.frequency = (rises - 1) * static_cast<double>(rate) / (lastRise - firstRise);
     return heard;
 }
+
+std::vector<std::int16_t> AfterLastSilence(const std::vector<std::int16_t>& samples, int channels,
+                                           int rate, int silenceMs) {
+    constexpr int kAudible = 3277; // as Hear
+    const auto width = static_cast<std::size_t>(channels);
+    const std::size_t frames = samples.size() / width;
+    const auto audible = [&](std::size_t frame) {
+        for (std::size_t c = 0; c < width; ++c)
+            if (std::abs(samples[frame * width + c]) > kAudible)
+                return true;
+        return false;
+    };
+    const auto silence =
+        static_cast<std::size_t>(rate) * static_cast<std::size_t>(silenceMs) / 1000;
+    std::size_t end = frames;
+    while (end > 0 && !audible(end - 1))
+        --end;
+    // Back from the last sound to the first frame after a long enough quiet stretch.
+    std::size_t start = end;
+    std::size_t quiet = 0;
+    while (start > 0 && quiet < silence) {
+        --start;
+        quiet = audible(start) ? 0 : quiet + 1;
+    }
+    if (quiet >= silence)
+        start += quiet;
+    return {samples.begin() + static_cast<std::ptrdiff_t>(start * width),
+            samples.begin() + static_cast<std::ptrdiff_t>(end * width)};
+}

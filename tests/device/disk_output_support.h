@@ -23,3 +23,8 @@ struct HeardTone {
 };
 
 HeardTone Hear(const std::vector<std::int16_t>& samples, int channels, int channel, int rate);
+
+// The frames after the recording's last silence of at least silenceMs (on every channel), up to
+// its end: the last sound heard on its own, whatever played before it.
+std::vector<std::int16_t> AfterLastSilence(const std::vector<std::int16_t>& samples, int channels,
+                                           int rate, int silenceMs);
