@@ -29,6 +29,7 @@ namespace {
 
 std::atomic<bool> g_answering{false};
 std::atomic<pa_usec_t> g_answer{0}; // what the server holds, as the answer says
+std::atomic<bool> g_behind{false};  // it is that far past what was written, and holds nothing
 
 std::mutex g_writesLock;
 std::vector<std::int64_t> g_writes; // frames of each write, guarded by g_writesLock
@@ -51,7 +52,7 @@ extern "C" int pa_stream_get_latency(pa_stream* stream, pa_usec_t* latency, int*
     if (!g_answering)
         return result;
     *latency = g_answer;
-    *negative = 0;
+    *negative = g_behind ? 1 : 0;
     return 0;
 }
 
@@ -75,7 +76,8 @@ constexpr std::int64_t kBlock = 4608; // the frames of one read of the decoder, 
 struct TopUpCase {
     const char* name;
     pa_usec_t held;            // what the server says it holds as the play starts
-    std::int64_t heldFrames;   // that in frames at 44.1 kHz
+    bool behind;               // or that it has read that far past what was written
+    std::int64_t heldFrames;   // what it holds in frames at 44.1 kHz
     std::int64_t fewest, most; // frames the first pump writes
 };
 
@@ -105,11 +107,12 @@ TEST_P(PulseTopUp, ThePumpFillsTheServerToThreeSecondsAndComesBackWhenOneIsLeft)
     PlaybackSession session(pool);
     ASSERT_EQ(session.Open(FixturePath("rising.mp3")), 0); // six seconds at 44.1 kHz, stereo
     g_answer = c.held;
+    g_behind = c.behind;
     g_answering = true;
     ASSERT_EQ(session.Play(1), 0);
     // The play's first block, when the server holds nothing: it starts the sound.
     const std::vector<std::int64_t> played = TakeWrites();
-    EXPECT_EQ(played.size(), c.held == 0 ? 1U : 0U);
+    EXPECT_EQ(played.size(), c.heldFrames == 0 ? 1U : 0U);
 
     const PlaybackSession::PumpResult pumped = session.Pump();
     g_answering = false;
@@ -130,12 +133,14 @@ INSTANTIATE_TEST_SUITE_P(
     Held, PulseTopUp,
     testing::Values(
         // Nothing held: two seconds at once, and less than a block more.
-        TopUpCase{"Nothing", 0, 0, 88200, 88200 + kBlock - 1},
+        TopUpCase{"Nothing", 0, false, 0, 88200, 88200 + kBlock - 1},
+        // Behind what was written, by half a second: as nothing.
+        TopUpCase{"Behind", 500000, true, 0, 88200, 88200 + kBlock - 1},
         // Less than three seconds by a millisecond: a block, as what is missing is written.
-        TopUpCase{"BelowThreeSeconds", 2999000, 132255, 1, kBlock},
+        TopUpCase{"BelowThreeSeconds", 2999000, false, 132255, 1, kBlock},
         // Three seconds, or more: nothing, and back once two seconds (or more) have played.
-        TopUpCase{"ThreeSeconds", 3000000, 132300, 0, 0},
-        TopUpCase{"AboveThreeSeconds", 3001000, 132344, 0, 0}),
+        TopUpCase{"ThreeSeconds", 3000000, false, 132300, 0, 0},
+        TopUpCase{"AboveThreeSeconds", 3001000, false, 132344, 0, 0}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 } // namespace
