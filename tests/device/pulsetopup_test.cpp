@@ -18,6 +18,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -73,6 +75,23 @@ namespace {
 
 constexpr std::int64_t kBlock = 4608; // the frames of one read of the decoder, at most
 
+// What the file's reader thread has read so far, in bytes: a pump decodes only what is at hand,
+// so the test waits until the whole file is.
+std::int64_t ReadByTheFileReader() {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (!std::getline(comm, name) || name != "lumbra-read")
+            continue;
+        std::ifstream io(task.path() / "io");
+        for (std::string line; std::getline(io, line);) {
+            if (line.starts_with("rchar:"))
+                return std::stoll(line.substr(6));
+        }
+    }
+    return 0;
+}
+
 struct TopUpCase {
     const char* name;
     pa_usec_t held;            // what the server says it holds as the play starts
@@ -105,7 +124,10 @@ TEST_P(PulseTopUp, ThePumpFillsTheServerToThreeSecondsAndComesBackWhenOneIsLeft)
     ASSERT_TRUE(backend.Connected()) << error;
     OutputPool pool(backend, std::chrono::seconds(5));
     PlaybackSession session(pool);
-    ASSERT_EQ(session.Open(FixturePath("rising.mp3")), 0); // six seconds at 44.1 kHz, stereo
+    const std::string path = FixturePath("rising.mp3"); // six seconds at 44.1 kHz, stereo
+    ASSERT_EQ(session.Open(path), 0);
+    const auto size = static_cast<std::int64_t>(std::filesystem::file_size(path));
+    ASSERT_TRUE(WaitUntil([&] { return ReadByTheFileReader() >= size; }));
     g_answer = c.held;
     g_behind = c.behind;
     g_answering = true;
