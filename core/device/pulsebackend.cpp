@@ -57,8 +57,8 @@ void OnStreamAnswer(pa_stream* /*stream*/, int /*success*/, void* answer) {
 }
 
 } // namespace
-PulseBackend::PulseBackend(AudioEvents events, std::string* error)
-    : m_loop(pa_threaded_mainloop_new()), m_events(std::move(events)) {
+PulseBackend::PulseBackend(AudioEvents events, std::string* error, Clock::time_point (*now)())
+    : m_loop(pa_threaded_mainloop_new()), m_events(std::move(events)), m_now(now) {
     pa_threaded_mainloop_set_name(m_loop, "lumbra-pulse");
     if (pa_threaded_mainloop_start(m_loop) < 0) {
         *error = "cannot start libpulse's thread";

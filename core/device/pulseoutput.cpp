@@ -105,7 +105,7 @@ std::chrono::milliseconds PulseOutput::Refill() const {
 
 std::int64_t PulseOutput::QueuedFrames() {
     const LoopLock lock(m_backend.m_loop);
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = m_backend.m_now();
     if (m_stalled || !StreamReady(lock, m_stream)) {
         // Lost: nothing more is heard. What was left when it was counted last is what the
         // next output plays again.
@@ -128,12 +128,12 @@ std::int64_t PulseOutput::QueuedFrames() {
         return m_lastQueued;
     m_anchored = true;
     m_anchorQueued = ReadLatency(lock);
-    m_anchorTime = std::chrono::steady_clock::now();
+    m_anchorTime = m_backend.m_now();
     m_writtenSinceAnchor = 0;
     return m_anchorQueued;
 }
 
-std::int64_t PulseOutput::CountedSinceAnswer(std::chrono::steady_clock::time_point now) const {
+std::int64_t PulseOutput::CountedSinceAnswer(PulseBackend::Clock::time_point now) const {
     const auto age = std::chrono::duration_cast<std::chrono::microseconds>(now - m_anchorTime);
     const std::int64_t played = m_corked ? 0 : age.count() * m_rate / 1000000;
     return m_anchorQueued + m_writtenSinceAnchor - played;
@@ -202,7 +202,7 @@ bool PulseOutput::WriteHeldBack(const LoopLock& held) {
 void PulseOutput::Hold() {
     const LoopLock lock(m_backend.m_loop);
     if (m_anchored) // what is left now stays queued while corked
-        m_lastQueued = CountedSinceAnswer(std::chrono::steady_clock::now());
+        m_lastQueued = CountedSinceAnswer(m_backend.m_now());
     if (!m_corked && StreamReady(lock, m_stream)) {
         pa_operation* cork = pa_stream_cork(m_stream, 1, nullptr, nullptr);
         if (!cork)

@@ -32,9 +32,12 @@ class LoopLock;
 // replaced at the next Open: what the context's state says drives reconnecting.
 class PulseBackend : public AudioBackend {
 public:
+    using Clock = std::chrono::steady_clock;
+
     // Starts the loop and connects to the server; error (and false from Connected()) when none
-    // answers. The events are called on the loop thread, with its lock held.
-    PulseBackend(AudioEvents events, std::string* error);
+    // answers. The events are called on the loop thread, with its lock held. now: the clock by
+    // which the outputs count what has played since the server last said what was queued.
+    PulseBackend(AudioEvents events, std::string* error, Clock::time_point (*now)() = Clock::now);
     ~PulseBackend() override;
     PulseBackend(const PulseBackend&) = delete;
     PulseBackend& operator=(const PulseBackend&) = delete;
@@ -90,6 +93,7 @@ private:
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
     AudioEvents m_events;
+    Clock::time_point (*const m_now)();
     pa_volume_t m_volume = PA_VOLUME_NORM;
     bool m_volumeSet = false;  // until set, a new stream gets the server's (restored) volume
     bool m_onPipeWire = false; // PipeWire serves the protocol: its graph runs in quanta
@@ -147,7 +151,7 @@ private:
     std::int64_t TailBytesAhead(const LoopLock& held);
     // What the server's last answer, the frames written since and the time gone by leave
     // queued.
-    std::int64_t CountedSinceAnswer(std::chrono::steady_clock::time_point now) const;
+    std::int64_t CountedSinceAnswer(PulseBackend::Clock::time_point now) const;
     std::int64_t ReadLatency(const LoopLock& held);
     // Asks the server how much is queued; false when it did not answer.
     bool AskQueued(const LoopLock& held);
@@ -168,7 +172,7 @@ private:
     // What the server last said was queued, and when; frames written since count on it.
     bool m_anchored = false;
     std::int64_t m_anchorQueued = 0;
-    std::chrono::steady_clock::time_point m_anchorTime;
+    PulseBackend::Clock::time_point m_anchorTime;
     std::int64_t m_writtenSinceAnchor = 0;
     bool m_started = false;               // resumed once, with its first samples written
     bool m_resumed = false;               // resumed before anything was queued behind a tail
