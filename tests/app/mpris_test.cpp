@@ -2,6 +2,7 @@
 #include "bar_support.h"
 
 #include "controllookup.h"
+#include "eventwaits.h"
 #include "mediaremote.h"
 #include "menutables.h"
 #include "mpris.h"
@@ -466,8 +467,7 @@ TEST_F(MprisTest, ATrackThatCannotBeReadShowsItsMessageOnlyAfterTheCallHasReturn
         ModalCloser closer;
         (Player().*request)();
         EXPECT_TRUE(closer.Seen().empty()) << "a message box inside the bus's call";
-        for (int i = 0; i < 100 && closer.Seen().empty(); ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_TRUE(WaitUntil([&] { return !closer.Seen().empty(); }));
         ASSERT_EQ(closer.Seen().size(), 1u);
         EXPECT_EQ(closer.Seen().front().caption, Utf8("ファイルが読み込めません"));
     }

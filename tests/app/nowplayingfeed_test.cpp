@@ -16,10 +16,13 @@
 #include <QFile>
 #include <QUrl>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 QString Utf8(const char* text) {
     return QString::fromUtf8(text);
@@ -68,10 +71,12 @@ protected:
     // Waits until the tooltip, the notices and the inhibitions are the ones given.
     bool Settled(const char* toolTip, const QStringList& summaries,
                  const std::vector<QString>& reasons) {
-        return WaitUntil([&] {
-            return bar.TrayToolTip() == Utf8(toolTip) && server.Summaries() == summaries &&
-                   portal.OpenReasons() == reasons;
-        });
+        return WaitUntil(
+            [&] {
+                return bar.TrayToolTip() == Utf8(toolTip) && server.Summaries() == summaries &&
+                       portal.OpenReasons() == reasons;
+            },
+            kBusWait);
     }
 
     QTemporaryDir m_music;
@@ -119,7 +124,7 @@ TEST_F(NowPlayingFeedTest, ThreeAdvancesAndAPauseShowFourNotificationsWhilePlayi
             << bar.TrayToolTip().toStdString() << " / "
             << server.Summaries().join(QLatin1Char('|')).toStdString();
     }
-    RunEventsFor(200);
+    RunEventsFor(200ms);
     ASSERT_EQ(server.notices.size(), 4U);
     const NotificationServer::Notice& first = server.notices[0];
     EXPECT_EQ(first.body, Utf8("宮城道雄\n箏曲集"));
@@ -137,7 +142,7 @@ TEST_F(NowPlayingFeedTest, WithTheNotifyModeOffNothingIsShownAndTheRestFollows) 
     bar.OnCommand(IDCANCEL);
     bar.OnCommand(ID_NEXT_TRACK);
     ASSERT_TRUE(Settled("Lum-Bra♪\nBeta（再生中）", {}, {Utf8("Beta")}));
-    RunEventsFor(200);
+    RunEventsFor(200ms);
     EXPECT_TRUE(server.notices.empty());
 }
 
@@ -147,5 +152,5 @@ TEST_F(NowPlayingFeedTest, TheEndOfTheFeedAtExitReleasesTheInhibition) {
     bar.OnCommand(IDCANCEL);
     ASSERT_TRUE(Settled("Lum-Bra♪\n宮城道雄 – Alpha（再生中）", {}, {Utf8("宮城道雄 – Alpha")}));
     m_feed.reset();
-    EXPECT_TRUE(WaitUntil([&] { return portal.OpenReasons().empty(); }));
+    EXPECT_TRUE(WaitUntil([&] { return portal.OpenReasons().empty(); }, kBusWait));
 }

@@ -3,6 +3,7 @@
 // a list of paths are dropped, and no other user can take a hand-over or plant its folder.
 #include "singleinstance.h"
 
+#include "eventwaits.h"
 #include "localconnection.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -36,17 +38,8 @@
 
 namespace {
 
-// Runs the event loop until done() holds; false when it still does not after a generous while.
-bool ProcessUntil(const std::function<bool()>& done) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > 30000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+// How long a test waits for the player's side of the socket: generous, for a busy machine.
+constexpr std::chrono::seconds kSocketWait{30};
 
 // What a later start does, run on a thread of its own while this one serves the first start.
 SingleInstance::Role ClaimElsewhere(const SingleInstance::Place& place,
@@ -242,12 +235,12 @@ TEST_F(SingleInstanceTest, ALaterStartHandsItsPathsToTheFirstAndEnds) {
 
     const QList<QByteArray> paths{"/music/a.mp3", "/music/\x83\x41 folder"};
     EXPECT_EQ(ClaimElsewhere(Beside(), paths), SingleInstance::Role::HandedOver);
-    ASSERT_TRUE(ProcessUntil([&] { return !arrived.isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !arrived.isEmpty(); }, kSocketWait));
     EXPECT_EQ(arrived.takeFirst().at(0).value<QList<QByteArray>>(), paths);
 
     // A start without paths only asks for the bar.
     EXPECT_EQ(ClaimElsewhere(Beside(), {}), SingleInstance::Role::HandedOver);
-    ASSERT_TRUE(ProcessUntil([&] { return !arrived.isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !arrived.isEmpty(); }, kSocketWait));
     EXPECT_TRUE(arrived.takeFirst().at(0).value<QList<QByteArray>>().isEmpty());
 }
 
@@ -285,7 +278,7 @@ TEST_F(SingleInstanceTest, ACrashedRunsLockAndSocketDoNotStopTheNextStart) {
     next.StartAccepting();
     QSignalSpy arrived(&next, &SingleInstance::PathsArrived);
     EXPECT_EQ(ClaimElsewhere(Beside(), {"/b.mp3"}), SingleInstance::Role::HandedOver);
-    ASSERT_TRUE(ProcessUntil([&] { return !arrived.isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !arrived.isEmpty(); }, kSocketWait));
     EXPECT_EQ(arrived.takeFirst().at(0).value<QList<QByteArray>>(), QList<QByteArray>{"/b.mp3"});
 }
 
@@ -304,8 +297,8 @@ TEST_F(SingleInstanceTest, BytesThatAreNotAListOfPathsAreDroppedWithALine) {
         SCOPED_TRACE(c.name);
         testing::internal::CaptureStderr();
         const std::unique_ptr<QLocalSocket> sender = SendRaw(c.bytes);
-        ASSERT_TRUE(
-            ProcessUntil([&] { return sender->state() == QLocalSocket::UnconnectedState; }));
+        ASSERT_TRUE(WaitUntil([&] { return sender->state() == QLocalSocket::UnconnectedState; },
+                              kSocketWait));
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_NE(errors.find("lumbra.app: dropped a malformed hand-over"), std::string::npos)
             << errors;
@@ -333,11 +326,13 @@ TEST_F(SingleInstanceTest, ASenderThatStopsBeforeTheEndIsCutOffWithALine) {
     testing::internal::CaptureStderr();
     for (const RawCase& c : cases)
         senders.push_back(SendRaw(c.bytes));
-    const bool allCutOff = ProcessUntil([&] {
-        return std::all_of(senders.begin(), senders.end(), [](const auto& sender) {
-            return sender->state() == QLocalSocket::UnconnectedState;
-        });
-    });
+    const bool allCutOff = WaitUntil(
+        [&] {
+            return std::all_of(senders.begin(), senders.end(), [](const auto& sender) {
+                return sender->state() == QLocalSocket::UnconnectedState;
+            });
+        },
+        kSocketWait);
     const std::string errors = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(allCutOff);
     size_t lines = 0;
@@ -352,7 +347,8 @@ TEST_F(SingleInstanceTest, ASenderThatStopsBeforeTheEndIsCutOffWithALine) {
     }
     EXPECT_TRUE(arrived.isEmpty());
     // The connections are gone with them.
-    EXPECT_TRUE(ProcessUntil([&] { return first.findChildren<LocalConnection*>().isEmpty(); }));
+    EXPECT_TRUE(
+        WaitUntil([&] { return first.findChildren<LocalConnection*>().isEmpty(); }, kSocketWait));
 }
 
 TEST_F(SingleInstanceTest, ASenderThatLeavesBeforeItsAnswerStillHandsItsPathsOver) {
@@ -363,7 +359,7 @@ TEST_F(SingleInstanceTest, ASenderThatLeavesBeforeItsAnswerStillHandsItsPathsOve
     SendRaw(QByteArray("\0\0\0\x07/d.mp3\0", 11)).reset();
     const ScopedDeadlyPipe deadly;
     first.StartAccepting();
-    ASSERT_TRUE(ProcessUntil([&] { return !arrived.isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !arrived.isEmpty(); }, kSocketWait));
     EXPECT_EQ(arrived.takeFirst().at(0).value<QList<QByteArray>>(), QList<QByteArray>{"/d.mp3"});
     // The player goes on taking hand-overs.
     EXPECT_EQ(ClaimElsewhere(Beside(), {"/e.mp3"}), SingleInstance::Role::HandedOver);
@@ -417,7 +413,7 @@ TEST_F(SingleInstanceTest, AListOfMoreThanAMebibyteArrivesWhole) {
         paths.push_back("/music/" + QByteArray::number(i).rightJustified(5, '0') + '/' +
                         QByteArray(487, 'a'));
     EXPECT_EQ(ClaimElsewhere(Beside(), paths), SingleInstance::Role::HandedOver);
-    ASSERT_TRUE(ProcessUntil([&] { return !arrived.isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !arrived.isEmpty(); }, kSocketWait));
     EXPECT_EQ(arrived.takeFirst().at(0).value<QList<QByteArray>>(), paths);
     QCoreApplication::processEvents();
     EXPECT_TRUE(arrived.isEmpty()); // one list, not one per message
@@ -434,7 +430,7 @@ TEST_F(SingleInstanceTest, ARuntimeFolderTooLongForASocketFallsBackToTheTemporar
         QSignalSpy arrived(&first, &SingleInstance::PathsArrived);
         first.StartAccepting();
         EXPECT_EQ(ClaimElsewhere(place, {"/a.mp3"}), SingleInstance::Role::HandedOver);
-        ASSERT_TRUE(ProcessUntil([&] { return !arrived.isEmpty(); }));
+        ASSERT_TRUE(WaitUntil([&] { return !arrived.isEmpty(); }, kSocketWait));
         EXPECT_EQ(arrived.takeFirst().at(0).value<QList<QByteArray>>(),
                   QList<QByteArray>{"/a.mp3"});
     }
@@ -486,7 +482,7 @@ TEST_F(SingleInstanceTest, WithoutARuntimeFolderAFolderAnotherUserMadeFirstIsNot
     QSignalSpy arrived(&first, &SingleInstance::PathsArrived);
     first.StartAccepting();
     EXPECT_EQ(ClaimElsewhere(place, {"/a.mp3"}), SingleInstance::Role::HandedOver);
-    ASSERT_TRUE(ProcessUntil([&] { return !arrived.isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !arrived.isEmpty(); }, kSocketWait));
     EXPECT_TRUE(QDir(planted).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System));
 }
 
@@ -549,7 +545,7 @@ TEST_F(SingleInstanceTest, AHandOverOfUpTo32MebibytesIsTakenAndOneByteMoreIsDrop
         if (c.taken) {
             EXPECT_TRUE(sent);
             EXPECT_EQ(answer, std::optional<char>('\x01'));
-            ASSERT_TRUE(ProcessUntil([&] { return !arrived.isEmpty(); }));
+            ASSERT_TRUE(WaitUntil([&] { return !arrived.isEmpty(); }, kSocketWait));
             const auto paths = arrived.takeFirst().at(0).value<QList<QByteArray>>();
             ASSERT_EQ(paths.size(), 32);
             EXPECT_EQ(paths.last().size(), last - 5);
@@ -593,7 +589,8 @@ TEST_F(SingleInstanceTest, ASenderThatNeverEndsItsListIsCutOffPastTheBound) {
     EXPECT_EQ(Occurrences(errors, "lumbra.app: dropped a hand-over of more than"), 1U) << errors;
     QCoreApplication::processEvents();
     EXPECT_TRUE(arrived.isEmpty());
-    EXPECT_TRUE(ProcessUntil([&] { return first.findChildren<LocalConnection*>().isEmpty(); }));
+    EXPECT_TRUE(
+        WaitUntil([&] { return first.findChildren<LocalConnection*>().isEmpty(); }, kSocketWait));
 }
 
 // An empty message that says more follows, every 3 s: each comes well within the time the player
@@ -653,7 +650,7 @@ TEST_F(SingleInstanceTest, AtMostSixteenHandOversAreServedAtOnceAndTheOthersWait
         first.StartAccepting();
         const auto served = [&] { return first.findChildren<LocalConnection*>().size(); };
         const qsizetype atOnce = std::min(c.connections, 16);
-        EXPECT_TRUE(ProcessUntil([&] { return served() >= atOnce; }));
+        EXPECT_TRUE(WaitUntil([&] { return served() >= atOnce; }, kSocketWait));
         // A while more, in which no more are taken.
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -662,10 +659,12 @@ TEST_F(SingleInstanceTest, AtMostSixteenHandOversAreServedAtOnceAndTheOthersWait
         for (const auto& client : clients)
             EXPECT_TRUE(client->Send(QByteArray("\0\x07/a.mp3\0", 9)));
         qsizetype most = 0;
-        EXPECT_TRUE(ProcessUntil([&] {
-            most = std::max(most, served());
-            return arrived.size() == c.connections;
-        }));
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                most = std::max(most, served());
+                return arrived.size() == c.connections;
+            },
+            kSocketWait));
         EXPECT_LE(most, 16);
         for (const auto& client : clients)
             EXPECT_EQ(client->Answer(), std::optional<char>('\x01'));
@@ -703,7 +702,7 @@ TEST_F(SingleInstanceTest, AMessageOfUpToAMebibyteOfPathsIsTakenAndOneByteMoreIs
         const std::string errors = testing::internal::GetCapturedStderr();
         if (c.taken) {
             EXPECT_EQ(answer, std::optional<char>('\x01'));
-            ASSERT_TRUE(ProcessUntil([&] { return !arrived.isEmpty(); }));
+            ASSERT_TRUE(WaitUntil([&] { return !arrived.isEmpty(); }, kSocketWait));
             const auto paths = arrived.takeFirst().at(0).value<QList<QByteArray>>();
             ASSERT_EQ(paths.size(), 1);
             EXPECT_EQ(paths.first().size(), c.payload - 1);

@@ -4,7 +4,6 @@
 #include "mediadevice.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -42,17 +41,6 @@ std::vector<int> NoticeRecorder::Codes() const {
 
 bool NoticeRecorder::WaitForNotices(std::size_t count) {
     return WaitUntil([this, count] { return m_notices.size() >= count; });
-}
-
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    QDeadlineTimer deadline(timeout);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 void DrainEvents() {

@@ -3,12 +3,12 @@
 #include <QByteArray>
 #include <QObject>
 
-#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "eventwaits.h" // WaitUntil, for every device test
 
 // Sets an environment variable for one test (SDL reads its own when audio is initialised and
 // when an output opens) and restores it afterwards.
@@ -45,10 +45,6 @@ public:
 private:
     std::vector<Notice> m_notices;
 };
-
-// Runs the event loop until condition holds; false when the generous timeout runs out first.
-bool WaitUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 // Processes the events already posted (and those they cause) for a short while.
 void DrainEvents();
