@@ -11,18 +11,6 @@
 #include <thread>
 #include <vector>
 
-ScopedEnvironment::ScopedEnvironment(const char* name, const QByteArray& value)
-    : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name)) {
-    qputenv(name, value);
-}
-
-ScopedEnvironment::~ScopedEnvironment() {
-    if (m_had)
-        qputenv(m_name, m_old);
-    else
-        qunsetenv(m_name);
-}
-
 bool NoticeRecorder::event(QEvent* event) {
     if (event->type() != MciNotifyEvent::EventType())
         return QObject::event(event);

@@ -8,22 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "eventwaits.h" // WaitUntil, for every device test
-
-// Sets an environment variable for one test (SDL reads its own when audio is initialised and
-// when an output opens) and restores it afterwards.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const QByteArray& value);
-    ~ScopedEnvironment();
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    const char* m_name;
-    QByteArray m_old;
-    bool m_had;
-};
+// For every device test: the waits on the event loop, and variables set for one test.
+#include "eventwaits.h"
+#include "scopedenvironment.h"
 
 // Records the completion notices it receives and on which thread they arrived.
 class NoticeRecorder : public QObject {
