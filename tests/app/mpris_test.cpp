@@ -7,6 +7,7 @@
 #include "menutables.h"
 #include "mpris.h"
 #include "popupmenu.h"
+#include "utf8text.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -29,10 +30,6 @@
 using testing::IsEmpty;
 
 namespace {
-
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 class MprisTest : public BarTest {
 protected:

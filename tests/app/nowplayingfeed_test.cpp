@@ -10,6 +10,7 @@
 #include "nowplayingfeed.h"
 #include "privatebus_support.h"
 #include "settingkeys.h"
+#include "utf8text.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -23,10 +24,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 const QByteArray kPng("\x89PNG\r\n\x1a\ncover", 13);
 

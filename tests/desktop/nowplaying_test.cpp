@@ -5,6 +5,7 @@
 #include "privatebus_support.h"
 #include "sleepinhibitor.h"
 #include "tracknotifier.h"
+#include "utf8text.h"
 
 #include <QStringList>
 
@@ -18,10 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using traytooltip::TrackState;
-
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 // Track n of the list, in a state, with its tags read or not yet.
 NowPlaying::Open Track(int index, TrackState state, bool tagsRead = true) {

@@ -3,6 +3,7 @@
 #include "desktopservers_support.h"
 #include "privatebus_support.h"
 #include "sleepinhibitor.h"
+#include "utf8text.h"
 
 #include <QDBusConnection>
 #include <QLoggingCategory>
@@ -17,10 +18,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 QDBusConnection NoBus() {
     return QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),

@@ -3,6 +3,7 @@
 #include "desktopservers_support.h"
 #include "privatebus_support.h"
 #include "tracknotifier.h"
+#include "utf8text.h"
 
 #include <QDBusConnection>
 #include <QElapsedTimer>
@@ -17,10 +18,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 // The hints as "key=value", in the keys' order.
 QStringList Printed(const QVariantMap& hints) {

@@ -6,6 +6,7 @@
 #include "propertypage.h"
 #include "settingkeys.h"
 #include "sources_support.h"
+#include "utf8text.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -37,10 +38,6 @@
 using namespace sourcestest;
 
 namespace {
-
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 // The sheet as the test sees it while it runs.
 struct Sheet {
