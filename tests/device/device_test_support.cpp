@@ -52,6 +52,10 @@ void SendTheNextTrack(MediaDevice& device, const std::string& path, QObject* win
     EXPECT_EQ(device.SendString("play mp_dev notify", &reply, 255, window), 0);
 }
 
+void Send(MediaDevice& device, const std::string& command, QObject* window) {
+    ASSERT_EQ(device.SendString(command, nullptr, 0, window), 0) << command;
+}
+
 void PlayFixtureToTheEnd(MediaDevice& device, std::string_view name) {
     ASSERT_EQ(device.SendString(QuotedOpen(FixturePath(name)), nullptr, 0, nullptr), 0);
     NoticeRecorder window;

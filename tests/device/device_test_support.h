@@ -45,6 +45,9 @@ class MediaDevice;
 // notices to window. Each is expected to succeed.
 void SendTheNextTrack(MediaDevice& device, const std::string& path, QObject* window);
 
+// Sends command (with notices to window, if given), expecting it to succeed.
+void Send(MediaDevice& device, const std::string& command, QObject* window = nullptr);
+
 // Opens the fixture of that name and plays it with notices to its end, expecting each to succeed.
 void PlayFixtureToTheEnd(MediaDevice& device, std::string_view name);
 
