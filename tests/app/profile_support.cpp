@@ -1,12 +1,11 @@
 #include "profile_support.h"
 
+#include "filebytes.h"
+
 #include <QFile>
 
 void WriteBytes(const QString& path, const std::string& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes.data(), static_cast<qint64>(bytes.size())),
-              static_cast<qint64>(bytes.size()));
+    WriteAll(path, QByteArray::fromStdString(bytes));
 }
 
 std::string ReadBytes(const QString& path) {
