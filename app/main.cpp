@@ -76,15 +76,18 @@ int main(int argc, char** argv) {
     case SingleInstance::Role::Primary:
         break;
     }
+    // The settings file, read when first asked: here when the command line has a file to play
+    // ahead, else by the bar. Either way once, and the bar is built on what was read.
+    Profile profile(Profile::DefaultPath());
     // The device's worker connects to the audio server, and the command line's first file
     // starts playing, while Qt loads its platform plugin and fonts and the bar is built. The
     // bar's own open and play of that file take the play over.
     auto device = std::make_unique<Mpg123MediaDevice>();
     if (const QByteArray first = commandline::FirstFileTrack(request.paths);
-        !first.isEmpty() && !openahead::StartupOpensATrackFirst(Profile(Profile::DefaultPath())))
+        !first.isEmpty() && !openahead::StartupOpensATrackFirst(profile))
         device->OpenAhead(first.toStdString());
     CPlayerApp app(argc, argv);
-    const int exitCode = app.Run(instance, *device, request.paths);
+    const int exitCode = app.Run(instance, *device, profile, request.paths);
     device.reset(); // with the application object still there, as the device's events need it
     return exitCode;
 }

@@ -7,7 +7,7 @@
 
 namespace openahead {
 
-bool StartupOpensATrackFirst(Profile&& profile) {
+bool StartupOpensATrackFirst(Profile& profile) {
     using namespace SettingKeys;
     if (profile.ReadInt(kMainSection, kResumeMode, kDefaultResumeMode) == 1)
         return true;

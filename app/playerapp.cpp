@@ -30,17 +30,15 @@ CPlayerApp::CPlayerApp(int& argc, char** argv) : QApplication(argc, argv) {
 
 CPlayerApp::~CPlayerApp() = default;
 
-int CPlayerApp::Run(SingleInstance& instance, Mpg123MediaDevice& device,
+int CPlayerApp::Run(SingleInstance& instance, Mpg123MediaDevice& device, Profile& profile,
                     const QList<QByteArray>& paths) {
     // What players of this user that were killed left in the memory-backed runtime folder and
     // beside the settings file.
     deadleftovers::RemoveCoverFolders(qgetenv("XDG_RUNTIME_DIR"));
-    deadleftovers::RemoveProfileTemporaries(Profile::DefaultPath());
+    deadleftovers::RemoveProfileTemporaries(profile.FilePath());
     // The session file is written the same way.
     deadleftovers::RemoveProfileTemporaries(sessionfile::DefaultPath());
 
-    // The settings file.
-    Profile profile(Profile::DefaultPath());
     // The bar, which holds everything else.
     CPlayerDialog bar(device, profile);
 

@@ -7,6 +7,7 @@
 
 class MediaRemote;
 class Mpg123MediaDevice;
+class Profile;
 class SingleInstance;
 
 // The application object: chooses Qt's platform plugin and texts, runs the bar modally, then lets
@@ -20,8 +21,9 @@ public:
 
     // The start-up routine of the player that claimed instance; returns the process exit code.
     // paths (from the command line) are added as a drop adds them. device is the player's,
-    // already started.
-    int Run(SingleInstance& instance, Mpg123MediaDevice& device, const QList<QByteArray>& paths);
+    // already started; profile is the settings file, which the bar reads and saves.
+    int Run(SingleInstance& instance, Mpg123MediaDevice& device, Profile& profile,
+            const QList<QByteArray>& paths);
 
     // What the player is asked to open from outside the bar: the command line's paths now, and
     // the paths of each later start as it hands them over, which also brings the bar to the

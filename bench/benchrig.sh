@@ -1,7 +1,7 @@
 # Shared by the benchmarks that launch the player on the end-to-end rig; sourced, after
 # root=THE PROJECT'S TOP FOLDER is set.
-# shellcheck shell=bash disable=SC2034,SC2154 # lumbra, pid and work are read by the sourcing
-# script; root, rig_dir (rig.sh) and loads are set by it
+# shellcheck shell=bash disable=SC2034,SC2154 # lumbra, pid, rec_pid and work are read by the
+# sourcing script; root, rig_dir and rig_server (rig.sh), recording and loads are set by it
 
 # Sets lumbra to the player given as $1, or else to a release build in build/bench, made now.
 bench_lumbra() {
@@ -15,12 +15,14 @@ bench_lumbra() {
     fi
 }
 
-# Starts the rig with PulseAudio (tests/e2e/rig.sh, sourced before) and enters work, its bench folder, made
-# with the subfolders given; at the exit the player last launched (pid) is killed and the rig
-# stopped.
+# Starts the rig (tests/e2e/rig.sh, sourced before) on its audio server, rig_server, PulseAudio
+# unless the sourcing script says otherwise, and enters work, its bench folder, made with the
+# subfolders given; at the exit the player last launched (pid) and the recorder are killed and
+# the rig stopped. A script with more to end sets a trap of its own that calls bench_cleanup.
 bench_start_rig() {
-    rig_check_server pulseaudio
+    rig_check_server "$rig_server"
     pid=
+    rec_pid=
     trap bench_cleanup EXIT
     rig_start
     work=$rig_dir/bench
@@ -31,8 +33,27 @@ bench_start_rig() {
 
 bench_cleanup() {
     [ -z "$pid" ] || kill -9 "$pid" 2>/dev/null
+    [ -z "$rec_pid" ] || kill "$rec_pid" 2>/dev/null
     rig_stop
 }
+
+# Ends the player last launched (pid).
+finish() { kill -9 "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; pid=; }
+
+# The recorder of the null sink's monitor, into the file recording: record_start starts it anew
+# and returns once it records, record_stop ends it, record_ms is where it is now, in
+# milliseconds of sound.
+record_start() {
+    : >"$recording"
+    parec -d nullsink.monitor --raw --format=s16le --rate=44100 --channels=2 \
+        --latency-msec=10 >"$recording" &
+    rec_pid=$!
+    # A fresh monitor gives nothing for a while; wait until the recording grows.
+    for _ in $(seq 100); do [ -s "$recording" ] && break; sleep 0.05; done
+    sleep 0.5
+}
+record_stop() { kill "$rec_pid" 2>/dev/null; wait "$rec_pid" 2>/dev/null; rec_pid=; }
+record_ms() { echo $(($(stat -c %s "$recording") * 1000 / 176400)); }
 
 # The median of the figures given; "-" (a figure that could not be read) is left out, and the
 # median of none is "-".

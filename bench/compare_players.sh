@@ -48,20 +48,16 @@ if [ "${#server_list[@]}" -gt 1 ]; then
 fi
 rig_server=${server_list[0]}
 source "$root/tests/e2e/rig.sh"
-rig_check_server "$rig_server"
+bench_start_rig one two rates sweep big
 trigger_pid=
 pipe_pid=
 cleanup() {
     exec 4>&- 5<&-
     [ -z "$trigger_pid" ] || kill "$trigger_pid" 2>/dev/null
     [ -z "$pipe_pid" ] || kill "$pipe_pid" 2>/dev/null
-    rig_stop
+    bench_cleanup
 }
 trap cleanup EXIT
-rig_start
-work=$rig_dir/bench
-mkdir -p "$work/one" "$work/two" "$work/rates" "$work/sweep" "$work/big"
-cd "$work" || exit 1
 
 # The files: a 60 s tone at 128 kbps; two 2 s tones that run to their last sample, both at
 # 44.1 kHz, and again with the second at 48 kHz; an 8 s linear sweep from 1000 Hz rising 1000 Hz
@@ -103,19 +99,6 @@ pactl set-default-sink nullsink
 
 recording=$work/rec.raw
 : >"$recording"
-rec_pid=
-record_start() {
-    : >"$recording"
-    parec -d nullsink.monitor --raw --format=s16le --rate=44100 --channels=2 \
-        --latency-msec=10 >"$recording" &
-    rec_pid=$!
-    # A fresh monitor gives nothing for a while; wait until the recording grows.
-    for _ in $(seq 100); do [ -s "$recording" ] && break; sleep 0.05; done
-    sleep 0.5
-}
-record_stop() { kill "$rec_pid" 2>/dev/null; wait "$rec_pid" 2>/dev/null; }
-# Where the recording is now, in milliseconds.
-record_ms() { echo $(($(stat -c %s "$recording") * 1000 / 176400)); }
 
 # The resident caller: a command in, the recording's position at the moment it went out back.
 mkfifo "$work/trigger.in" "$work/trigger.out"
@@ -149,13 +132,11 @@ wakeups_per_second() { # before-file after-file seconds
     awk -v seconds="$3" 'NR == FNR {before[$1] = $2; next} {sum += $2 - before[$1]}
         END {printf "%.1f", sum / seconds}' "$1" "$2"
 }
-median() { printf '%s\n' "$@" | grep -v '^-$' | sort -g | awk '{a[NR] = $1} END {if (NR == 0) print "-"; else print a[int((NR + 1) / 2)]}'; }
 
 # Each player's configuration folder. Audacious keeps one per interface for the whole run, built
 # by its warm-up start; the player gets a profile per measurement (below), as its settings are
 # what is measured; mpg123 has none.
 aud_home() { echo "$work/home-$1"; }
-pid=
 launch() { # kind config-dir file...
     local kind=$1 dir=$2
     shift 2
@@ -167,7 +148,6 @@ launch() { # kind config-dir file...
     esac
     pid=$!
 }
-finish() { kill -9 "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; pid=; }
 # The configuration folder for a measurement: for the player a profile with a startup folder,
 # play after drop on and the given play mode.
 config_for() { # kind folder play-mode

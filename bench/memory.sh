@@ -51,9 +51,7 @@ for _ in $(seq "$runs"); do
         sleep 15
         peaks[$index]+=" $(peak_mb "$pid")"
         [ "${SMAPS:-0}" = 1 ] && by_mapping "$pid" >"$work/smaps.$index"
-        kill -9 "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-        pid=
+        finish
     done
 done
 echo "Median of $runs runs, interleaved; $(bench_loads)"

@@ -26,44 +26,20 @@ for tool in mpg123 parec pactl xdotool sox lame python3; do
     command -v "$tool" >/dev/null || { echo "missing $tool: scripts/install-deps.sh bench" >&2; exit 1; }
 done
 
-rig_server=pulseaudio
 source "$root/tests/e2e/rig.sh"
-rig_check_server "$rig_server"
-rec_pid=
-pid=
-cleanup() {
-    [ -z "$pid" ] || kill -9 "$pid" 2>/dev/null
-    [ -z "$rec_pid" ] || kill "$rec_pid" 2>/dev/null
-    rig_stop
-}
-trap cleanup EXIT
-rig_start
-work=$rig_dir/bench
-mkdir -p "$work/one"
-cd "$work" || exit 1
+source "$root/bench/benchrig.sh"
+bench_start_rig one
 sox -q -n -r 44100 -c 2 -b 16 tone60.wav synth 60 sine 440 vol 0.5
 lame --quiet -b 128 tone60.wav one/tone60.mp3
 rm -f tone60.wav
 pactl set-default-sink nullsink
 
 recording=$work/rec.raw
-record_start() {
-    : >"$recording"
-    parec -d nullsink.monitor --raw --format=s16le --rate=44100 --channels=2 \
-        --latency-msec=10 >"$recording" &
-    rec_pid=$!
-    for _ in $(seq 100); do [ -s "$recording" ] && break; sleep 0.05; done
-    sleep 0.5
-}
-record_stop() { kill "$rec_pid" 2>/dev/null; wait "$rec_pid" 2>/dev/null; rec_pid=; }
-record_ms() { echo $(($(stat -c %s "$recording") * 1000 / 176400)); }
-finish() { kill -9 "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; pid=; }
 mapped_ms() { # start
     while [ -z "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)" ] &&
         kill -0 "$pid" 2>/dev/null; do :; done
     echo $(($(record_ms) - $1))
 }
-median() { printf '%s\n' "$@" | grep -v '^-$' | sort -g | awk '{a[NR] = $1} END {if (NR == 0) print "-"; else print a[int((NR + 1) / 2)]}'; }
 
 # One start of kind; prints "first mapped" (- where it does not apply).
 measure() { # kind

@@ -82,8 +82,12 @@ QString Profile::DefaultPath() {
     if (configHome.isEmpty() || QDir::isRelativePath(configHome))
         configHome = QDir::homePath() + QLatin1Char('/') + SettingKeys::kDefaultConfigHome;
 
-    QString name;
-    if (QCoreApplication::instance() != nullptr)
+    // The executable's name, also before the application object exists (main reads the settings
+    // before it makes one): from the link to the running executable, where Qt takes it from on
+    // Linux too.
+    QString name = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath())
+                       .completeBaseName();
+    if (name.isEmpty() && QCoreApplication::instance() != nullptr)
         name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     if (name.isEmpty())
         name = SettingKeys::kExecutableName;

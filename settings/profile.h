@@ -20,7 +20,8 @@ public:
     Profile(const Profile&) = delete;
     Profile& operator=(const Profile&) = delete;
 
-    // $XDG_CONFIG_HOME (default ~/.config) / <executable name>.ini
+    // $XDG_CONFIG_HOME (default ~/.config) / <executable name>.ini, before the application object
+    // exists as after.
     static QString DefaultPath();
 
     // A missing file, section or key gives defaultValue; an empty value is an empty string.

@@ -3,6 +3,7 @@
 
 #include "appicons.h"
 #include "layoutchecks.h"
+#include "utf8text.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -11,14 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
-namespace {
-
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-} // namespace
 
 TEST(AboutDialogTest, ShowsItsTextsAndIcon) {
     CAboutDialog about(appicons::LoadIconGroup(appicons::kProgram));

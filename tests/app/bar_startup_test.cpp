@@ -3,20 +3,13 @@
 #include "bartestaccess.h"
 
 #include "movebutton.h"
+#include "utf8text.h"
 
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
 
 using testing::ElementsAre;
-
-namespace {
-
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-} // namespace
 
 TEST_F(BarTest, ConstructionSendsNothingAndShowsNoTrack) {
     EXPECT_TRUE(device.SentCommands().empty());

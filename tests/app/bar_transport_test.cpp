@@ -2,6 +2,7 @@
 #include "bar_support.h"
 
 #include "mcinotifyevent.h"
+#include "utf8text.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -9,14 +10,6 @@
 
 using testing::ElementsAre;
 using testing::IsEmpty;
-
-namespace {
-
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-} // namespace
 
 TEST_F(BarTest, AddedTracksFillTheComboBoxAndSelectTheLast) {
     AddTracks({QStringLiteral("a.b.mp3"), QStringLiteral("song.mp3"), QStringLiteral("song.mp3")});

@@ -1,6 +1,7 @@
 // The front covers' files on a runtime folder that fills up: a cover that does not fit whole is
 // not handed out, leaves no file behind and says why in one line.
 #include "coverart.h"
+#include "filebytes.h"
 #include "fullfolder.h"
 #include "id3writer.h"
 #include "tracktagloader.h"
@@ -15,11 +16,6 @@
 #include <string>
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The files in the covers' folders under folder.
 QStringList CoverFiles(const QString& folder) {

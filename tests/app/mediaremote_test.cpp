@@ -3,6 +3,7 @@
 #include "bar_support.h"
 
 #include "mediaremote.h"
+#include "utf8text.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -16,10 +17,6 @@ using testing::IsEmpty;
 namespace {
 
 using Status = MediaRemote::Status;
-
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 // A started bar, as a remote finds it.
 class MediaRemoteTest : public BarTest {

@@ -2,10 +2,12 @@
 #include "bar_support.h"
 
 #include "controllookup.h"
+#include "eventwaits.h"
 #include "mediaremote.h"
 #include "menutables.h"
 #include "mpris.h"
 #include "popupmenu.h"
+#include "utf8text.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -28,10 +30,6 @@
 using testing::IsEmpty;
 
 namespace {
-
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 class MprisTest : public BarTest {
 protected:
@@ -466,8 +464,7 @@ TEST_F(MprisTest, ATrackThatCannotBeReadShowsItsMessageOnlyAfterTheCallHasReturn
         ModalCloser closer;
         (Player().*request)();
         EXPECT_TRUE(closer.Seen().empty()) << "a message box inside the bus's call";
-        for (int i = 0; i < 100 && closer.Seen().empty(); ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_TRUE(WaitUntil([&] { return !closer.Seen().empty(); }));
         ASSERT_EQ(closer.Seen().size(), 1u);
         EXPECT_EQ(closer.Seen().front().caption, Utf8("ファイルが読み込めません"));
     }

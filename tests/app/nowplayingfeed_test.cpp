@@ -10,20 +10,20 @@
 #include "nowplayingfeed.h"
 #include "privatebus_support.h"
 #include "settingkeys.h"
+#include "utf8text.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QUrl>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
 namespace {
 
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
+using namespace std::chrono_literals;
 
 const QByteArray kPng("\x89PNG\r\n\x1a\ncover", 13);
 
@@ -68,10 +68,12 @@ protected:
     // Waits until the tooltip, the notices and the inhibitions are the ones given.
     bool Settled(const char* toolTip, const QStringList& summaries,
                  const std::vector<QString>& reasons) {
-        return WaitUntil([&] {
-            return bar.TrayToolTip() == Utf8(toolTip) && server.Summaries() == summaries &&
-                   portal.OpenReasons() == reasons;
-        });
+        return WaitUntil(
+            [&] {
+                return bar.TrayToolTip() == Utf8(toolTip) && server.Summaries() == summaries &&
+                       portal.OpenReasons() == reasons;
+            },
+            kBusWait);
     }
 
     QTemporaryDir m_music;
@@ -119,7 +121,7 @@ TEST_F(NowPlayingFeedTest, ThreeAdvancesAndAPauseShowFourNotificationsWhilePlayi
             << bar.TrayToolTip().toStdString() << " / "
             << server.Summaries().join(QLatin1Char('|')).toStdString();
     }
-    RunEventsFor(200);
+    RunEventsFor(200ms);
     ASSERT_EQ(server.notices.size(), 4U);
     const NotificationServer::Notice& first = server.notices[0];
     EXPECT_EQ(first.body, Utf8("宮城道雄\n箏曲集"));
@@ -137,7 +139,7 @@ TEST_F(NowPlayingFeedTest, WithTheNotifyModeOffNothingIsShownAndTheRestFollows) 
     bar.OnCommand(IDCANCEL);
     bar.OnCommand(ID_NEXT_TRACK);
     ASSERT_TRUE(Settled("Lum-Bra♪\nBeta（再生中）", {}, {Utf8("Beta")}));
-    RunEventsFor(200);
+    RunEventsFor(200ms);
     EXPECT_TRUE(server.notices.empty());
 }
 
@@ -147,5 +149,5 @@ TEST_F(NowPlayingFeedTest, TheEndOfTheFeedAtExitReleasesTheInhibition) {
     bar.OnCommand(IDCANCEL);
     ASSERT_TRUE(Settled("Lum-Bra♪\n宮城道雄 – Alpha（再生中）", {}, {Utf8("宮城道雄 – Alpha")}));
     m_feed.reset();
-    EXPECT_TRUE(WaitUntil([&] { return portal.OpenReasons().empty(); }));
+    EXPECT_TRUE(WaitUntil([&] { return portal.OpenReasons().empty(); }, kBusWait));
 }

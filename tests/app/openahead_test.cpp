@@ -26,7 +26,8 @@ TEST_P(OpenAhead, FollowsWhatTheStartUpOpensFirst) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(settings);
     }
-    EXPECT_EQ(openahead::StartupOpensATrackFirst(Profile(path)), GetParam().startupFirst);
+    Profile profile(path);
+    EXPECT_EQ(openahead::StartupOpensATrackFirst(profile), GetParam().startupFirst);
 }
 
 INSTANTIATE_TEST_SUITE_P(

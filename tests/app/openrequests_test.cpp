@@ -4,6 +4,7 @@
 // time.
 #include "bar_support.h"
 
+#include "eventwaits.h"
 #include "localconnection.h"
 #include "mcierror.h"
 #include "mediaremote.h"
@@ -114,11 +115,6 @@ protected:
         return QFile::encodeName(path);
     }
     MprisPlayerAdaptor& Adaptor() { return *mpris.findChild<MprisPlayerAdaptor*>(); }
-    static void ProcessUntil(const std::function<bool()>& done) {
-        while (!done())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-
     QTemporaryDir m_lockDir;
     MediaRemote remote{bar};
     MprisService mpris{remote};
@@ -169,7 +165,7 @@ TEST_P(OpenWhatPlays, AnOpenPlaysTheFirstTrackItAddedADropFollowsItsSetting) {
         bar.OnDropFiles(paths);
         break;
     }
-    ProcessUntil([&] { return bar.Tracks().Count() == 4; });
+    EXPECT_TRUE(WaitUntil([&] { return bar.Tracks().Count() == 4; }));
     EXPECT_EQ(bar.windowTitle(), QString::fromUtf8(c.title));
 }
 
@@ -237,7 +233,7 @@ TEST_F(OpenRequestsTest, AHandOverHasItsAnswerBeforeItsFileMessageOpens) {
         connectionsLeft = instance.findChildren<LocalConnection*>().size();
     };
     EXPECT_EQ(later.Wait(), SingleInstance::Role::HandedOver);
-    ProcessUntil([&] { return boxes.shown == 1; });
+    EXPECT_TRUE(WaitUntil([&] { return boxes.shown == 1; }));
     EXPECT_TRUE(answeredFirst);
     EXPECT_EQ(connectionsLeft, 0);
     EXPECT_EQ(boxes.caption, QString::fromUtf8("ファイルが読み込めません"));
@@ -260,7 +256,7 @@ TEST_F(OpenRequestsTest, AFloodOfFailingHandOversShowsOneBoxAndWritesTheRest) {
             for (int i = 1; i <= kFlood; ++i) {
                 LaterStart later(place, {bad.at(i)});
                 EXPECT_EQ(later.Wait(), SingleInstance::Role::HandedOver);
-                ProcessUntil([&] { return bar.Tracks().Count() == i + 1; });
+                EXPECT_TRUE(WaitUntil([&] { return bar.Tracks().Count() == i + 1; }));
                 QCoreApplication::processEvents();
             }
             // Only the player's own lines, not those of Qt's platform plugin.
@@ -274,7 +270,7 @@ TEST_F(OpenRequestsTest, AFloodOfFailingHandOversShowsOneBoxAndWritesTheRest) {
     };
     LaterStart first(place, {bad.at(0)});
     EXPECT_EQ(first.Wait(), SingleInstance::Role::HandedOver);
-    ProcessUntil([&] { return !errors.empty(); });
+    EXPECT_TRUE(WaitUntil([&] { return !errors.empty(); }));
 
     EXPECT_EQ(boxes.shown, 1);
     std::string expected;
@@ -289,7 +285,8 @@ TEST_F(OpenRequestsTest, AFloodOfFailingHandOversShowsOneBoxAndWritesTheRest) {
         MakeFolder(QStringLiteral("good"), {QStringLiteral("g.mp3")}) + QStringLiteral("/g.mp3");
     LaterStart last(place, {QFile::encodeName(good)});
     EXPECT_EQ(last.Wait(), SingleInstance::Role::HandedOver);
-    ProcessUntil([&] { return bar.windowTitle() == QString::fromUtf8("LUM-BRA♪-g-PLAY"); });
+    EXPECT_TRUE(
+        WaitUntil([&] { return bar.windowTitle() == QString::fromUtf8("LUM-BRA♪-g-PLAY"); }));
     EXPECT_EQ(boxes.shown, 1);
 }
 
@@ -299,6 +296,6 @@ TEST_F(OpenRequestsTest, OpenUriReturnsBeforeItsFileMessageOpens) {
     BoxWatcher boxes;
     Adaptor().OpenUri(QUrl::fromLocalFile(QFile::decodeName(bad)).toString());
     EXPECT_EQ(boxes.shown, 0);
-    ProcessUntil([&] { return boxes.shown == 1; });
+    EXPECT_TRUE(WaitUntil([&] { return boxes.shown == 1; }));
     EXPECT_EQ(boxes.caption, QString::fromUtf8("ファイルが読み込めません"));
 }

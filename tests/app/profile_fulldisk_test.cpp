@@ -5,6 +5,7 @@
 #include "fullfolder.h"
 #include "playerdialog.h"
 #include "profile.h"
+#include "profile_support.h"
 #include "recordingdevice.h"
 
 #include <string>
@@ -16,15 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const QString kSection = QStringLiteral("Lumbra Section");
-
-std::string ReadBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return file.readAll().toStdString();
-}
 
 // A profile of a few kilobytes, as a user with long folder names and notes by hand has.
 std::string ProfileOf(size_t approximateSize, const std::string& playMode) {

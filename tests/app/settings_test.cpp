@@ -4,6 +4,7 @@
 #include "controlids.h"
 #include "playerdialog.h"
 #include "profile.h"
+#include "profile_support.h"
 #include "recordingdevice.h"
 #include "settingkeys.h"
 #include "windowframe.h"
@@ -20,19 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void WriteBytes(const QString& path, const std::string& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
-
-std::string ReadBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return file.readAll().toStdString();
-}
 
 std::string PositionLines(const QRect& frame) {
     return "[Brovisca Section]\nwinposX=" + std::to_string(frame.left()) +

@@ -1,5 +1,6 @@
 // The reading of the current track's tags off the GUI thread and the files of the front covers.
 #include "coverart.h"
+#include "filebytes.h"
 #include "id3writer.h"
 #include "tracktagloader.h"
 
@@ -22,11 +23,6 @@ namespace {
 
 QStringList EntriesOf(const QString& folder) {
     return QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 const QByteArray kPng("\x89PNG\r\n\x1a\n", 8);

@@ -5,21 +5,20 @@
 #include "privatebus_support.h"
 #include "sleepinhibitor.h"
 #include "tracknotifier.h"
+#include "utf8text.h"
 
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <vector>
 
 namespace {
 
+using namespace std::chrono_literals;
 using traytooltip::TrackState;
-
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 // Track n of the list, in a state, with its tags read or not yet.
 NowPlaying::Open Track(int index, TrackState state, bool tagsRead = true) {
@@ -38,7 +37,8 @@ protected:
     // Waits until the server has the notices and the portal the inhibitions given.
     bool Settled(const QStringList& summaries, const std::vector<QString>& reasons) {
         return WaitUntil(
-            [&] { return server.Summaries() == summaries && portal.OpenReasons() == reasons; });
+            [&] { return server.Summaries() == summaries && portal.OpenReasons() == reasons; },
+            kBusWait);
     }
 
     PrivateBus bus;
@@ -98,7 +98,7 @@ TEST_F(NowPlayingTest, ThreeAdvancesAndAPauseShowFourNotificationsAndHoldWhilePl
         ASSERT_FALSE(toolTips.isEmpty());
         EXPECT_EQ(toolTips.last(), Utf8(step.toolTip));
     }
-    RunEventsFor(200);
+    RunEventsFor(200ms);
     EXPECT_EQ(server.notices.size(), 5U);
     EXPECT_EQ(portal.mostOpen, 1U);
     // One notification, replaced by each track after it.
@@ -120,14 +120,14 @@ TEST_F(NowPlayingTest, ATrackLeftBeforeItsTagsWereReadIsNotShown) {
     nowPlaying.Update(Track(0, TrackState::Playing, false));
     nowPlaying.Update(Track(2, TrackState::Stopped, false));
     nowPlaying.Update(Track(2, TrackState::Stopped));
-    RunEventsFor(200);
+    RunEventsFor(200ms);
     EXPECT_TRUE(server.notices.empty());
     nowPlaying.Update(Track(0, TrackState::Playing, false));
     nowPlaying.Update(Track(1, TrackState::Playing, false));
     nowPlaying.Update(Track(1, TrackState::Playing));
     nowPlaying.Update(Track(1, TrackState::Playing)); // the tags told twice
     ASSERT_TRUE(Settled({Utf8("Title B")}, {Utf8("Artist – Title B")}));
-    RunEventsFor(200);
+    RunEventsFor(200ms);
     EXPECT_EQ(server.Summaries(), QStringList({Utf8("Title B")}));
 }
 

@@ -1,9 +1,7 @@
 #include "privatebus_support.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QThread>
 
 namespace {
 
@@ -63,23 +61,4 @@ QDBusConnection PrivateBus::Connect() {
 void ServeObject(QDBusConnection& bus, const char* service, const char* path, QObject* object) {
     bus.registerObject(QString::fromLatin1(path), object, QDBusConnection::ExportAllSlots);
     bus.registerService(QString::fromLatin1(service));
-}
-
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-void RunEventsFor(int ms) {
-    const QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
 }

@@ -6,7 +6,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <functional>
+#include <chrono>
+
+#include "eventwaits.h"
 
 // A D-Bus daemon of the test's own, with no services to start: a call to a name nobody owns is
 // answered at once with an error, whatever is installed on the machine.
@@ -32,7 +34,5 @@ private:
 // Puts the object's slots on the bus at the path, under the service's name.
 void ServeObject(QDBusConnection& bus, const char* service, const char* path, QObject* object);
 
-// Runs the event loop until done() holds or about timeoutMs have passed; whether it held.
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
-// Runs the event loop for about ms, for what must not happen in that time.
-void RunEventsFor(int ms);
+// How long a test waits for what goes over the bus (WaitUntil, eventwaits.h).
+inline constexpr std::chrono::seconds kBusWait{5};

@@ -3,6 +3,7 @@
 #include "desktopservers_support.h"
 #include "privatebus_support.h"
 #include "sleepinhibitor.h"
+#include "utf8text.h"
 
 #include <QDBusConnection>
 #include <QLoggingCategory>
@@ -10,14 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
 namespace {
 
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
+using namespace std::chrono_literals;
 
 QDBusConnection NoBus() {
     return QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
@@ -33,7 +33,7 @@ protected:
 
     // Waits until the portal's open inhibitions are the reasons given.
     static bool PortalHolds(const Portal& portal, const std::vector<QString>& reasons) {
-        return WaitUntil([&] { return portal.OpenReasons() == reasons; });
+        return WaitUntil([&] { return portal.OpenReasons() == reasons; }, kBusWait);
     }
 
     PrivateBus session;
@@ -88,7 +88,7 @@ TEST_F(SleepInhibitorTest, TenPlayAndPauseChangesHoldOneInhibitionOnlyWhilePlayi
     ASSERT_TRUE(PortalHolds(portal, {}));
     inhibitor.Hold(Utf8("last"));
     ASSERT_TRUE(PortalHolds(portal, {Utf8("last")}));
-    RunEventsFor(100);
+    RunEventsFor(100ms);
     EXPECT_EQ(portal.mostOpen, 1U);
     EXPECT_EQ(portal.unknownCloses, 0);
     EXPECT_EQ(portal.closes, static_cast<int>(portal.inhibitions.size()) - 1);
@@ -100,16 +100,16 @@ TEST_F(SleepInhibitorTest, AnInhibitionAnsweredAfterItsReleaseIsClosedOnceAnswer
     SleepInhibitor inhibitor(session.Connect(), openSystem);
 
     inhibitor.Hold(Utf8("a"));
-    ASSERT_TRUE(WaitUntil([&] { return portal.inhibitions.size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return portal.inhibitions.size() == 1; }, kBusWait));
     inhibitor.Release();
     inhibitor.Hold(Utf8("b"));
     inhibitor.Release();
-    RunEventsFor(100);
+    RunEventsFor(100ms);
     EXPECT_EQ(portal.inhibitions.size(), 1U); // nothing more is asked while one is unanswered
 
     portal.AnswerHeld();
     ASSERT_TRUE(PortalHolds(portal, {}));
-    RunEventsFor(100);
+    RunEventsFor(100ms);
     EXPECT_EQ(portal.inhibitions.size(), 1U);
     EXPECT_EQ(portal.closes, 1);
 }
@@ -131,19 +131,20 @@ TEST_F(SleepInhibitorTest, WithoutAPortalLogindIsAskedAndItsDescriptorKeptWhileI
     SleepInhibitor inhibitor(session.Connect(), openSystem);
 
     inhibitor.Hold(Utf8("宮城道雄 – 春の海"));
-    ASSERT_TRUE(WaitUntil([&] { return login.Open() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return login.Open() == 1; }, kBusWait));
     ASSERT_EQ(login.inhibitions.size(), 1U);
     EXPECT_EQ(login.inhibitions[0].arguments,
               QStringList(
                   {Utf8("sleep:idle"), Utf8("Lumbra"), Utf8("宮城道雄 – 春の海"), Utf8("block")}));
-    RunEventsFor(200);
+    RunEventsFor(200ms);
     EXPECT_EQ(login.Open(), 1U); // still held
 
     inhibitor.Hold(Utf8("next"));
-    ASSERT_TRUE(WaitUntil([&] { return login.inhibitions.size() == 2 && login.Open() == 1; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return login.inhibitions.size() == 2 && login.Open() == 1; }, kBusWait));
     EXPECT_EQ(login.inhibitions[1].arguments.at(2), Utf8("next"));
     inhibitor.Release();
-    ASSERT_TRUE(WaitUntil([&] { return login.Open() == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return login.Open() == 0; }, kBusWait));
     EXPECT_EQ(login.mostOpen, 1U);
     EXPECT_EQ(systemOpened, 1);
 }
@@ -157,9 +158,9 @@ TEST_F(SleepInhibitorTest, WhenThePortalLeavesItsInhibitionIsAskedOfLogind) {
     EXPECT_EQ(login.Open(), 0U);
 
     portal->Leave();
-    ASSERT_TRUE(WaitUntil([&] { return login.Open() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return login.Open() == 1; }, kBusWait));
     inhibitor.Release();
-    ASSERT_TRUE(WaitUntil([&] { return login.Open() == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return login.Open() == 0; }, kBusWait));
     EXPECT_EQ(portal->closes, 0); // its requests went with it
 }
 
@@ -181,7 +182,7 @@ TEST_F(SleepInhibitorTest, TheInhibitorsEndReleasesWhatItHoldsAndWhatItAsksFor) 
             if (test.answered) {
                 inhibitor.Hold(Utf8("b"));
                 ASSERT_TRUE(PortalHolds(portal, {Utf8("b")}));
-                RunEventsFor(200);
+                RunEventsFor(200ms);
             }
         }
         ASSERT_TRUE(PortalHolds(portal, {}));
@@ -193,9 +194,9 @@ TEST_F(SleepInhibitorTest, TheInhibitorsEndReleasesWhatItHoldsAndWhatItAsksFor) 
         PrivateBus noPortal;
         SleepInhibitor inhibitor(noPortal.Connect(), openSystem);
         inhibitor.Hold(Utf8("a"));
-        ASSERT_TRUE(WaitUntil([&] { return login.Open() == 1; }));
+        ASSERT_TRUE(WaitUntil([&] { return login.Open() == 1; }, kBusWait));
     }
-    EXPECT_TRUE(WaitUntil([&] { return login.Open() == 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return login.Open() == 0; }, kBusWait));
 }
 
 namespace {
@@ -229,7 +230,7 @@ TEST_F(SleepInhibitorTest, WithNeitherServiceNothingHappensBeyondOneDebugLine) {
                     inhibitor.Hold(QStringLiteral("track %1").arg(change));
                 else
                     inhibitor.Release();
-                RunEventsFor(100);
+                RunEventsFor(100ms);
             }
         }
         qInstallMessageHandler(previous);

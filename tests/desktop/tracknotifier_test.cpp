@@ -3,6 +3,7 @@
 #include "desktopservers_support.h"
 #include "privatebus_support.h"
 #include "tracknotifier.h"
+#include "utf8text.h"
 
 #include <QDBusConnection>
 #include <QElapsedTimer>
@@ -11,13 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 namespace {
 
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
+using namespace std::chrono_literals;
 
 // The hints as "key=value", in the keys' order.
 QStringList Printed(const QVariantMap& hints) {
@@ -35,8 +35,8 @@ protected:
     void ShowAndWait(const TrackNotifier::Track& track) {
         const size_t before = server.notices.size();
         notifier.Show(track);
-        ASSERT_TRUE(WaitUntil([&] { return server.notices.size() > before; }));
-        RunEventsFor(50); // the answer back to the notifier
+        ASSERT_TRUE(WaitUntil([&] { return server.notices.size() > before; }, kBusWait));
+        RunEventsFor(50ms); // the answer back to the notifier
     }
 
     PrivateBus bus;
@@ -90,7 +90,7 @@ TEST_F(TrackNotifierTest, TheBodyHasWhatTheTagsHaveEscapedWhereTheServerReadsMar
             own.capabilities = {QStringLiteral("body")};
         TrackNotifier ownNotifier(ownBus.Connect());
         ownNotifier.Show({Utf8("t"), Utf8(test.artist), Utf8(test.album), {}});
-        ASSERT_TRUE(WaitUntil([&] { return !own.notices.empty(); }));
+        ASSERT_TRUE(WaitUntil([&] { return !own.notices.empty(); }, kBusWait));
         EXPECT_EQ(own.notices[0].body, Utf8(test.body));
         EXPECT_FALSE(own.notices[0].hints.contains(Utf8("image-path")));
     }
@@ -118,16 +118,16 @@ TEST_F(TrackNotifierTest, TracksInARowShowOnlyTheLastOnesThatCame) {
     // Before the server has said what it reads, only the last of ten is shown.
     for (int track = 1; track <= 10; ++track)
         notifier.Show({QStringLiteral("track %1").arg(track), {}, {}, {}});
-    ASSERT_TRUE(WaitUntil([&] { return !server.notices.empty(); }));
-    RunEventsFor(200);
+    ASSERT_TRUE(WaitUntil([&] { return !server.notices.empty(); }, kBusWait));
+    RunEventsFor(200ms);
     ASSERT_EQ(server.notices.size(), 1U);
     EXPECT_EQ(server.notices[0].summary, Utf8("track 10"));
 
     // Then the first goes at once and the last once the first is answered.
     for (int track = 11; track <= 20; ++track)
         notifier.Show({QStringLiteral("track %1").arg(track), {}, {}, {}});
-    ASSERT_TRUE(WaitUntil([&] { return server.notices.size() >= 3; }));
-    RunEventsFor(200);
+    ASSERT_TRUE(WaitUntil([&] { return server.notices.size() >= 3; }, kBusWait));
+    RunEventsFor(200ms);
     ASSERT_EQ(server.notices.size(), 3U);
     EXPECT_EQ(server.notices[1].summary, Utf8("track 11"));
     EXPECT_EQ(server.notices[2].summary, Utf8("track 20"));
@@ -138,12 +138,12 @@ TEST_F(TrackNotifierTest, WithoutAServerNothingIsShownAndALaterServerGetsTheNext
     PrivateBus emptyBus;
     TrackNotifier lonely(emptyBus.Connect());
     lonely.Show({Utf8("nobody"), {}, {}, {}});
-    RunEventsFor(200);
+    RunEventsFor(200ms);
 
     NotificationServer late(emptyBus.Connect());
     lonely.Show({Utf8("somebody"), {}, {}, {}});
-    ASSERT_TRUE(WaitUntil([&] { return !late.notices.empty(); }));
-    RunEventsFor(100);
+    ASSERT_TRUE(WaitUntil([&] { return !late.notices.empty(); }, kBusWait));
+    RunEventsFor(100ms);
     ASSERT_EQ(late.notices.size(), 1U);
     EXPECT_EQ(late.notices[0].summary, Utf8("somebody"));
 }
@@ -156,11 +156,11 @@ TEST_F(TrackNotifierTest, AServerThatNeverAnswersHoldsNothingUpAndIsAskedAgainLa
         notifier.Show({Utf8(title), {}, {}, {}});
     // A call that waited for the answer would wait for the call's whole timeout (5 s).
     EXPECT_LT(elapsed.elapsed(), 2500);
-    RunEventsFor(500);
+    RunEventsFor(500ms);
     EXPECT_EQ(server.capabilityCalls, 1);
     EXPECT_TRUE(server.notices.empty());
     // When that call times out, the tracks that waited for it are not shown late.
-    RunEventsFor(TrackNotifier::kCallTimeoutMs + 1000);
+    RunEventsFor(std::chrono::milliseconds(TrackNotifier::kCallTimeoutMs + 1000));
     EXPECT_EQ(server.capabilityCalls, 1);
 
     // Once the unanswered call has timed out, a track shown then asks again; until then it waits
@@ -172,8 +172,8 @@ TEST_F(TrackNotifierTest, AServerThatNeverAnswersHoldsNothingUpAndIsAskedAgainLa
                 notifier.Show({Utf8("d"), {}, {}, {}});
             return !server.notices.empty();
         },
-        3 * TrackNotifier::kCallTimeoutMs));
-    RunEventsFor(100);
+        std::chrono::milliseconds(3 * TrackNotifier::kCallTimeoutMs)));
+    RunEventsFor(100ms);
     ASSERT_EQ(server.notices.size(), 1U);
     EXPECT_EQ(server.notices[0].summary, Utf8("d"));
     EXPECT_EQ(server.capabilityCalls, 2);

@@ -1,5 +1,6 @@
 // The tray icon's tooltip: its first line, and what the second says of the open track.
 #include "traytooltip.h"
+#include "utf8text.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +8,6 @@ namespace {
 
 using traytooltip::OpenTrack;
 using traytooltip::TrackState;
-
-QString Utf8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 } // namespace
 

@@ -4,25 +4,12 @@
 #include "mediadevice.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
-
-ScopedEnvironment::ScopedEnvironment(const char* name, const QByteArray& value)
-    : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name)) {
-    qputenv(name, value);
-}
-
-ScopedEnvironment::~ScopedEnvironment() {
-    if (m_had)
-        qputenv(m_name, m_old);
-    else
-        qunsetenv(m_name);
-}
 
 bool NoticeRecorder::event(QEvent* event) {
     if (event->type() != MciNotifyEvent::EventType())
@@ -44,17 +31,6 @@ bool NoticeRecorder::WaitForNotices(std::size_t count) {
     return WaitUntil([this, count] { return m_notices.size() >= count; });
 }
 
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    QDeadlineTimer deadline(timeout);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 void DrainEvents() {
     for (int i = 0; i < 10; ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -74,6 +50,10 @@ void SendTheNextTrack(MediaDevice& device, const std::string& path, QObject* win
     EXPECT_EQ(device.SendString("capability mp_dev can play wait", &reply, 255, window), 0);
     EXPECT_EQ(device.SendString("capability mp_dev can play wait", &reply, 255, window), 0);
     EXPECT_EQ(device.SendString("play mp_dev notify", &reply, 255, window), 0);
+}
+
+void Send(MediaDevice& device, const std::string& command, QObject* window) {
+    ASSERT_EQ(device.SendString(command, nullptr, 0, window), 0) << command;
 }
 
 void PlayFixtureToTheEnd(MediaDevice& device, std::string_view name) {

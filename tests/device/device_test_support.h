@@ -3,27 +3,14 @@
 #include <QByteArray>
 #include <QObject>
 
-#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Sets an environment variable for one test (SDL reads its own when audio is initialised and
-// when an output opens) and restores it afterwards.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const QByteArray& value);
-    ~ScopedEnvironment();
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    const char* m_name;
-    QByteArray m_old;
-    bool m_had;
-};
+// For every device test: the waits on the event loop, and variables set for one test.
+#include "eventwaits.h"
+#include "scopedenvironment.h"
 
 // Records the completion notices it receives and on which thread they arrived.
 class NoticeRecorder : public QObject {
@@ -46,10 +33,6 @@ private:
     std::vector<Notice> m_notices;
 };
 
-// Runs the event loop until condition holds; false when the generous timeout runs out first.
-bool WaitUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds timeout = std::chrono::seconds(20));
-
 // Processes the events already posted (and those they cause) for a short while.
 void DrainEvents();
 
@@ -61,6 +44,9 @@ class MediaDevice;
 // stop, close, the open of path, the open's and the play's capability checks, and the play with
 // notices to window. Each is expected to succeed.
 void SendTheNextTrack(MediaDevice& device, const std::string& path, QObject* window);
+
+// Sends command (with notices to window, if given), expecting it to succeed.
+void Send(MediaDevice& device, const std::string& command, QObject* window = nullptr);
 
 // Opens the fixture of that name and plays it with notices to its end, expecting each to succeed.
 void PlayFixtureToTheEnd(MediaDevice& device, std::string_view name);

@@ -24,18 +24,13 @@ protected:
         ASSERT_TRUE(m_server.Start(&error)) << error;
     }
 
-    std::vector<std::int16_t> Heard() const { return WithoutSilence(m_server.Recorded(), 2); }
-
     // Waits until at least frames that are not silent have been heard.
     bool WaitForHeard(std::size_t frames) {
-        return WaitUntil([&] { return Heard().size() >= frames * 2; });
+        return WaitUntil([&] { return m_server.Heard().size() >= frames * 2; });
     }
 
     // Lets the sink render a fifth of a second more, so that whatever would follow is heard.
-    void HearWhatFollows() {
-        const std::int64_t from = m_server.RecordedFrames();
-        ASSERT_TRUE(WaitUntil([&] { return m_server.RecordedFrames() >= from + kRate / 5; }));
-    }
+    void HearWhatFollows() { ASSERT_TRUE(m_server.WaitForRendered(kRate / 5)); }
 
     // The player's open of a track and its play with notices to window.
     static void OpenAndPlay(Mpg123MediaDevice& device, const std::string& path, QObject* window) {
@@ -59,7 +54,7 @@ TEST_F(DeviceOpenAhead, TheFirstOpenOfTheSameFileTakesThePlayOver) {
     ASSERT_TRUE(window.WaitForNotices(1));
     EXPECT_EQ(window.Codes(), std::vector<int>{mcinotify::kSuccessful});
     HearWhatFollows();
-    const std::vector<std::int16_t> heard = Heard();
+    const std::vector<std::int16_t> heard = m_server.Heard();
     EXPECT_TRUE(heard == reference) << heard.size() << " samples heard of " << reference.size();
 }
 
@@ -76,7 +71,8 @@ TEST_F(DeviceOpenAhead, AFileThatEndedBeforeTheOpenEndsTheTakenOverPlayAtOnce) {
     ASSERT_TRUE(window.WaitForNotices(1));
     EXPECT_EQ(window.Codes(), std::vector<int>{mcinotify::kSuccessful});
     HearWhatFollows();
-    EXPECT_TRUE(Heard() == reference) << Heard().size() << " samples heard of " << reference.size();
+    EXPECT_TRUE(m_server.Heard() == reference)
+        << m_server.Heard().size() << " samples heard of " << reference.size();
 }
 
 // Another file opened first: what was opened ahead stops at once and is closed, and the other
@@ -92,7 +88,7 @@ TEST_F(DeviceOpenAhead, AnotherFileOpenedFirstStopsAndClosesTheFileOpenedAhead) 
     ASSERT_TRUE(window.WaitForNotices(1));
     EXPECT_EQ(window.Codes(), std::vector<int>{mcinotify::kSuccessful});
     HearWhatFollows();
-    const std::vector<std::int16_t> heard = Heard();
+    const std::vector<std::int16_t> heard = m_server.Heard();
     ASSERT_GE(heard.size(), other.size());
     // The file opened ahead was heard from its start until the other's open, not to its end...
     const std::size_t aheadHeard = heard.size() - other.size();
@@ -104,13 +100,13 @@ TEST_F(DeviceOpenAhead, AnotherFileOpenedFirstStopsAndClosesTheFileOpenedAhead) 
                            heard.begin() + static_cast<std::ptrdiff_t>(aheadHeard)));
     // Closed: the next open of it is an open of its own, from its start.
     ASSERT_EQ(device.SendString("close mp_dev", nullptr, 0, nullptr), 0);
-    const std::size_t before = Heard().size();
+    const std::size_t before = m_server.Heard().size();
     NoticeRecorder again;
     OpenAndPlay(device, FixturePath("tone_blip.mp3"), &again);
     ASSERT_TRUE(again.WaitForNotices(1));
     HearWhatFollows();
     const std::vector<std::int16_t> blip = WithoutSilence(DecodeFixture("tone_blip.mp3"), 2);
-    EXPECT_EQ(Heard().size(), before + blip.size());
+    EXPECT_EQ(m_server.Heard().size(), before + blip.size());
 }
 
 // A file that cannot be played answers the first open of it with the code an open of its own
@@ -136,7 +132,7 @@ TEST_F(DeviceOpenAhead, AFileThatCannotBeReadAnswersTheFirstOpenAsItsOwnOpen) {
         EXPECT_EQ(device.SendString(QuotedOpen(path), nullptr, 0, nullptr), own);
         EXPECT_EQ(device.SendString(QuotedOpen(path), nullptr, 0, nullptr), own);
     }
-    EXPECT_TRUE(Heard().empty());
+    EXPECT_TRUE(m_server.Heard().empty());
 }
 
 // Nothing opened it: the device ends with the play going on, as with any play.
@@ -146,9 +142,9 @@ TEST_F(DeviceOpenAhead, TheDeviceEndsWithAFileOpenedAheadStillPlaying) {
         device.OpenAhead(FixturePath("tone_long.mp3"));
         ASSERT_TRUE(WaitForHeard(kRate / 10));
     }
-    const std::size_t heard = Heard().size();
+    const std::size_t heard = m_server.Heard().size();
     HearWhatFollows();
-    EXPECT_LT(Heard().size(), heard + kRate / 2);
+    EXPECT_LT(m_server.Heard().size(), heard + kRate / 2);
 }
 
 } // namespace

@@ -27,15 +27,6 @@ protected:
         ASSERT_TRUE(m_server.Start(&error)) << error;
     }
 
-    // Waits until the sink has rendered at least frames more than it had at from.
-    bool WaitForRendered(std::int64_t from, std::int64_t frames) {
-        return WaitUntil([&] { return m_server.RecordedFrames() >= from + frames; });
-    }
-
-    std::int64_t HeardFrames() const {
-        return static_cast<std::int64_t>(WithoutSilence(m_server.Recorded(), 2).size() / 2);
-    }
-
     // Waits until count frames that are not silent have been heard.
     std::vector<std::int16_t> WaitForHeard(std::size_t frames) {
         std::vector<std::int16_t> heard;
@@ -44,16 +35,12 @@ protected:
             return heard.size() >= frames * 2;
         });
         // Then a little more, to see that nothing else follows.
-        WaitForRendered(m_server.RecordedFrames(), kRate / 5);
-        return WithoutSilence(m_server.Recorded(), 2);
+        m_server.WaitForRendered(kRate / 5);
+        return m_server.Heard();
     }
 
     static void Open(Mpg123MediaDevice& device, const char* fixture) {
         ASSERT_EQ(device.SendString(QuotedOpen(FixturePath(fixture)), nullptr, 0, nullptr), 0);
-    }
-
-    static void Send(Mpg123MediaDevice& device, const char* command, QObject* window = nullptr) {
-        ASSERT_EQ(device.SendString(command, nullptr, 0, window), 0) << command;
     }
 
     // Plays first to its end and then next as the player does, to the end of both.
@@ -129,9 +116,9 @@ TEST_F(DevicePulse, ThePositionWhilePlayingFollowsWhatIsHeard) {
     // Reads the position until frames have been heard, keeping how far it was off.
     const auto followUntil = [&](std::int64_t frames) {
         return WaitUntil([&] {
-            const std::int64_t before = HeardFrames();
+            const std::int64_t before = m_server.HeardFrames();
             const std::int64_t position = PositionMs(device) * kRate / 1000;
-            const std::int64_t after = HeardFrames();
+            const std::int64_t after = m_server.HeardFrames();
             worstBehind = std::max(worstBehind, before - position);
             worstAhead = std::max(worstAhead, position - after);
             return before >= frames;
@@ -142,7 +129,7 @@ TEST_F(DevicePulse, ThePositionWhilePlayingFollowsWhatIsHeard) {
     ASSERT_TRUE(followUntil(kRate));
     Send(device, "stop mp_dev");
     const std::int64_t paused = PositionMs(device); // as a media widget asks, while paused
-    ASSERT_TRUE(WaitForRendered(m_server.RecordedFrames(), kRate * 3 / 2));
+    ASSERT_TRUE(m_server.WaitForRendered(kRate * 3 / 2));
     EXPECT_EQ(PositionMs(device), paused);
     Send(device, "play mp_dev notify", &window);
     // Past the first top-up of the server's buffer after the resume.
@@ -209,7 +196,7 @@ TEST_F(DevicePulse, AStopAndAnotherTrackDropWhatTheServerHeld) {
     const std::int64_t stoppedAt = StopOnceHeard(device);
     ASSERT_GE(stoppedAt, 0);
     Send(device, "close mp_dev");
-    ASSERT_TRUE(WaitForRendered(m_server.RecordedFrames(), kRate / 2));
+    ASSERT_TRUE(m_server.WaitForRendered(kRate / 2));
     const std::size_t heardOfLong = WithoutSilence(m_server.Recorded(), 2).size();
     // What was heard is what the device said was played when it stopped, within 20 ms, far less
     // than the server's buffer of almost half a second.
@@ -249,7 +236,7 @@ TEST_F(DevicePulse, TheNextTrackAtAnotherRateFollowsWithinTenMilliseconds) {
     ASSERT_TRUE(WaitUntil([&] {
         return WithoutSilence(m_server.Recorded(), 2).size() > 2 * (kRate + kRate / 2 - kRate / 20);
     }));
-    WaitForRendered(m_server.RecordedFrames(), kRate / 5);
+    m_server.WaitForRendered(kRate / 5);
     Recording recording;
     recording.samples = m_server.Recorded();
     const auto [from, to] = recording.AudibleSpan();

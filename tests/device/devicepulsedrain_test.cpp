@@ -41,11 +41,6 @@ protected:
         g_drains = 0;
     }
 
-    static void Send(Mpg123MediaDevice& device, const std::string& command,
-                     QObject* window = nullptr) {
-        ASSERT_EQ(device.SendString(command, nullptr, 0, window), 0) << command;
-    }
-
     PulseServer m_server;
 };
 

@@ -38,21 +38,9 @@ protected:
         ASSERT_TRUE(m_server.Start(&error)) << error;
     }
 
-    static void Send(Mpg123MediaDevice& device, const char* command, QObject* window = nullptr) {
-        ASSERT_EQ(device.SendString(command, nullptr, 0, window), 0) << command;
-    }
-
-    // The frames not exactly silent that the sink has rendered so far.
-    std::int64_t HeardFrames() const {
-        return static_cast<std::int64_t>(WithoutSilence(m_server.Recorded(), 2).size() / 2);
-    }
-
     // Waits until the sink has rendered a fifth of a second more, so that nothing it was still
     // given is missed.
-    void WaitForTheSinkToCatchUp() {
-        const std::int64_t from = m_server.RecordedFrames();
-        ASSERT_TRUE(WaitUntil([&] { return m_server.RecordedFrames() >= from + kRate / 5; }));
-    }
+    void WaitForTheSinkToCatchUp() { ASSERT_TRUE(m_server.WaitForRendered(kRate / 5)); }
 
     PulseServer m_server;
 };
@@ -76,10 +64,10 @@ TEST_P(DevicePulsePaused, TheFirstPlayAfterTheServerCameBackGoesOnWhereThePauseW
     ASSERT_EQ(device.SendString(QuotedOpen(FixturePath("tone_long.mp3")), nullptr, 0, nullptr), 0);
     NoticeRecorder first;
     Send(device, "play mp_dev notify", &first);
-    ASSERT_TRUE(WaitUntil([&] { return HeardFrames() > kRate / 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_server.HeardFrames() > kRate / 2; }));
     Send(device, "stop mp_dev"); // the bar's pause
     WaitForTheSinkToCatchUp();
-    const std::int64_t pausedAt = HeardFrames();
+    const std::int64_t pausedAt = m_server.HeardFrames();
     GetParam().ends(m_server);
     const std::size_t before = WithoutSilence(m_server.Recorded(), 2).size();
     if (GetParam().playedWhileGone) {

@@ -68,10 +68,6 @@ extern "C" pa_operation* pa_stream_cork(pa_stream* stream, int cork,
 
 namespace {
 
-void Send(Mpg123MediaDevice& device, const std::string& command, QObject* window = nullptr) {
-    ASSERT_EQ(device.SendString(command, nullptr, 0, window), 0) << command;
-}
-
 struct RefusedCase {
     const char* name;
     const char* fixture; // played first

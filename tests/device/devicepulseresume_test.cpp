@@ -86,10 +86,6 @@ protected:
         ASSERT_TRUE(m_server.Start(&error)) << error;
     }
 
-    static void Send(Mpg123MediaDevice& device, const std::string& command) {
-        ASSERT_EQ(device.SendString(command, nullptr, 0, nullptr), 0) << command;
-    }
-
     PulseServer m_server;
 };
 

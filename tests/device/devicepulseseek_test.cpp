@@ -26,15 +26,6 @@ protected:
         ASSERT_TRUE(m_server.Start(&error)) << error;
     }
 
-    std::vector<std::int16_t> Heard() const { return WithoutSilence(m_server.Recorded(), 2); }
-    std::int64_t HeardFrames() const { return static_cast<std::int64_t>(Heard().size() / 2); }
-
-    // Waits until the sink has rendered frames more than it has now.
-    bool WaitForRendered(std::int64_t frames) {
-        const std::int64_t from = m_server.RecordedFrames();
-        return WaitUntil([&] { return m_server.RecordedFrames() >= from + frames; });
-    }
-
     // Waits until the sink renders silence: a twentieth of a second of nothing but zeros.
     bool WaitForSilence() {
         return WaitUntil([&] {
@@ -65,20 +56,21 @@ TEST_F(DevicePulseSeek, ASeekWhilePausedIsSilentAndThePlaySoundsFromTheNewPoint)
     Send(device, QuotedOpen(FixturePath("steps.mp3")));
     NoticeRecorder window;
     Send(device, "play mp_dev notify", &window);
-    ASSERT_TRUE(WaitUntil([&] { return HeardFrames() > kRate / 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_server.HeardFrames() > kRate / 2; }));
     Send(device, "stop mp_dev"); // the bar's pause
     ASSERT_TRUE(WaitForSilence());
     ASSERT_TRUE(window.WaitForNotices(1));
-    const std::int64_t heardAtThePause = HeardFrames();
-    const Recording paused{Heard(), 2, kRate};
+    const std::int64_t heardAtThePause = m_server.HeardFrames();
+    const Recording paused{m_server.Heard(), 2, kRate};
     EXPECT_NEAR(paused.FrequencyAt(heardAtThePause - kRate / 10, kRate / 10), 300, 15);
 
     Send(device, "status mp_dev length");
     Send(device, "status mp_dev position");
     Send(device, "seek mp_dev to " + std::to_string(kSeekMs));
     // A quiet window: far longer than the 0.15 s a seek that uncorked would sound.
-    ASSERT_TRUE(WaitForRendered(kRate / 2));
-    EXPECT_EQ(HeardFrames(), heardAtThePause) << "frames heard after the seek while paused";
+    ASSERT_TRUE(m_server.WaitForRendered(kRate / 2));
+    EXPECT_EQ(m_server.HeardFrames(), heardAtThePause)
+        << "frames heard after the seek while paused";
     EXPECT_FALSE(DeviceTestAccess::IsPlaying(device, "mp_dev"));
     EXPECT_EQ(PositionMs(device), kSeekMs);
     EXPECT_EQ(window.Codes(), std::vector<int>{mcinotify::kAborted});
@@ -91,10 +83,11 @@ TEST_F(DevicePulseSeek, ASeekWhilePausedIsSilentAndThePlaySoundsFromTheNewPoint)
                         reference.end()},
                        2);
     ASSERT_TRUE(WaitUntil([&] {
-        return Heard().size() >= static_cast<std::size_t>(2 * heardAtThePause) + rest.size();
+        return m_server.Heard().size() >=
+               static_cast<std::size_t>(2 * heardAtThePause) + rest.size();
     }));
-    WaitForRendered(kRate / 5); // and nothing after it
-    const std::vector<std::int16_t> heard = Heard();
+    m_server.WaitForRendered(kRate / 5); // and nothing after it
+    const std::vector<std::int16_t> heard = m_server.Heard();
     const Recording resumed{
         {heard.begin() + static_cast<std::ptrdiff_t>(2 * heardAtThePause), heard.end()}, 2, kRate};
     EXPECT_NEAR(resumed.FrequencyAt(0, kRate / 10), 700, 15);

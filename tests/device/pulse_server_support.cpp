@@ -170,6 +170,19 @@ std::int64_t PulseServer::RecordedFrames() const {
     return static_cast<std::int64_t>(m_recorded.size() / 2);
 }
 
+std::vector<std::int16_t> PulseServer::Heard() const {
+    return WithoutSilence(Recorded(), 2);
+}
+
+std::int64_t PulseServer::HeardFrames() const {
+    return static_cast<std::int64_t>(Heard().size() / 2);
+}
+
+bool PulseServer::WaitForRendered(std::int64_t frames) const {
+    const std::int64_t from = RecordedFrames();
+    return WaitUntil([&] { return RecordedFrames() >= from + frames; });
+}
+
 QString PulseServer::Pactl(const QStringList& arguments) const {
     QProcess pactl;
     pactl.start(QStringLiteral("pactl"), arguments);

@@ -40,6 +40,12 @@ public:
     // What the sink rendered so far, channels interleaved.
     std::vector<std::int16_t> Recorded() const;
     std::int64_t RecordedFrames() const;
+    // What was heard so far: the rendered frames that are not silence, channels interleaved.
+    std::vector<std::int16_t> Heard() const;
+    std::int64_t HeardFrames() const;
+    // Runs the event loop until the sink has rendered frames more than it has now; false when
+    // it has not within WaitUntil's bound.
+    bool WaitForRendered(std::int64_t frames) const;
 
     // Runs pactl against this server; its standard output, empty when it failed.
     QString Pactl(const QStringList& arguments) const;

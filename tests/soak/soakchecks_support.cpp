@@ -3,18 +3,16 @@
 #include "bar_support.h"
 #include "controlids.h"
 #include "devicetestaccess.h"
+#include "eventwaits.h"
 #include "mpg123mediadevice.h"
 #include "playerdialog.h"
 #include "soakdevicelog_support.h"
 #include "soakmusic_support.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 
 #include <array>
-#include <thread>
 
 namespace {
 
@@ -72,14 +70,13 @@ void SoakChecks::AfterStep(int step, const char* stepName) {
     // its way, has been handled. The device's state is read once more each time round and
     // then kept for the checks: a play may end at any moment, and no events run from here on,
     // so the bar cannot follow it before the checks are done.
-    const QDeadlineTimer deadline(kSettle);
-    m_devicePlaying = DevicePlaying();
-    while (ParseTitle(m_bar.windowTitle()).shown == Shown::Playing && !m_devicePlaying &&
-           !FailedSincePlay() && !EndedUnfollowed() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        m_devicePlaying = DevicePlaying();
-    }
+    WaitUntil(
+        [this] {
+            m_devicePlaying = DevicePlaying();
+            return ParseTitle(m_bar.windowTitle()).shown != Shown::Playing || m_devicePlaying ||
+                   FailedSincePlay() || EndedUnfollowed();
+        },
+        kSettle);
     CheckTransportAndTitle();
     CheckIndexesAndCombo();
     CheckMessages();

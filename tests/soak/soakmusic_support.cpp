@@ -1,4 +1,5 @@
 #include "soakmusic_support.h"
+#include "filebytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,12 +18,6 @@ QByteArray Fixture(const char* name) {
     QFile file(QStringLiteral(LUMBRA_FIXTURE_DIR "/") + QString::fromUtf8(name));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
     return file.readAll();
-}
-
-void Write(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 QByteArray Junk(std::mt19937& random, qsizetype size) {
@@ -66,22 +61,22 @@ SoakMusic::SoakMusic(const QString& folder) : m_folder(folder) {
     };
     for (const TrackFile& file : kTrackFiles) {
         Track track{Fixture(file.fixture), file.seconds, State::Intact};
-        Write(path(file.name), track.encoded);
+        WriteAll(path(file.name), track.encoded);
         m_tracks.emplace(path(file.name), std::move(track));
         m_trackPaths.push_back(path(file.name));
     }
     m_dropItems = m_trackPaths;
 
     std::mt19937 junk(7);
-    Write(path("bad empty.mp3"), {});
-    Write(path("bad junk.mp3"), Junk(junk, 6000));
-    Write(path("bad tag only.mp3"), Id3TagOnly());
-    Write(path("bad text.mp3"), "This is a note, not a song.\n");
-    Write(path("bad cut.mp3"), Fixture("tone_long.mp3").left(3000));
-    Write(path("notes.txt"), "not a track\n");
+    WriteAll(path("bad empty.mp3"), {});
+    WriteAll(path("bad junk.mp3"), Junk(junk, 6000));
+    WriteAll(path("bad tag only.mp3"), Id3TagOnly());
+    WriteAll(path("bad text.mp3"), "This is a note, not a song.\n");
+    WriteAll(path("bad cut.mp3"), Fixture("tone_long.mp3").left(3000));
+    WriteAll(path("notes.txt"), "not a track\n");
     EXPECT_EQ(mkfifo(QFile::encodeName(path("bad fifo.mp3")).constData(), 0644), 0);
     QDir().mkpath(path("folder.mp3"));
-    Write(path("folder.mp3/inner.mp3"), Fixture("tone_blip.mp3"));
+    WriteAll(path("folder.mp3/inner.mp3"), Fixture("tone_blip.mp3"));
     m_goodFiles.push_back(path("folder.mp3/inner.mp3"));
     EXPECT_TRUE(QFile::link(path("blip.mp3"), path("link.mp3")));
     // A track of another rate and channel count makes the device change its output. Changing
@@ -89,7 +84,7 @@ SoakMusic::SoakMusic(const QString& folder) : m_folder(folder) {
     // with the drops that name it.
     m_otherRateTrack = QDir::cleanPath(folder + QStringLiteral("/../mono/mono.MP3"));
     QDir().mkpath(QFileInfo(m_otherRateTrack).path());
-    Write(m_otherRateTrack, Fixture("tone_mono.mp3"));
+    WriteAll(m_otherRateTrack, Fixture("tone_mono.mp3"));
     m_goodFiles.push_back(m_otherRateTrack);
     EXPECT_TRUE(QFile::link(path("gone"), path("bad broken link.mp3")));
     for (const char* name : {"bad empty.mp3", "bad junk.mp3", "bad tag only.mp3", "bad text.mp3",

@@ -3,12 +3,12 @@
 #include "bar_support.h"
 #include "controlids.h"
 #include "devicetestaccess.h"
+#include "eventwaits.h"
 #include "mcinotifyevent.h"
 #include "settingkeys.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -359,14 +359,6 @@ void SoakRig::Drop() {
     const std::string expected = goesOn ? buttonsBefore.substr(0, 3) + "11" : "00011";
     m_checks.Expect(SoakButtons(m_bar) == expected, "a drop that starts nothing keeps the play",
                     "buttons before " + buttonsBefore + ", expected " + expected);
-}
-
-void SoakRig::RunEventsFor(std::chrono::milliseconds time) {
-    const QDeadlineTimer deadline(time);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
 }
 
 bool SoakRig::eventFilter(QObject* watched, QEvent* event) {

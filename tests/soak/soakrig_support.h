@@ -72,7 +72,6 @@ private:
     void Perform(Action action);
     void PlayShown();
     void Drop();
-    void RunEventsFor(std::chrono::milliseconds time);
     static const char* NameOf(Action action);
 
     const SoakOptions m_options;

@@ -4,6 +4,7 @@
 #include "bar_support.h"
 #include "bartestaccess.h"
 #include "controlids.h"
+#include "filebytes.h"
 #include "settingkeys.h"
 #include "sources_support.h"
 
@@ -27,12 +28,6 @@ QByteArray FileBytes(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
 class Resume : public testing::Test {
 protected:
     void SetUp() override {
@@ -50,11 +45,11 @@ protected:
     // A session file as the player writes it: the list x, gone, b, a, whose current entry is
     // b (index 2) at second 10 in the given state.
     void WriteSession(const char* state) const {
-        WriteFile(m_rig.SessionPath(),
-                  "#EXTM3U\n#LUMBRA-SESSION:1\n#LUMBRA-CURRENT:2\n#LUMBRA-POSITION:10000\n"
-                  "#LUMBRA-STATE:" +
-                      QByteArray(state) + "\n" + Other("x.mp3") + "\n" + Other("gone.mp3") + "\n" +
-                      Music("b.mp3") + "\n" + Music("a.mp3") + "\n");
+        WriteAll(m_rig.SessionPath(),
+                 "#EXTM3U\n#LUMBRA-SESSION:1\n#LUMBRA-CURRENT:2\n#LUMBRA-POSITION:10000\n"
+                 "#LUMBRA-STATE:" +
+                     QByteArray(state) + "\n" + Other("x.mp3") + "\n" + Other("gone.mp3") + "\n" +
+                     Music("b.mp3") + "\n" + Music("a.mp3") + "\n");
     }
     // Starts the bar over WriteSession(state), with the drop setting that would otherwise play
     // the folder's last track.
@@ -146,10 +141,10 @@ TEST_F(Resume, AListNeverPlayedIsStoredWithoutACurrentEntry) {
 // The saved list first, in its order, without the file since gone; then the startup folder's
 // tracks that the list does not hold.
 TEST_F(Resume, TheSavedListComesFirstThenTheFoldersNewTracks) {
-    WriteFile(m_rig.SessionPath(), "#EXTM3U\n#LUMBRA-SESSION:1\n#LUMBRA-CURRENT:-1\n"
-                                   "#LUMBRA-POSITION:0\n#LUMBRA-STATE:stopped\n" +
-                                       Other("x.mp3") + "\n" + Other("gone.mp3") + "\n" +
-                                       Music("b.mp3") + "\n" + Music("a.mp3") + "\n");
+    WriteAll(m_rig.SessionPath(), "#EXTM3U\n#LUMBRA-SESSION:1\n#LUMBRA-CURRENT:-1\n"
+                                  "#LUMBRA-POSITION:0\n#LUMBRA-STATE:stopped\n" +
+                                      Other("x.mp3") + "\n" + Other("gone.mp3") + "\n" +
+                                      Music("b.mp3") + "\n" + Music("a.mp3") + "\n");
     m_rig.Start();
     EXPECT_EQ(m_rig.TrackPaths(),
               (QList<QByteArray>{Other("x.mp3"), Music("b.mp3"), Music("a.mp3"), Music("c.mp3")}));
@@ -200,10 +195,10 @@ TEST_F(Resume, AStoppedTrackIsOnlyShown) {
 
 // A file dropped twice is in the list twice: the copy that was current is the one resumed.
 TEST_F(Resume, AFileListedTwiceResumesTheCopyThatWasCurrent) {
-    WriteFile(m_rig.SessionPath(), "#EXTM3U\n#LUMBRA-SESSION:1\n#LUMBRA-CURRENT:3\n"
-                                   "#LUMBRA-POSITION:0\n#LUMBRA-STATE:stopped\n" +
-                                       Music("a.mp3") + "\n" + Other("gone.mp3") + "\n" +
-                                       Music("b.mp3") + "\n" + Music("a.mp3") + "\n");
+    WriteAll(m_rig.SessionPath(), "#EXTM3U\n#LUMBRA-SESSION:1\n#LUMBRA-CURRENT:3\n"
+                                  "#LUMBRA-POSITION:0\n#LUMBRA-STATE:stopped\n" +
+                                      Music("a.mp3") + "\n" + Other("gone.mp3") + "\n" +
+                                      Music("b.mp3") + "\n" + Music("a.mp3") + "\n");
     m_rig.Start();
     ASSERT_EQ(m_rig.TrackPaths(),
               (QList<QByteArray>{Music("a.mp3"), Music("b.mp3"), Music("a.mp3"), Music("c.mp3")}));
@@ -235,7 +230,7 @@ TEST_F(Resume, AMissingOrBrokenSessionOrAGoneCurrentTrackStartsAsUsual) {
         SCOPED_TRACE(test.name);
         QFile::remove(m_rig.SessionPath());
         if (!test.bytes.isNull())
-            WriteFile(m_rig.SessionPath(), test.bytes);
+            WriteAll(m_rig.SessionPath(), test.bytes);
         m_rig.m_device.Clear();
         m_rig.Start();
         EXPECT_EQ(m_rig.TrackPaths(),

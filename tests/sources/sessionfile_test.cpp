@@ -1,4 +1,5 @@
 // The session file: what is written, what is read back, what is refused, and the atomic replace.
+#include "filebytes.h"
 #include "sessionfile.h"
 
 #include <QDir>
@@ -18,11 +19,6 @@ using sessionfile::PlayState;
 using sessionfile::Session;
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 TEST(SessionFile, WritesAnM3u8WithTheCurrentEntryInItsOwnComments) {
     Session session;

@@ -1,5 +1,6 @@
 // The tags of files made here: with lame's own tag options, and with a writer of this test for
 // what lame does not write (ID3v2.2 and 2.4, Shift-JIS bytes, pictures, broken sizes).
+#include "filebytes.h"
 #include "id3writer.h"
 #include "tagreader.h"
 
@@ -17,11 +18,6 @@
 using namespace id3writer;
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A short tone without tags, as the fixtures make it.
 QByteArray Audio() {
