@@ -62,8 +62,8 @@ QWidget* CreateBarControl(const barlayout::Control& control, QWidget* bar) {
         auto* combo = new QComboBox(bar);
         combo->setEditable(false);
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        // A plain list of views of the names in the track list's storage; the default model
-        // would spend a few hundred bytes on each item.
+        // The names read from the track list; the default model would spend a few hundred
+        // bytes on each item.
         combo->setModel(new TrackComboModel(combo));
         // The dropped list shows as many lines as the dropped height holds.
         combo->setMaxVisibleItems(
@@ -233,11 +233,11 @@ TrackComboModel& CPlayerDialog::ComboModel() const {
     return *static_cast<TrackComboModel*>(m_trackCombo->model());
 }
 
-void CPlayerDialog::ComboAddString(QStringView text) {
-    // Adding an item leaves the selection as it is (none in an empty box); Qt would select the
+void CPlayerDialog::ComboAddTracks(const TrackList& list) {
+    // Adding items leaves the selection as it is (none in an empty box); Qt would select the
     // first item added to an empty box.
     const int selection = m_trackCombo->currentIndex();
-    ComboModel().Append(text);
+    ComboModel().ShowAll(list);
     m_trackCombo->setCurrentIndex(selection);
 }
 

@@ -131,7 +131,7 @@ public:
 
     // app/playerdialog.cpp: the PlayerView, on the real widgets.
     QString Text(CoreText which) const override;
-    void ComboAddString(QStringView text) override;
+    void ComboAddTracks(const TrackList& list) override;
     void ComboResetContent() override;
     int ComboGetCount() const override;
     int ComboGetCurSel() const override;

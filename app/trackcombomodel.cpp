@@ -1,21 +1,26 @@
 #include "trackcombomodel.h"
 
-void TrackComboModel::Append(QStringView name) {
-    const int row = static_cast<int>(m_names.size());
-    beginInsertRows({}, row, row);
-    m_names.push_back(name);
+#include "tracklist.h"
+
+void TrackComboModel::ShowAll(const TrackList& list) {
+    m_list = &list;
+    const int count = list.Count();
+    if (count <= m_rows)
+        return;
+    beginInsertRows({}, m_rows, count - 1);
+    m_rows = count;
     endInsertRows();
 }
 
 void TrackComboModel::Clear() {
     beginResetModel();
-    m_names.clear();
-    m_names.shrink_to_fit();
+    m_rows = 0;
+    m_list = nullptr;
     endResetModel();
 }
 
 int TrackComboModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_names.size());
+    return parent.isValid() ? 0 : m_rows;
 }
 
 QVariant TrackComboModel::data(const QModelIndex& index, int role) const {
@@ -23,7 +28,7 @@ QVariant TrackComboModel::data(const QModelIndex& index, int role) const {
         return {};
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::AccessibleTextRole)
         return {};
-    return m_names[static_cast<std::size_t>(index.row())].toString();
+    return m_list->Find(index.row())->DisplayName();
 }
 
 Qt::ItemFlags TrackComboModel::flags(const QModelIndex& index) const {

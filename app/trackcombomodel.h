@@ -1,22 +1,20 @@
 #pragma once
 
 #include <QAbstractListModel>
-#include <QStringView>
 
-#include <vector>
+class TrackList;
 
-// The combo box's list of track names. It keeps views of the names, not copies: the names live
-// in the track list's storage, which outlives every item (the bar empties the model before the
-// list goes). A view is what the type says it is, so nothing takes an item for a text of its own;
-// data() hands out owned copies.
+// The combo box's list of track names, read from the track list when asked for: the model holds
+// no item of its own, only how many of the list's tracks it shows. The list outlives every row
+// (the bar empties the model before the list).
 class TrackComboModel : public QAbstractListModel {
     Q_OBJECT
 
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    // name must stay valid until Clear() or the model's end.
-    void Append(QStringView name);
+    // Shows list's tracks up to its end, the ones not shown yet as rows appended.
+    void ShowAll(const TrackList& list);
     void Clear();
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -24,5 +22,6 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    std::vector<QStringView> m_names;
+    const TrackList* m_list = nullptr;
+    int m_rows = 0;
 };

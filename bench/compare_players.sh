@@ -2,26 +2,30 @@
 # Measures the player against mpg123 and Audacious (headless and with its Qt interface) on the
 # end-to-end rig (virtual X server, a session bus, an audio server) and prints the comparison
 # table, once per audio server: PulseAudio, and PipeWire through pipewire-pulse. Every figure is
-# the median of RUNS runs (default 3); all players are measured in the same run, on the same
-# files and the same audio server.
+# the median of RUNS runs (default 3), interleaved: each run measures every player in turn, on
+# the same files and the same audio server, and the load average at each launch is printed.
 # Timing is read from the null sink's monitor (recorded by parec); exactness from a pipe sink's
 # own output, every frame the server renders, which the monitor misses when the server rewinds.
+# CPU and wake-ups are measured twice: with the recorder on the sink, and with nothing
+# recording it.
 # Every player runs warm: each is started once with its configuration before anything is
 # measured. Pause and play come from one resident D-Bus caller (bench/trigger.py: MPRIS for the
-# player and Audacious, mpg123's remote-control FIFO), so no process start is timed.
+# player and Audacious, mpg123's remote-control FIFO), so no process start is timed. The
+# 100,000-track start is timed by a D-Bus client of its own (bench/folderstart.py) against
+# `find | sort` of the same folder just before.
 # The figures' arrays are read by the table's rows, which expand them per player (eval in row).
 # shellcheck disable=SC2034,SC2016
 #
 # Usage: bench/compare_players.sh [PATH/TO/lumbra]   (default: a release build in build/bench)
 # Needs the benchmark packages: scripts/install-deps.sh bench
 # Environment: RUNS (default 3), SERVERS (default "pulseaudio pipewire"), PLAYERS (default
-# "lumbra mpg123 aud-headless aud-qt"), FIGURES (default "play gap pause exact folder": which
-# measurements to make).
+# "lumbra mpg123 aud-headless aud-qt"), FIGURES (default "play quiet gap pause exact folder":
+# which measurements to make).
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 runs=${RUNS:-3}
 players=${PLAYERS:-"lumbra mpg123 aud-headless aud-qt"}
-figures=${FIGURES:-"play gap pause exact folder"}
+figures=${FIGURES:-"play quiet gap pause exact folder"}
 servers=${SERVERS:-"pulseaudio pipewire"}
 source "$root/bench/benchrig.sh"
 bench_lumbra "$@"
@@ -189,62 +193,74 @@ warm_up() { # kind
     finish
 }
 
-declare -A cpu mem first mapped wake_play gap gap_rate pause_off play_on wake_first wake_after
-declare -A lost_start skipped lost_end folder_time folder_mem
+# Each figure's runs, one word per run, "-" where a run gave nothing; medians at the end.
+declare -A cpu mem first mapped wake_play cpu_quiet wake_quiet gap gap_rate pause_off play_on
+declare -A wake_first wake_after lost_start skipped lost_end find_ms answer_ms last_ms get_max
+declare -A folder_mem
+note() { # array kind value
+    local -n figure=$1
+    figure[$2]+=" ${3:--}"
+}
+cpu_between() { # before after
+    awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", b - a}'
+}
 
-# CPU, peak memory, wake-ups and first sound: one 60 s file played from the start.
+# CPU and wake-ups from 5 s to 55 s of the 60 s file the player launched has started; noted
+# under the names given.
+steady_play() { # kind cpu-name wakeups-name
+    local c5
+    sleep 5
+    c5=$(cpu_seconds "$pid")
+    switches "$pid" >"$work/p5"
+    sleep 50
+    note "$2" "$1" "$(cpu_between "$c5" "$(cpu_seconds "$pid")")"
+    switches "$pid" >"$work/p55"
+    note "$3" "$1" "$(wakeups_per_second "$work/p5" "$work/p55" 50)"
+}
+
+# One 60 s file played from the start: CPU, wake-ups and peak memory, and the first sound and
+# mapped window (with the recorder on the sink).
 measure_play() { # kind
-    local kind=$1 c m f w p dir start c5 s5 s55
-    c=() m=() f=() w=() p=()
-    for _ in $(seq "$runs"); do
-        dir=$(config_for "$kind" "$work/one" 0)
-        record_start
-        start=$(record_ms)
-        launch "$kind" "$dir" "$work/one/tone60.mp3"
-        if [ "$kind" = lumbra ] || [ "$kind" = aud-qt ]; then
-            while [ -z "$(bar_window)" ] && kill -0 "$pid" 2>/dev/null; do :; done
-            w+=("$(($(record_ms) - start))")
-        fi
-        sleep 5
-        c5=$(cpu_seconds "$pid")
-        switches "$pid" >"$work/p5"
-        sleep 50
-        c+=("$(awk -v a="$c5" -v b="$(cpu_seconds "$pid")" 'BEGIN {printf "%.2f", b - a}')")
-        switches "$pid" >"$work/p55"
-        p+=("$(wakeups_per_second "$work/p5" "$work/p55" 50)")
-        m+=("$(awk -v k="$(peak_kb "$pid")" 'BEGIN {printf "%.1f", k / 1024}')")
-        finish
-        record_stop
-        f+=("$(analyse first-sound "$recording" "$start")")
-    done
-    cpu[$kind]=$(median "${c[@]}")
-    mem[$kind]=$(median "${m[@]}")
-    first[$kind]=$(median "${f[@]}")
-    wake_play[$kind]=$(median "${p[@]}")
-    [ ${#w[@]} -eq 0 ] || mapped[$kind]=$(median "${w[@]}")
+    local kind=$1 dir start
+    dir=$(config_for "$kind" "$work/one" 0)
+    record_start
+    start=$(record_ms)
+    launch "$kind" "$dir" "$work/one/tone60.mp3"
+    if [ "$kind" = lumbra ] || [ "$kind" = aud-qt ]; then
+        while [ -z "$(bar_window)" ] && kill -0 "$pid" 2>/dev/null; do :; done
+        note mapped "$kind" "$(($(record_ms) - start))"
+    fi
+    steady_play "$kind" cpu wake_play
+    note mem "$kind" "$(awk -v k="$(peak_kb "$pid")" 'BEGIN {printf "%.1f", k / 1024}')"
+    finish
+    record_stop
+    note first "$kind" "$(analyse first-sound "$recording" "$start")"
+}
+
+# The same play with nothing recording the sink: without the recorder's 10 ms the sink runs
+# longer blocks and asks its streams for larger pieces.
+measure_quiet() { # kind
+    launch "$1" "$(config_for "$1" "$work/one" 0)" "$work/one/tone60.mp3"
+    steady_play "$1" cpu_quiet wake_quiet
+    finish
 }
 
 # Silence between two tracks played in order: at one rate, and from 44.1 kHz to 48 kHz.
 measure_gap() {
-    local kind=$1 g r dir folder
-    g=() r=()
-    for _ in $(seq "$runs"); do
-        for folder in two rates; do
-            dir=$(config_for "$kind" "$work/$folder" 2)
-            record_start
-            launch "$kind" "$dir" "$work/$folder/a.mp3" "$work/$folder/b.mp3"
-            sleep 5.5
-            finish
-            record_stop
-            if [ $folder = two ]; then
-                g+=("$(analyse longest-gap "$recording")")
-            else
-                r+=("$(analyse longest-gap "$recording")")
-            fi
-        done
+    local kind=$1 dir folder
+    for folder in two rates; do
+        dir=$(config_for "$kind" "$work/$folder" 2)
+        record_start
+        launch "$kind" "$dir" "$work/$folder/a.mp3" "$work/$folder/b.mp3"
+        sleep 5.5
+        finish
+        record_stop
+        if [ $folder = two ]; then
+            note gap "$kind" "$(analyse longest-gap "$recording")"
+        else
+            note gap_rate "$kind" "$(analyse longest-gap "$recording")"
+        fi
     done
-    gap[$kind]=$(median "${g[@]}")
-    gap_rate[$kind]=$(median "${r[@]}")
 }
 
 # Pause and play through the resident caller: MPRIS PlayPause and Play, or mpg123's PAUSE
@@ -281,105 +297,120 @@ end_sweep() { # kind
 
 # How soon the sound stops and comes back, and wake-ups while paused (on the null sink).
 measure_pause() {
-    local kind=$1 off on w1 w2 dir paused resumed
-    off=() on=() w1=() w2=()
-    for _ in $(seq "$runs"); do
-        dir=$(config_for "$kind" "$work/sweep" 0)
-        record_start
-        launch_sweep "$kind" "$dir"
-        sleep 3
-        [ "$kind" = mpg123 ] || trigger owned "$(bus_name "$kind")" >/dev/null
-        paused=$(pause_command "$kind")
-        switches "$pid" >"$work/s0"
-        sleep 5
-        switches "$pid" >"$work/s5"
-        sleep 5
-        switches "$pid" >"$work/s10"
-        resumed=$(play_command "$kind")
-        sleep 6
-        end_sweep "$kind"
-        record_stop
-        off+=("$(analyse silence "$recording" "$paused")")
-        on+=("$(analyse first-sound "$recording" "$resumed")")
-        w1+=("$(wakeups_per_second "$work/s0" "$work/s5" 5)")
-        w2+=("$(wakeups_per_second "$work/s5" "$work/s10" 5)")
-    done
-    pause_off[$kind]=$(median "${off[@]}")
-    play_on[$kind]=$(median "${on[@]}")
-    wake_first[$kind]=$(median "${w1[@]}")
-    wake_after[$kind]=$(median "${w2[@]}")
+    local kind=$1 dir paused resumed
+    dir=$(config_for "$kind" "$work/sweep" 0)
+    record_start
+    launch_sweep "$kind" "$dir"
+    sleep 3
+    [ "$kind" = mpg123 ] || trigger owned "$(bus_name "$kind")" >/dev/null
+    paused=$(pause_command "$kind")
+    switches "$pid" >"$work/s0"
+    sleep 5
+    switches "$pid" >"$work/s5"
+    sleep 5
+    switches "$pid" >"$work/s10"
+    resumed=$(play_command "$kind")
+    sleep 6
+    end_sweep "$kind"
+    record_stop
+    note pause_off "$kind" "$(analyse silence "$recording" "$paused")"
+    note play_on "$kind" "$(analyse first-sound "$recording" "$resumed")"
+    note wake_first "$kind" "$(wakeups_per_second "$work/s0" "$work/s5" 5)"
+    note wake_after "$kind" "$(wakeups_per_second "$work/s5" "$work/s10" 5)"
 }
 
 # Exactness on the pipe sink: the sweep played from its start, paused after 3 s for 2 s, and
 # played to its end; what the sink rendered against the file's reference decode, in frames.
 measure_exact() {
-    local kind=$1 ls sk le dir from parts
-    ls=() sk=() le=()
-    for _ in $(seq "$runs"); do
-        dir=$(config_for "$kind" "$work/sweep" 0)
-        from=$(stat -c %s "$work/pipe.raw")
-        export PULSE_SINK=pipesink
-        launch_sweep "$kind" "$dir"
-        unset PULSE_SINK
-        sleep 3
-        [ "$kind" = mpg123 ] || trigger owned "$(bus_name "$kind")" >/dev/null
-        pause_command "$kind" >/dev/null
-        sleep 2
-        play_command "$kind" >/dev/null
-        sleep 7.5
-        end_sweep "$kind"
-        sleep 0.5
-        tail -c +$((from / 4 * 4 + 1)) "$work/pipe.raw" >"$work/exact.raw"
-        read -r -a parts <<<"$(analyse exact "$work/exact.raw" "$work/sweep.ref.raw")"
-        if [ "${#parts[@]}" -eq 3 ]; then
-            ls+=("${parts[0]}")
-            sk+=("${parts[1]}")
-            le+=("${parts[2]}")
-        fi
-    done
-    lost_start[$kind]=$(median "${ls[@]}")
-    skipped[$kind]=$(median "${sk[@]}")
-    lost_end[$kind]=$(median "${le[@]}")
+    local kind=$1 dir from parts
+    dir=$(config_for "$kind" "$work/sweep" 0)
+    from=$(stat -c %s "$work/pipe.raw")
+    export PULSE_SINK=pipesink
+    launch_sweep "$kind" "$dir"
+    unset PULSE_SINK
+    sleep 3
+    [ "$kind" = mpg123 ] || trigger owned "$(bus_name "$kind")" >/dev/null
+    pause_command "$kind" >/dev/null
+    sleep 2
+    play_command "$kind" >/dev/null
+    sleep 7.5
+    end_sweep "$kind"
+    sleep 0.5
+    tail -c +$((from / 4 * 4 + 1)) "$work/pipe.raw" >"$work/exact.raw"
+    read -r -a parts <<<"$(analyse exact "$work/exact.raw" "$work/sweep.ref.raw")"
+    [ "${#parts[@]}" -eq 3 ] || parts=(- - -)
+    note lost_start "$kind" "${parts[0]}"
+    note skipped "$kind" "${parts[1]}"
+    note lost_end "$kind" "${parts[2]}"
 }
 
-# The 100,000-name folder: time to the mapped window, and peak memory once it is idle.
+# The 100,000-name folder at start-up (bench/folderstart.py): `find | sort` of it, then the time
+# from the launch to the first MPRIS Get answered and, for the player, to the list's last track
+# (play turned on once the start-up's loads are done), the longest Get meanwhile, and the peak
+# memory 2 s later. Audacious Qt gets the folder on its command line and answers only.
 measure_folder() {
-    local kind=$1 t m dir begin
-    t=() m=()
+    local kind=$1 dir parts last=
     [ "$kind" = lumbra ] || [ "$kind" = aud-qt ] || return 0
-    for _ in $(seq "$runs"); do
-        dir=$(config_for "$kind" "$work/big" 0)
-        [ "$kind" = lumbra ] && sed -i 's/DragAndDropPlay mode=1/DragAndDropPlay mode=0/' "$dir/lumbra.ini"
-        begin=$(date +%s%N)
-        launch "$kind" "$dir" "$work/big"
-        while [ -z "$(bar_window)" ] && kill -0 "$pid" 2>/dev/null; do :; done
-        t+=("$(awk -v a="$begin" -v b="$(date +%s%N)" 'BEGIN {printf "%.2f", (b - a) / 1e9}')")
-        sleep 8
-        m+=("$(awk -v k="$(peak_kb "$pid")" 'BEGIN {printf "%.0f", k / 1024}')")
-        finish
-    done
-    folder_time[$kind]=$(median "${t[@]}")
-    folder_mem[$kind]=$(median "${m[@]}")
+    dir=$(config_for "$kind" "$work/big" 0)
+    case $kind in
+    lumbra)
+        # Play after drop off: the start plays nothing of the empty files, and turns play on
+        # once the list is full.
+        sed -i 's/DragAndDropPlay mode=1/DragAndDropPlay mode=0/' "$dir/lumbra.ini"
+        last=--last
+        read -r -a parts < <(XDG_CONFIG_HOME=$dir "$dbus_python" "$root/bench/folderstart.py" \
+            "$work/big" "$(bus_name "$kind")" $last -- "$lumbra")
+        ;;
+    aud-qt)
+        read -r -a parts < <(HOME=$dir XDG_CONFIG_HOME=$dir "$dbus_python" \
+            "$root/bench/folderstart.py" "$work/big" "$(bus_name "$kind")" -- \
+            audacious -Q "$work/big")
+        ;;
+    esac
+    [ "${#parts[@]}" -eq 6 ] || parts=(- - - - - -)
+    note find_ms "$kind" "${parts[0]}"
+    note answer_ms "$kind" "${parts[1]}"
+    note last_ms "$kind" "${parts[2]}"
+    note get_max "$kind" "${parts[4]}"
+    note folder_mem "$kind" "$(awk -v k="${parts[5]}" 'BEGIN {if (k == "-") print "-"; else printf "%.1f", k / 1024}')"
 }
 
 for kind in $players; do
     echo "warming up $kind ($rig_server)" >&2
     warm_up "$kind"
 done
-for kind in $players; do
-    echo "measuring $kind ($rig_server)" >&2
-    for figure in $figures; do
-        "measure_$figure" "$kind"
+# Interleaved: each run measures every figure of every player in turn, so that a change in the
+# machine's load falls on all of them.
+loads=()
+for run in $(seq "$runs"); do
+    for kind in $players; do
+        loads+=("$(cut -d ' ' -f 1 /proc/loadavg)")
+        echo "run $run: $kind ($rig_server), load ${loads[-1]}" >&2
+        for figure in $figures; do
+            "measure_$figure" "$kind"
+        done
     done
+done
+# The medians, in place of the runs' figures; the runs are printed below the table.
+declare -A runs_of
+for name in cpu mem first mapped wake_play cpu_quiet wake_quiet gap gap_rate pause_off play_on \
+    wake_first wake_after lost_start skipped lost_end find_ms answer_ms last_ms get_max folder_mem; do
+    declare -n figure=$name
+    for kind in "${!figure[@]}"; do
+        runs_of[$name.$kind]=${figure[$kind]# }
+        # shellcheck disable=SC2086
+        figure["$kind"]=$(median ${figure["$kind"]})
+    done
+    unset -n figure
 done
 
 # CPU against mpg123's in the same run.
-cpu_ratio() { # kind
-    if [ -z "${cpu[$1]:-}" ] || [ -z "${cpu[mpg123]:-}" ]; then
+ratio() { # a b
+    if [ -z "${1:-}" ] || [ -z "${2:-}" ]; then
         echo —
         return
     fi
-    awk -v a="${cpu[$1]}" -v b="${cpu[mpg123]}" 'BEGIN {if (a == "-" || b == "-" || b == 0) print "—"; else printf "%.2f", a / b}'
+    awk -v a="$1" -v b="$2" 'BEGIN {if (a == "-" || b == "-" || b == 0) print "—"; else printf "%.2f", a / b}'
 }
 row() { # title printf-format-per-player
     local format=$2 kind line="| $1 |"
@@ -389,22 +420,34 @@ row() { # title printf-format-per-player
     done
     echo "$line"
 }
-header="| Figure ($rig_server, RUNS=$runs) |"
+header="| Figure ($rig_server, median of $runs interleaved runs) |"
 rule="|---|"
 for kind in $players; do
     header+=" $kind |"
     rule+="---|"
 done
+bench_loads
+echo
 echo "$header"
 echo "$rule"
-row "CPU seconds, 50 s of steady play (5 s to 55 s of a 60 s 128 kbps file)" '${cpu[$kind]:-—}'
-row "CPU against mpg123's" '$(cpu_ratio "$kind")'
+row "CPU seconds, 50 s of steady play (5 s to 55 s of a 60 s 128 kbps file), recorder on the sink" '${cpu[$kind]:-—}'
+row "CPU against mpg123's, recorder on the sink" '$(ratio "${cpu[$kind]:-}" "${cpu[mpg123]:-}")'
+row "CPU seconds, the same play with nothing recording" '${cpu_quiet[$kind]:-—}'
+row "CPU against mpg123's, nothing recording" '$(ratio "${cpu_quiet[$kind]:-}" "${cpu_quiet[mpg123]:-}")'
 row "Peak resident memory playing one track (MB)" '${mem[$kind]:-—}'
 row "Start → first sound (ms)" '${first[$kind]:-—}'
 row "Start → mapped window, same runs (ms)" '${mapped[$kind]:-—}'
 row "Pause → silence; play → sound (ms)" '${pause_off[$kind]:-—}; ${play_on[$kind]:-—}'
 row "Frames lost at the first play; skipped (− repeated) at the resume; lost at the end (pipe sink)" '${lost_start[$kind]:-—}; ${skipped[$kind]:-—}; ${lost_end[$kind]:-—}'
 row "Silence between two tracks in order: one rate; 44.1 → 48 kHz (ms)" '${gap[$kind]:-—}; ${gap_rate[$kind]:-—}'
-row "Wake-ups per second while playing" '${wake_play[$kind]:-—}'
+row "Wake-ups per second while playing: recorder on the sink; nothing recording" '${wake_play[$kind]:-—}; ${wake_quiet[$kind]:-—}'
 row "Wake-ups per second while paused: first 5 s; next 5 s" '${wake_first[$kind]:-—}; ${wake_after[$kind]:-—}'
-row "100,000-track folder: time to the mapped window (s); memory (MB)" '${folder_time[$kind]:-—}; ${folder_mem[$kind]:-—}'
+row "100,000-track startup folder: \`find DIR -name '*.mp3' | sort\` before each start (ms)" '${find_ms[$kind]:-—}'
+row "100,000-track startup folder: start → first MPRIS \`Get\` answered (ms); against find" '${answer_ms[$kind]:-—}; $(ratio "${answer_ms[$kind]:-}" "${find_ms[$kind]:-}")'
+row "100,000-track startup folder: start → last track in the list (ms); against find" '${last_ms[$kind]:-—}; $(ratio "${last_ms[$kind]:-}" "${find_ms[$kind]:-}")'
+row "100,000-track startup folder: longest \`Get\` while it fills (ms); peak memory (MB)" '${get_max[$kind]:-—}; ${folder_mem[$kind]:-—}'
+echo
+echo "Each run's figures, in the order of the runs:"
+for key in $(printf '%s\n' "${!runs_of[@]}" | sort); do
+    echo "  $key: ${runs_of[$key]}"
+done

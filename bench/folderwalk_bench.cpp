@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -60,15 +61,17 @@ int main(int argc, char** argv) {
     const double load = MedianMs(kRuns, [&] {
         TrackLoader loader;
         QEventLoop loop;
-        QList<LoadedTrack> kept; // what the bar would append
+        std::vector<LoadedTracks> kept; // what the bar would append
         LoadJob job;
         job.paths = {folder};
         job.options.folders = folderwalk::Depth::Recursive;
-        job.onTracks = [&kept](const QList<LoadedTrack>& tracks) { kept += tracks; };
+        job.onTracks = [&kept](const LoadedTracks& tracks) { kept.push_back(tracks); };
         job.onFinished = [&](const LoadSummary&) { loop.quit(); };
         loader.Start(std::move(job));
         loop.exec();
-        loaded = static_cast<int>(kept.size());
+        loaded = 0;
+        for (const LoadedTracks& tracks : kept)
+            loaded += static_cast<int>(tracks.size());
     });
 
     std::printf("tree: 10,100 folders, %d tracks (walked), %d (loaded)\n", walked, loaded);

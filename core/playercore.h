@@ -27,6 +27,12 @@ public:
     // callers that hold a path as text.
     int AddTrack(const QByteArray& fileName, const QByteArray& path);
     int AddTrack(const QString& fileName, const QString& path);
+    // Many tracks at once: AppendTrack appends one without showing it (fileName is a view of
+    // storage, zero-terminated there, which the list keeps; TrackList::AppendFile), and
+    // ShowAddedTracks then shows every track appended since in the combo box and selects the
+    // last, as AddTrack does for one.
+    void AppendTrack(QByteArrayView folder, QByteArrayView fileName, const QByteArray& storage);
+    void ShowAddedTracks();
     void RebuildTrackCombo();
     void EnableTransport(int ready);
     // Stops and closes the track and empties the list, leaving the playback state and the

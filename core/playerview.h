@@ -3,9 +3,9 @@
 #include "coretext.h"
 
 #include <QString>
-#include <QStringView>
 
 class QObject;
+class TrackList;
 
 // What the playback core needs of the bar: the combo box of track names, the enabled state of
 // controls by id, the window title, message boxes, and the window that receives device notices.
@@ -13,9 +13,10 @@ class PlayerView {
 public:
     virtual ~PlayerView() = default;
 
-    // The text is a track's name in the track list's storage: it stays valid until the next
-    // ComboResetContent or the list's end, so the combo box may keep the view.
-    virtual void ComboAddString(QStringView text) = 0;
+    // Appends as items the names of list's tracks after the first ComboGetCount() ones. The box
+    // may read them from list until the next ComboResetContent: the core empties the box before
+    // the list.
+    virtual void ComboAddTracks(const TrackList& list) = 0;
     virtual void ComboResetContent() = 0;
     virtual int ComboGetCount() const = 0;
     virtual int ComboGetCurSel() const = 0; // -1 when nothing is selected

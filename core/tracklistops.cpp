@@ -8,15 +8,14 @@
 #include <QFile>
 
 int PlayerCore::AddTrack(const QByteArray& fileName, const QByteArray& path) {
-    // The name shown is the file name without its extension; a name without any "." is kept whole.
-    // A "." byte is never part of a multi-byte character, in UTF-8 or in the legacy Japanese
-    // encodings, so the search is made on the bytes.
-    const qsizetype dot = fileName.lastIndexOf('.');
-    const CTrackEntry& entry =
-        m_trackList.Append(QFile::decodeName(dot < 0 ? fileName : fileName.left(dot)), path);
-    // The combo box gets a view of the entry's own name in the list's storage.
-    m_view.ComboAddString(entry.DisplayName());
-    m_view.ComboSetCurSel(m_view.ComboGetCount() - 1);
+    // The name shown is the file name without its extension (CTrackEntry::DisplayName). A path
+    // that ends in its file name shares its folder with the tracks before it.
+    const qsizetype folderLength = path.size() - fileName.size();
+    if (path.endsWith(fileName) && (folderLength == 0 || path[folderLength - 1] == '/'))
+        m_trackList.AppendFile(QByteArrayView(path).first(folderLength), fileName);
+    else
+        m_trackList.AppendNamed(fileName, path);
+    ShowAddedTracks();
     return 1;
 }
 
@@ -24,10 +23,22 @@ int PlayerCore::AddTrack(const QString& fileName, const QString& path) {
     return AddTrack(QFile::encodeName(fileName), QFile::encodeName(path));
 }
 
+void PlayerCore::AppendTrack(QByteArrayView folder, QByteArrayView fileName,
+                             const QByteArray& storage) {
+    m_trackList.AppendFile(folder, fileName, storage);
+}
+
+void PlayerCore::ShowAddedTracks() {
+    // The combo box reads the names from the list.
+    if (m_view.ComboGetCount() >= m_trackList.Count())
+        return;
+    m_view.ComboAddTracks(m_trackList);
+    m_view.ComboSetCurSel(m_view.ComboGetCount() - 1);
+}
+
 void PlayerCore::RebuildTrackCombo() {
     m_view.ComboResetContent();
-    for (const CTrackEntry& entry : m_trackList)
-        m_view.ComboAddString(entry.DisplayName());
+    m_view.ComboAddTracks(m_trackList);
     m_view.EnableControl(IDC_STOP, false);
     m_view.EnableControl(IDC_PLAY, false);
     m_view.EnableControl(IDC_PAUSE, false);
@@ -55,7 +66,7 @@ void PlayerCore::ClearTracks() {
     m_currentName.clear();
     m_previousIndex = -1;
     m_currentIndex = -1;
-    // The combo box shows views of the list's names: it lets go of them before they go.
+    // The combo box reads the list's names: it lets go of them before they go.
     m_view.ComboResetContent();
     m_trackList.Clear();
     EnableTransport(0);

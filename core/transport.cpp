@@ -10,9 +10,9 @@ void PlayerCore::PlayEntry(int index) {
     if (entry == nullptr)
         return;
     m_currentIndex = index;
-    m_currentName = entry->DisplayName().toString();
+    m_currentName = entry->DisplayName();
     // A failed open has shown its message already; the commands below then fail by themselves.
-    OpenTrack(entry->Path().toByteArray());
+    OpenTrack(entry->Path());
     m_paused = 0;
     EnableTransport(1);
     if (SendDeviceCommand(devicecmd::kCapability) != 0)
@@ -52,11 +52,11 @@ void PlayerCore::OnPlay() {
             ShowOpenedTrackStopped();
     };
     const CTrackEntry* named = m_trackList.Find(m_currentIndex);
-    if (named != nullptr && named->Path() != m_openedPath) {
+    if (named != nullptr && !named->HasPath(m_openedPath)) {
         // The track the title names could not be opened when it was started: play tries that
         // track again, and says so again if it still cannot be opened, rather than playing the
         // previous file under its name.
-        if (!OpenTrack(named->Path().toByteArray()))
+        if (!OpenTrack(named->Path()))
             return;
     } else {
         // Plays the last opened file from its start. A file that played to its end still holds
@@ -99,11 +99,11 @@ void PlayerCore::ResumeEntry(int index, qint64 positionMs, bool paused) {
         return;
     m_previousIndex = m_currentIndex;
     m_currentIndex = index;
-    m_currentName = entry->DisplayName().toString();
+    m_currentName = entry->DisplayName();
     m_view.ComboSetCurSel(index);
     // As PlayEntry, with the seek between the open and the play, so that the first sound heard
     // is the saved place's. A failed open has shown its message; the commands then fail.
-    OpenTrack(entry->Path().toByteArray());
+    OpenTrack(entry->Path());
     m_paused = 0;
     EnableTransport(1);
     if (SendDeviceCommand(devicecmd::kCapability) != 0)

@@ -19,7 +19,7 @@
 namespace {
 
 QString Joined(const char* prefix, const CTrackEntry& entry) {
-    return QString::fromUtf8(prefix) + entry.DisplayName().toString();
+    return QString::fromUtf8(prefix) + entry.DisplayName();
 }
 
 bool IsMenuKeyRequest(const QEvent& event) {

@@ -54,8 +54,8 @@ MediaRemote::State MediaRemote::Current() const {
         state.status = Status::Paused;
     if (const CTrackEntry* entry = m_player.Tracks().Find(m_player.CurrentIndex())) {
         state.trackIndex = m_player.CurrentIndex();
-        state.title = entry->DisplayName().toString();
-        state.path = entry->Path().toByteArray();
+        state.title = entry->DisplayName();
+        state.path = entry->Path();
     }
     // As the bar's menu offers the next and previous items.
     const TrackList& list = m_player.Tracks();

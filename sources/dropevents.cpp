@@ -63,8 +63,7 @@ void TrackSources::OnOpenFiles(const QList<QByteArray>& paths) {
     // The first track added is where the list stood when the job's first batch came: loads run
     // one after another, so nothing else is appended in between.
     auto first = std::make_shared<int>(-1);
-    job.onTracks = [this, first,
-                    append = std::move(job.onTracks)](const QList<LoadedTrack>& tracks) {
+    job.onTracks = [this, first, append = std::move(job.onTracks)](const LoadedTracks& tracks) {
         if (*first < 0)
             *first = m_bar.Player().Tracks().Count();
         append(tracks);

@@ -18,17 +18,17 @@ LoadJob TrackSources::AppendingJob(const QList<QByteArray>& paths,
     LoadJob job;
     job.paths = paths;
     job.options = options;
-    job.onTracks = [this](const QList<LoadedTrack>& tracks) {
+    job.onTracks = [this](const LoadedTracks& tracks) {
         for (const LoadedTrack& track : tracks)
             AppendTrack(track);
+        m_bar.Player().ShowAddedTracks();
     };
     return job;
 }
 
 void TrackSources::AppendTrack(const LoadedTrack& track) {
-    // Borrowed, not copied: the track list takes copies of its own.
-    const QByteArrayView name = track.Name();
-    m_bar.Player().AddTrack(QByteArray::fromRawData(name.data(), name.size()), track.path);
+    // The list keeps the batch's storage of the name, not a copy.
+    m_bar.Player().AppendTrack(track.folder, track.name, *track.storage);
 }
 
 void TrackSources::LoadFolder(const QByteArray& folder, std::function<void(bool added)> done) {
@@ -45,14 +45,15 @@ void TrackSources::LoadFolder(const QByteArray& folder, std::function<void(bool 
     options.enterFolders = true;
     LoadJob job = AppendingJob({folder}, options);
     auto appended = std::make_shared<bool>(false);
-    job.onTracks = [this, appended](const QList<LoadedTrack>& tracks) {
+    job.onTracks = [this, appended](const LoadedTracks& tracks) {
         for (const LoadedTrack& track : tracks) {
             // A file of the list restored from the last run is not doubled.
-            if (m_restoredPaths.contains(track.path))
+            if (!m_restoredPaths.isEmpty() && m_restoredPaths.contains(track.Path()))
                 continue;
             AppendTrack(track);
             *appended = true;
         }
+        m_bar.Player().ShowAddedTracks();
     };
     job.onFinished = [done = std::move(done), appended](const LoadSummary& summary) {
         for (const QByteArray& missing : summary.notTaken)
@@ -76,11 +77,12 @@ void TrackSources::LoadRestored(const QList<QByteArray>& paths,
     options.files = pathresolver::Files::AnyExisting;
     LoadJob job = AppendingJob(paths, options);
     // The startup folders' loads, which come after this one, leave these out.
-    job.onTracks = [this](const QList<LoadedTrack>& tracks) {
+    job.onTracks = [this](const LoadedTracks& tracks) {
         for (const LoadedTrack& track : tracks) {
-            m_restoredPaths.insert(track.path);
+            m_restoredPaths.insert(track.Path());
             AppendTrack(track);
         }
+        m_bar.Player().ShowAddedTracks();
     };
     job.onFinished = std::move(done);
     m_loader.Start(std::move(job));

@@ -10,8 +10,9 @@ namespace {
 
 class Walker {
 public:
-    Walker(const mp3names::Visitor& visit, const std::function<bool()>& progress)
-        : m_visit(visit), m_progress(progress) {}
+    Walker(const mp3names::Visitor& visit, const std::function<bool()>& progress,
+           const mp3names::KeepNames& keep)
+        : m_visit(visit), m_progress(progress), m_keep(keep) {}
 
     // Depth first; the subfolders of one level are kept while their own subfolders are walked.
     // A folder read before (by device and inode, asked once it is open) is not read again.
@@ -24,7 +25,7 @@ public:
                                       [this](dev_t device, ino_t inode) {
                                           return m_seen.emplace(device, inode).second;
                                       },
-                                      [this] { Progress(); }});
+                                      [this] { Progress(); }, m_keep});
         for (const QByteArray& subfolder : subfolders) {
             if (!Progress())
                 return;
@@ -33,7 +34,8 @@ public:
     }
 
     void ListFiles(const QByteArray& folder) {
-        mp3names::VisitFolder(folder, m_visit, [this] { Progress(); });
+        mp3names::VisitFolder(
+            folder, m_visit, [this] { Progress(); }, m_keep);
     }
 
     bool Progress() {
@@ -45,6 +47,7 @@ public:
 private:
     const mp3names::Visitor& m_visit;
     const std::function<bool()>& m_progress;
+    const mp3names::KeepNames& m_keep;
     std::set<std::pair<dev_t, ino_t>> m_seen;
     bool m_stopped = false;
 };
@@ -52,8 +55,8 @@ private:
 } // namespace
 
 bool Walk(const QByteArray& folder, Depth depth, const mp3names::Visitor& visit,
-          const std::function<bool()>& progress) {
-    Walker walker(visit, progress);
+          const std::function<bool()>& progress, const mp3names::KeepNames& keep) {
+    Walker walker(visit, progress, keep);
     if (depth == Depth::OneLevel)
         walker.ListFiles(folder);
     else

@@ -17,7 +17,8 @@ enum class Depth { OneLevel, Recursive };
 // left out. A folder is read once however many links lead to it (by device and inode), so a
 // link loop ends. progress, when given, is called after each folder listed and every few hundred
 // entries; it returns false to stop the walk before the next folder. Returns false when stopped.
+// keep is told of each folder's names before its files are visited (mp3names::KeepNames).
 bool Walk(const QByteArray& folder, Depth depth, const mp3names::Visitor& visit,
-          const std::function<bool()>& progress = {});
+          const std::function<bool()>& progress = {}, const mp3names::KeepNames& keep = {});
 
 } // namespace folderwalk

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,25 +36,28 @@ QString Decode(std::string_view raw) {
 }
 
 // The names of one listing, kept in two arenas so that a large folder costs few allocations and
-// little memory: the raw bytes, and for names that are not ASCII the order key, the case-folded
-// name as UTF-8. Plain byte comparison of keys orders names without regard to case; an ASCII
-// name's key is its bytes with A-Z lowered, made during the comparison instead of stored.
+// little memory: the raw bytes, each zero-terminated (which a caller may keep: KeepNames), and
+// for names that are not ASCII the order key, the case-folded name as UTF-8, zero-terminated
+// too. Plain byte comparison of keys orders names without regard to case; an ASCII name's key
+// is its bytes with A-Z lowered, made during the comparison instead of stored. A name is two
+// offsets, so that the order of 100,000 names costs 0.8 MB while they are sorted.
 class NameArena {
 public:
-    // Offsets and lengths in the arenas; a key offset of kAsciiKey marks an ASCII name.
+    // Offsets in the arenas; a key offset of kAsciiKey marks an ASCII name.
     struct Item {
-        uint32_t raw, rawLength, key, keyLength;
+        uint32_t raw, key;
     };
 
     void Add(std::string_view raw) {
-        Item item{Offset(m_raw), Length(raw), kAsciiKey, 0};
-        m_raw.append(raw);
+        Item item{static_cast<uint32_t>(m_raw.size()), kAsciiKey};
+        m_raw.append(raw.data(), static_cast<qsizetype>(raw.size()));
+        m_raw.append('\0');
         const bool ascii = std::all_of(raw.begin(), raw.end(),
                                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
         if (!ascii) {
-            item.key = Offset(m_keys);
+            item.key = static_cast<uint32_t>(m_keys.size());
             m_keys.append(Decode(raw).toCaseFolded().toStdString());
-            item.keyLength = Offset(m_keys) - item.key;
+            m_keys.push_back('\0');
         }
         m_items.push_back(item);
     }
@@ -64,45 +68,44 @@ public:
         std::sort(m_items.begin(), m_items.end(), [this](const Item& a, const Item& b) {
             if (const int byKey = CompareKeys(a, b); byKey != 0)
                 return byKey < 0;
-            return Raw(a) < Raw(b);
+            return std::strcmp(RawText(a), RawText(b)) < 0;
         });
     }
 
     const std::vector<Item>& Items() const { return m_items; }
-    std::string_view Raw(const Item& item) const {
-        return {m_raw.data() + item.raw, item.rawLength};
+    // The raw names' bytes, which the views Raw() gives are of.
+    const QByteArray& Storage() {
+        m_raw.squeeze();
+        return m_raw;
     }
+    std::string_view Raw(const Item& item) const { return RawText(item); }
 
 private:
     static constexpr uint32_t kAsciiKey = UINT32_MAX;
 
-    static uint32_t Offset(const std::string& arena) { return static_cast<uint32_t>(arena.size()); }
-    static uint32_t Length(std::string_view text) { return static_cast<uint32_t>(text.size()); }
-
-    std::string_view Key(const Item& item) const {
-        return item.key == kAsciiKey ? Raw(item)
-                                     : std::string_view(m_keys.data() + item.key, item.keyLength);
+    const char* RawText(const Item& item) const { return m_raw.constData() + item.raw; }
+    const char* KeyText(const Item& item) const {
+        return item.key == kAsciiKey ? RawText(item) : m_keys.data() + item.key;
     }
 
-    // Byte comparison of the two keys, lowering ASCII names on the way.
+    // Byte comparison of the two keys, lowering ASCII names on the way; a key that is the
+    // start of the other comes first (its terminating zero is the smaller byte).
     int CompareKeys(const Item& a, const Item& b) const {
-        const std::string_view keyA = Key(a);
-        const std::string_view keyB = Key(b);
+        const char* keyA = KeyText(a);
+        const char* keyB = KeyText(b);
         const bool lowerA = a.key == kAsciiKey;
         const bool lowerB = b.key == kAsciiKey;
-        const size_t common = std::min(keyA.size(), keyB.size());
-        for (size_t i = 0; i < common; ++i) {
-            const auto ca =
-                static_cast<unsigned char>(lowerA ? asciitext::Lower(keyA[i]) : keyA[i]);
-            const auto cb =
-                static_cast<unsigned char>(lowerB ? asciitext::Lower(keyB[i]) : keyB[i]);
+        for (;; ++keyA, ++keyB) {
+            const auto ca = static_cast<unsigned char>(lowerA ? asciitext::Lower(*keyA) : *keyA);
+            const auto cb = static_cast<unsigned char>(lowerB ? asciitext::Lower(*keyB) : *keyB);
             if (ca != cb)
                 return ca < cb ? -1 : 1;
+            if (ca == 0)
+                return 0;
         }
-        return keyA.size() == keyB.size() ? 0 : (keyA.size() < keyB.size() ? -1 : 1);
     }
 
-    std::string m_raw;
+    QByteArray m_raw;
     std::string m_keys;
     std::vector<Item> m_items;
 };
@@ -151,8 +154,8 @@ void VisitSorted(const QByteArray& folder, NameArena& names, const Visitor& visi
 } // namespace
 
 void VisitFolder(const QByteArray& folder, const Visitor& visit,
-                 const std::function<void()>& progress) {
-    ListFolder(folder, {visit, {}, {}, progress});
+                 const std::function<void()>& progress, const KeepNames& keep) {
+    ListFolder(folder, {visit, {}, {}, progress, keep});
 }
 
 void ListFolder(const QByteArray& folder, const FolderVisit& visit) {
@@ -181,6 +184,8 @@ void ListFolder(const QByteArray& folder, const FolderVisit& visit) {
         else if (visit.subfolders && !raw.starts_with('.') && IsFolderEntry(folderFd, *entry))
             subfolders.Add(raw);
     }
+    if (visit.keep && !files.Items().empty())
+        visit.keep(files.Storage());
     VisitSorted(folder, files, visit.files);
     if (visit.subfolders)
         VisitSorted(folder, subfolders, visit.subfolders);

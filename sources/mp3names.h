@@ -30,8 +30,12 @@ QByteArray FileNameOf(const QByteArray& path);
 // progress, when given, is called every few hundred entries read, so that a caller watching
 // for a file system that stopped answering can tell a large folder from a stalled one.
 using Visitor = std::function<void(QByteArrayView name, QByteArrayView path)>;
+// Told, before a folder's files are visited, the bytes their names are views of, each name
+// zero-terminated there: a caller that keeps the names may keep this (a shared copy) instead of
+// a copy of each.
+using KeepNames = std::function<void(const QByteArray& names)>;
 void VisitFolder(const QByteArray& folder, const Visitor& visit,
-                 const std::function<void()>& progress = {});
+                 const std::function<void()>& progress = {}, const KeepNames& keep = {});
 
 // What ListFolder hands out of one folder.
 struct FolderVisit {
@@ -43,6 +47,7 @@ struct FolderVisit {
     // nothing of it.
     std::function<bool(dev_t, ino_t)> enter;
     std::function<void()> progress; // as for VisitFolder
+    KeepNames keep;                 // as for VisitFolder, for the files
 };
 
 // VisitFolder, with the folder's subfolders from the same listing.

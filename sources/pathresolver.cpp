@@ -56,7 +56,8 @@ void AddFile(const QByteArray& path, const mp3names::Visitor& onTrack) {
 }
 
 PlaylistReport OpenPlaylist(const QByteArray& path, const mp3names::Visitor& onTrack,
-                            const std::function<bool()>& progress) {
+                            const std::function<bool()>& progress,
+                            const mp3names::KeepNames& keep) {
     PlaylistReport report;
     report.path = path;
     const std::optional<QByteArray> bytes = ReadFile(path, progress);
@@ -91,7 +92,7 @@ PlaylistReport OpenPlaylist(const QByteArray& path, const mp3names::Visitor& onT
             break;
         case Type::Folder: {
             const int before = report.added;
-            folderwalk::Walk(entryPath, folderwalk::Depth::Recursive, counted, progress);
+            folderwalk::Walk(entryPath, folderwalk::Depth::Recursive, counted, progress, keep);
             if (report.added == before)
                 report.skipped.Add(Skip::NotMp3); // a folder without MP3 files
             break;
@@ -113,13 +114,13 @@ PlaylistReport OpenPlaylist(const QByteArray& path, const mp3names::Visitor& onT
 } // namespace
 
 Resolved Resolve(const QByteArray& path, const Options& options, const mp3names::Visitor& onTrack,
-                 const std::function<bool()>& progress) {
+                 const std::function<bool()>& progress, const mp3names::KeepNames& keep) {
     if (path.isEmpty())
         return {};
     const bool playlistName = options.playlists && playlistreader::FormatOf(path).has_value();
     if (options.files == Files::Unchecked) {
         if (playlistName)
-            return {true, OpenPlaylist(path, onTrack, progress)};
+            return {true, OpenPlaylist(path, onTrack, progress, keep)};
         AddFile(path, onTrack);
         return {};
     }
@@ -129,7 +130,7 @@ Resolved Resolve(const QByteArray& path, const Options& options, const mp3names:
     if (options.files == Files::FoldersOnly && type != Type::Folder)
         return {false, {}};
     if (type == Type::File && playlistName)
-        return {true, OpenPlaylist(path, onTrack, progress)};
+        return {true, OpenPlaylist(path, onTrack, progress, keep)};
     // Only files become tracks: a folder whose own name ends in ".mp3" could never play.
     const bool file = type == Type::File &&
                       (options.files == Files::AnyExisting || mp3names::HasMp3Extension(path));
@@ -141,7 +142,7 @@ Resolved Resolve(const QByteArray& path, const Options& options, const mp3names:
         // lists the previous current directory under its own name.
         if (options.enterFolders)
             localpaths::SetCurrentDirectory(path);
-        folderwalk::Walk(path, options.folders, onTrack, progress);
+        folderwalk::Walk(path, options.folders, onTrack, progress, keep);
     }
     return {file || type == Type::Folder, {}};
 }

@@ -45,8 +45,9 @@ struct Resolved {
 };
 
 // Calls onTrack(name, path) for each track of path (absolute), in order. progress is called
-// after each answer of the file system; it returns false to stop.
+// after each answer of the file system; it returns false to stop. keep is told of each folder
+// listing's names before its tracks (mp3names::KeepNames).
 Resolved Resolve(const QByteArray& path, const Options& options, const mp3names::Visitor& onTrack,
-                 const std::function<bool()>& progress);
+                 const std::function<bool()>& progress, const mp3names::KeepNames& keep = {});
 
 } // namespace pathresolver

@@ -29,7 +29,7 @@ void TrackSources::OnSaveList() {
     QList<QByteArray> paths;
     paths.reserve(list.Count());
     for (const CTrackEntry& entry : list)
-        paths.append(entry.Path().toByteArray());
+        paths.append(entry.Path());
     // Taken once the dialog has closed: a load may have added tracks while it was open.
     QString reason;
     if (sessionfile::Save(chosen, sessionfile::FormatPlaylist(paths), reason))

@@ -27,7 +27,7 @@ int RestoredIndex(const TrackList& list, const sessionfile::Session& session) {
         earlier += session.paths[i] == path ? 1 : 0;
     int index = 0;
     for (const CTrackEntry& entry : list) {
-        if (entry.Path() == path && earlier-- == 0)
+        if (entry.HasPath(path) && earlier-- == 0)
             return index;
         ++index;
     }
@@ -41,13 +41,13 @@ sessionfile::Session TrackSources::CaptureSession() {
     sessionfile::Session session;
     session.paths.reserve(player.Tracks().Count());
     for (const CTrackEntry& entry : player.Tracks())
-        session.paths.append(entry.Path().toByteArray());
+        session.paths.append(entry.Path());
     const CTrackEntry* current = player.Tracks().Find(player.CurrentIndex());
     if (current == nullptr)
         return session;
     session.current = player.CurrentIndex();
     // A current entry whose open failed has no place of its own: the device holds another file.
-    if (current->Path() != player.OpenedPath())
+    if (!current->HasPath(player.OpenedPath()))
         return session;
     if (m_bar.View().IsControlEnabled(IDC_PAUSE))
         session.state = PlayState::Playing;

@@ -34,6 +34,38 @@ QString Shown(const QByteArray& path) {
 
 } // namespace
 
+void LoadedTracks::Add(QByteArrayView name, QByteArrayView path, const QByteArray* listing) {
+    Q_ASSERT(path.endsWith(name));
+    const QByteArrayView folder = path.first(path.size() - name.size());
+    Item item;
+    if (!m_items.empty() && QByteArrayView(m_own).sliced(m_items.back().folder,
+                                                         m_items.back().folderLength) == folder) {
+        item.folder = m_items.back().folder;
+    } else {
+        item.folder = static_cast<std::uint32_t>(m_own.size());
+        m_own.append(folder);
+    }
+    item.folderLength = static_cast<std::uint32_t>(folder.size());
+    if (listing != nullptr) {
+        if (m_listings.isEmpty() || m_listings.back().constData() != listing->constData())
+            m_listings.push_back(*listing);
+        item.listing = static_cast<std::int32_t>(m_listings.size()) - 1;
+        item.name = static_cast<std::uint32_t>(name.data() - listing->constData());
+    } else {
+        item.name = static_cast<std::uint32_t>(m_own.size());
+        m_own.append(name);
+        m_own.append('\0');
+    }
+    m_items.push_back(item);
+}
+
+LoadedTrack LoadedTracks::operator[](qsizetype index) const {
+    const Item& item = m_items[static_cast<std::size_t>(index)];
+    const QByteArray& names = item.listing < 0 ? m_own : m_listings[item.listing];
+    return {QByteArrayView(m_own).sliced(item.folder, item.folderLength),
+            QByteArrayView(names.constData() + item.name), &names};
+}
+
 struct TrackLoader::Item {
     std::uint64_t job = 0;
     QByteArray path; // empty for a job without paths
@@ -44,14 +76,14 @@ struct TrackLoader::Item {
 // What a worker hands the GUI thread, in order: tracks, or the end of one path.
 struct TrackLoader::Event {
     std::uint64_t job = 0;
-    QList<LoadedTrack> tracks;
+    LoadedTracks tracks;
     bool pathDone = false;
     bool last = false; // with pathDone: the job's last path
     std::optional<pathresolver::PlaylistReport> report;
     QByteArray notTaken; // the path, when it named nothing the job takes
     QByteArray line;     // a line to write: the path did not answer
 
-    static Event Tracks(std::uint64_t job, QList<LoadedTrack> tracks) {
+    static Event Tracks(std::uint64_t job, LoadedTracks tracks) {
         Event event;
         event.job = job;
         event.tracks = std::move(tracks);
@@ -154,8 +186,11 @@ void TrackLoader::Run(const std::shared_ptr<Worker>& worker) {
             w.current = item;
             w.lastAnswer = Now();
         }
-        QList<LoadedTrack> batch;
+        LoadedTracks batch;
         Clock::time_point batchStart;
+        // The names' storage of the folder being listed, whose names the batch shares.
+        QByteArray listing;
+        const mp3names::KeepNames keep = [&listing](const QByteArray& names) { listing = names; };
         // Hands over what was found; false once the loader has given up on this thread.
         const auto handOver = [&](Event* done) {
             std::lock_guard guard(w.mutex);
@@ -181,13 +216,15 @@ void TrackLoader::Run(const std::shared_ptr<Worker>& worker) {
             w.lastAnswer = now.time_since_epoch().count();
             if (batch.isEmpty())
                 batchStart = now;
-            batch.push_back({path.toByteArray(), path.size() - name.size()});
+            const bool listed = name.data() >= listing.constData() &&
+                                name.data() + name.size() < listing.constData() + listing.size();
+            batch.Add(name, path, listed ? &listing : nullptr);
             if ((batch.size() >= kBatch || now - batchStart >= kBatchAge) && !handOver(nullptr))
                 dropped = true;
         };
         Event done = Event::Done(item);
         pathresolver::Resolved resolved =
-            pathresolver::Resolve(item.path, item.options, onTrack, progress);
+            pathresolver::Resolve(item.path, item.options, onTrack, progress, keep);
         done.report = std::move(resolved.playlist);
         if (!resolved.taken)
             done.notTaken = item.path;

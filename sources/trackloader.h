@@ -15,16 +15,65 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class GuiThreadWakeup;
 
-// One track found by the loader: its path as the file system's bytes and its name, the text
-// after the path's last "/".
+// One track found by the loader: its folder (up to and with the path's last "/") and its name,
+// the text after it, as the file system's bytes. Both are views of what the batch holds; the
+// name is zero-terminated in storage, which whoever keeps the track past the callback may keep
+// (a shared copy) instead of a copy of the name.
 struct LoadedTrack {
-    QByteArray path;
-    qsizetype nameStart = 0;
+    QByteArrayView folder;
+    QByteArrayView name;
+    const QByteArray* storage = nullptr;
 
-    QByteArrayView Name() const { return QByteArrayView(path).sliced(nameStart); }
+    QByteArray Path() const { return folder.toByteArray().append(name); }
+    QByteArrayView Name() const { return name; }
+};
+
+// The tracks of one batch, in order. A 100,000-track folder crosses the thread in a few hundred
+// batches, so a track costs no allocation of its own: a name from a folder's listing stays in
+// the listing's storage (mp3names::KeepNames), and the folders and the other names are copied
+// into one buffer of the batch, a folder once for the tracks in a row that share it.
+class LoadedTracks {
+public:
+    // Appends the track at path, whose name is the text after its last "/"; name is a view of
+    // listing when given (the names' storage of the folder it was listed in), else copied.
+    void Add(QByteArrayView name, QByteArrayView path, const QByteArray* listing);
+    qsizetype size() const { return static_cast<qsizetype>(m_items.size()); }
+    bool isEmpty() const { return m_items.empty(); }
+    LoadedTrack operator[](qsizetype index) const;
+
+    class Iterator {
+    public:
+        Iterator(const LoadedTracks& tracks, qsizetype index) : m_tracks(tracks), m_index(index) {}
+        LoadedTrack operator*() const { return m_tracks[m_index]; }
+        Iterator& operator++() {
+            ++m_index;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return m_index != other.m_index; }
+
+    private:
+        const LoadedTracks& m_tracks;
+        qsizetype m_index;
+    };
+    Iterator begin() const { return {*this, 0}; }
+    Iterator end() const { return {*this, size()}; }
+
+private:
+    // Offsets; a name is zero-terminated where it is.
+    struct Item {
+        std::uint32_t folder = 0; // in m_own
+        std::uint32_t folderLength = 0;
+        std::uint32_t name = 0; // in m_own, or in m_listings[listing]
+        std::int32_t listing = -1;
+    };
+
+    QByteArray m_own;
+    QList<QByteArray> m_listings;
+    std::vector<Item> m_items;
 };
 
 // What a job gave, handed to its onFinished.
@@ -46,7 +95,7 @@ struct LoadJob {
     // Called on the GUI thread with the job's tracks, in the order of the paths, in batches.
     // Both callbacks come from the event loop (a queued call), never from inside Start() or a
     // socket's notice, so they may open a message box.
-    std::function<void(const QList<LoadedTrack>&)> onTracks;
+    std::function<void(const LoadedTracks&)> onTracks;
     // Called on the GUI thread once, after the job's last batch.
     std::function<void(const LoadSummary&)> onFinished;
 };

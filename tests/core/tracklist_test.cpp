@@ -64,3 +64,37 @@ TEST(TrackListTest, TheCurrentNameAndPathOutliveTheList) {
     EXPECT_EQ(nameRead, u"曲名");
     EXPECT_EQ(pathRead, "/music/曲名.mp3");
 }
+
+// Names kept where the loader's storage holds them: the list keeps that storage, so the
+// caller's copy may change or go; the folder of each run of entries is the list's own.
+TEST(TrackListTest, KeepsTheStorageOfTheNamesItSharesAndTheFolderOfEachRun) {
+    TrackList list;
+    {
+        QByteArray storage("a.mp3\0b.c.mp3\0\x93\xfa.mp3\0", 21);
+        QByteArray folder("/m/");
+        list.AppendFile(folder, QByteArrayView(storage.constData()), storage);
+        list.AppendFile(folder, QByteArrayView(storage.constData() + 6), storage);
+        list.AppendFile("/n/", QByteArrayView(storage.constData() + 14), storage);
+        list.AppendFile(folder, QByteArrayView(storage.constData()), storage);
+        storage.fill('x');
+        folder.fill('y');
+    }
+    list.AppendFile("/n/", "copied.mp3");
+    list.AppendNamed("shown.mp3", "/p/stored-as");
+    const struct {
+        const char16_t* shown;
+        const char* path;
+    } expected[] = {
+        {u"a", "/m/a.mp3"}, {u"b.c", "/m/b.c.mp3"},       {u"\uFFFD\uFFFD", "/n/\x93\xfa.mp3"},
+        {u"a", "/m/a.mp3"}, {u"copied", "/n/copied.mp3"}, {u"shown", "/p/stored-as"}};
+    ASSERT_EQ(list.Count(), 6);
+    for (int i = 0; i < 6; ++i) {
+        const CTrackEntry* entry = list.Find(i);
+        EXPECT_EQ(entry->DisplayName(), QString::fromUtf16(expected[i].shown)) << i;
+        EXPECT_EQ(entry->Path(), QByteArray(expected[i].path)) << i;
+        EXPECT_TRUE(entry->HasPath(expected[i].path)) << i;
+    }
+    EXPECT_FALSE(list.Find(0)->HasPath("/m/a.mp"));
+    EXPECT_FALSE(list.Find(0)->HasPath("/n/a.mp3"));
+    EXPECT_FALSE(list.Find(5)->HasPath("/p/shown.mp3"));
+}

@@ -31,9 +31,8 @@ TEST(AddTrackTest, ShowsTheNameUpToTheLastDot) {
         const QByteArray path = QByteArray("/music/") + c.fileName;
         EXPECT_EQ(bed.core.AddTrack(QByteArray(c.fileName), path), 1);
         ASSERT_EQ(bed.core.Tracks().Count(), 1);
-        EXPECT_EQ(bed.core.Tracks().Find(0)->DisplayName().toString().toStdString(), c.displayName);
-        EXPECT_EQ(bed.core.Tracks().Find(0)->Path().toByteArray().toStdString(),
-                  path.toStdString());
+        EXPECT_EQ(bed.core.Tracks().Find(0)->DisplayName().toStdString(), c.displayName);
+        EXPECT_EQ(bed.core.Tracks().Find(0)->Path().toStdString(), path.toStdString());
         EXPECT_EQ(bed.Items(), std::vector<std::string>{c.displayName});
         EXPECT_EQ(bed.view.ComboGetCurSel(), 0);
     }

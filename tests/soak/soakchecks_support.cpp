@@ -145,7 +145,7 @@ void SoakChecks::CheckIndexesAndCombo() {
     }
     // Entries never change, so each item is compared once.
     for (; m_mirrored < count; ++m_mirrored) {
-        const QString name = m_bar.Tracks().Find(m_mirrored)->DisplayName().toString();
+        const QString name = m_bar.Tracks().Find(m_mirrored)->DisplayName();
         Expect(combo.itemText(m_mirrored) == name, "combo item i shows track i's name",
                name.toStdString());
     }
@@ -163,7 +163,7 @@ void SoakChecks::CheckMessages() {
         const QString path = message.text.chopped(suffix.size());
         bool listed = false;
         for (const auto& entry : m_bar.Tracks())
-            listed = listed || QFile::decodeName(entry.Path().toByteArray()) == path;
+            listed = listed || QFile::decodeName(entry.Path()) == path;
         Expect(listed, "the file message names a track of the list", path.toStdString());
         const auto opened = m_seen.changesAtOpen.find(path);
         const int openMark = opened == m_seen.changesAtOpen.end() ? 0 : opened->second;

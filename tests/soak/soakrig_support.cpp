@@ -308,17 +308,16 @@ void SoakRig::PlayShown() {
     const CTrackEntry* entry = m_bar.Tracks().Find(index);
     const int before = m_bar.CurrentIndex();
     m_bar.OnCommand(IDCANCEL);
-    if (entry == nullptr || !m_music.IsIntact(QFile::decodeName(entry->Path().toByteArray())))
+    if (entry == nullptr || !m_music.IsIntact(QFile::decodeName(entry->Path())))
         return;
     // A whole file plays at once; nothing else ran in between, since no message box opened.
     m_checks.Expect(m_bar.CurrentIndex() == index && m_bar.PreviousIndex() == before,
                     "play-shown makes the shown track current");
-    m_checks.Expect(
-        m_bar.windowTitle() == QString::fromUtf8("LUM-BRA♪-") + entry->DisplayName().toString() +
-                                   QStringLiteral("-PLAY"),
-        "play-shown names the track it plays", entry->Path().toByteArray().toStdString());
+    m_checks.Expect(m_bar.windowTitle() == QString::fromUtf8("LUM-BRA♪-") + entry->DisplayName() +
+                                               QStringLiteral("-PLAY"),
+                    "play-shown names the track it plays", entry->Path().toStdString());
     m_checks.Expect(DeviceTestAccess::IsPlaying(m_device, "mp_dev"),
-                    "play-shown plays a whole file", entry->Path().toByteArray().toStdString());
+                    "play-shown plays a whole file", entry->Path().toStdString());
 }
 
 void SoakRig::Drop() {

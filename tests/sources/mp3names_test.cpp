@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include <unistd.h>
 
@@ -105,6 +106,36 @@ TEST(FolderScan, ListsMatchingFilesOneLevelDeepInNameOrder) {
     EXPECT_EQ(Names(entries), expected);
     for (const auto& entry : entries)
         EXPECT_EQ(entry.path, QFile::encodeName(root) + '/' + entry.name);
+}
+
+// The names visited are views of the storage handed to keep, zero-terminated there, and it holds
+// them after the visit.
+TEST(FolderScan, HandsTheStorageOfTheNamesItVisits) {
+    QTemporaryDir dir;
+    for (const char* name : {"b.mp3", "a.mp3", "日本語.mp3", "notes.txt"})
+        Touch(dir.filePath(QString::fromUtf8(name)));
+    Touch(dir.filePath(QStringLiteral("sub/c.mp3")));
+    QByteArray kept;
+    int keeps = 0;
+    QList<std::pair<qsizetype, QByteArray>> seen; // where each name was, and the name
+    mp3names::VisitFolder(
+        QFile::encodeName(dir.path()),
+        [&](QByteArrayView name, QByteArrayView) {
+            seen.push_back({name.data() - kept.constData(), name.toByteArray()});
+        },
+        {},
+        [&](const QByteArray& names) {
+            kept = names;
+            ++keeps;
+        });
+    EXPECT_EQ(keeps, 1);
+    ASSERT_EQ(seen.size(), 3);
+    for (const auto& [offset, name] : seen) {
+        ASSERT_GE(offset, 0);
+        ASSERT_LT(offset + name.size(), kept.size());
+        EXPECT_EQ(QByteArray(kept.constData() + offset), name);
+    }
+    EXPECT_EQ(seen.front().second, "a.mp3");
 }
 
 TEST(FolderScan, ListsTheSameWayEveryTime) {

@@ -117,8 +117,7 @@ Transport BarRig::TransportState() const {
 std::vector<std::pair<QString, QString>> BarRig::Tracks() const {
     std::vector<std::pair<QString, QString>> tracks;
     for (const CTrackEntry& entry : m_bar->Tracks())
-        tracks.emplace_back(entry.DisplayName().toString(),
-                            QFile::decodeName(entry.Path().toByteArray()));
+        tracks.emplace_back(entry.DisplayName(), QFile::decodeName(entry.Path()));
     return tracks;
 }
 
@@ -126,7 +125,7 @@ QList<QByteArray> BarRig::TrackPaths() const {
     QList<QByteArray> paths;
     // Copies of their own: the entries' texts go with the bar.
     for (const CTrackEntry& entry : m_bar->Tracks())
-        paths.push_back(entry.Path().toByteArray());
+        paths.push_back(entry.Path());
     return paths;
 }
 

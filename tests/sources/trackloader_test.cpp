@@ -53,11 +53,11 @@ struct Received {
 LoadJob JobInto(Received& received, QList<QByteArray> paths) {
     LoadJob job;
     job.paths = std::move(paths);
-    job.onTracks = [&received](const QList<LoadedTrack>& tracks) {
+    job.onTracks = [&received](const LoadedTracks& tracks) {
         EXPECT_EQ(received.finished, 0) << "tracks after the end of their job";
         ++received.batches;
         for (const LoadedTrack& track : tracks) {
-            received.paths.push_back(track.path);
+            received.paths.push_back(track.Path());
             received.names.push_back(track.Name().toByteArray());
         }
     };
@@ -121,6 +121,38 @@ TEST_F(Loader, HandsTheTracksOverInTheOrderOfThePathsAcrossBatches) {
 
 // A job started while another runs waits for it; a job without paths still finishes, in its
 // turn; relative paths are taken from the current directory when the job starts.
+// A batch shares the names of a folder's listing and copies the others; either way each track
+// reads back whole after the caller's copies have changed, and a kept name's storage holds it.
+TEST(LoadedTracksTest, HoldsTheListingsItSharesAndCopiesTheRest) {
+    LoadedTracks tracks;
+    {
+        QByteArray listing("b.mp3\0a.mp3\0", 12);
+        QByteArray path = "/m/b.mp3";
+        tracks.Add(QByteArrayView(listing.constData(), 5), path, &listing);
+        path = "/m/a.mp3";
+        tracks.Add(QByteArrayView(listing.constData() + 6, 5), path, &listing);
+        path = "/n/single.mp3";
+        tracks.Add(QByteArrayView(path).sliced(3), path, nullptr);
+        path = "/m/other.mp3";
+        tracks.Add(QByteArrayView(path).sliced(3), path, nullptr);
+        listing.fill('x');
+        path.fill('y');
+    }
+    const char* const paths[] = {"/m/b.mp3", "/m/a.mp3", "/n/single.mp3", "/m/other.mp3"};
+    ASSERT_EQ(tracks.size(), 4);
+    int i = 0;
+    for (const LoadedTrack& track : tracks) {
+        const QByteArray path(paths[i++]);
+        EXPECT_EQ(track.Path(), path);
+        EXPECT_EQ(track.folder, path.first(3));
+        EXPECT_EQ(track.Name(), path.sliced(3));
+        const QByteArray& storage = *track.storage;
+        ASSERT_GE(track.name.data(), storage.constData());
+        ASSERT_LT(track.name.data() + track.name.size(), storage.constData() + storage.size());
+        EXPECT_EQ(track.name.data()[track.name.size()], '\0');
+    }
+}
+
 TEST_F(Loader, RunsJobsOneAfterAnotherInTheOrderStarted) {
     const QList<QByteArray> big = MakeFolder(QStringLiteral("big"), 2000);
     const QByteArray other = Touch(QStringLiteral("other/o.mp3"));

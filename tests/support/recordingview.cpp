@@ -1,5 +1,12 @@
 #include "recordingview.h"
 
+#include "tracklist.h"
+
+void RecordingView::ComboAddTracks(const TrackList& list) {
+    for (int i = ComboGetCount(); i < list.Count(); ++i)
+        m_items.append(list.Find(i)->DisplayName());
+}
+
 void RecordingView::ComboResetContent() {
     m_items.clear();
     m_selection = -1;

@@ -24,7 +24,9 @@ public:
     };
 
     QString Text(CoreText which) const override { return QString::fromUtf8(texts::Of(which)); }
-    void ComboAddString(QStringView text) override { m_items.append(text.toString()); }
+    void ComboAddTracks(const TrackList& list) override;
+    // An item that no track of the list stands for, as a box left stale would hold.
+    void ComboAddString(QStringView text) { m_items.append(text.toString()); }
     void ComboResetContent() override;
     int ComboGetCount() const override { return static_cast<int>(m_items.size()); }
     int ComboGetCurSel() const override { return m_selection; }
