@@ -1,6 +1,5 @@
 #include "textarena.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -36,14 +35,6 @@ std::byte* TextArena::Allocate(std::size_t size, std::size_t align) {
     m_next = start + size;
     m_left -= padding + size;
     return start;
-}
-
-QStringView TextArena::CopyText(QStringView text) {
-    const auto length = static_cast<std::size_t>(text.size());
-    auto* start = reinterpret_cast<QChar*>(Allocate((length + 1) * sizeof(QChar), alignof(QChar)));
-    std::copy_n(text.data(), length, start);
-    start[length] = QChar(u'\0');
-    return {start, text.size()};
 }
 
 QByteArrayView TextArena::CopyBytes(QByteArrayView bytes) {

@@ -1,24 +1,20 @@
 #pragma once
 
-#include <QByteArray>
 #include <QByteArrayView>
-#include <QString>
-#include <QStringView>
 
 #include <cstddef>
 #include <memory>
 #include <vector>
 
-// Append-only storage for many short texts that live as long as their owner: each copy goes into
-// a large shared block, and what is handed out is a view of it, valid as long as the arena.
-// Every text is followed by a terminating zero.
+// Append-only storage for many short byte strings that live as long as their owner: each copy
+// goes into a large shared block, and what is handed out is a view of it, valid as long as the
+// arena. Every copy is followed by a terminating zero.
 class TextArena {
 public:
     TextArena() = default;
     TextArena(const TextArena&) = delete;
     TextArena& operator=(const TextArena&) = delete;
 
-    QStringView CopyText(QStringView text);
     QByteArrayView CopyBytes(QByteArrayView bytes);
     // Frees every block: every view handed out is invalid from here on.
     void Clear();

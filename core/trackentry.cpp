@@ -3,8 +3,6 @@
 #include <QFile>
 
 QString CTrackEntry::DisplayName() const {
-    if (!m_run->shown.isNull())
-        return m_run->shown.toString();
     // A "." byte is never part of a multi-byte character, in UTF-8 or in the legacy Japanese
     // encodings, so the search is made on the bytes.
     const QByteArrayView name = FileName();

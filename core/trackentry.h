@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-#include <QStringView>
 
 // One track: the name shown to the user and the full path used to open it. The path is the file
 // system's bytes, which need not be valid UTF-8; only the shown name is text. A large folder
@@ -13,7 +12,7 @@
 class CTrackEntry {
 public:
     // The file name up to its last "." (the whole name when it has none), with a replacement
-    // character for each byte that is not UTF-8; or the name the entry was given to show.
+    // character for each byte that is not UTF-8.
     QString DisplayName() const;
     QByteArray Path() const;
     // Path() == path, without making the path.
@@ -23,11 +22,10 @@ private:
     friend class TrackList;
 
     // What consecutive entries share: the folder their file names follow. An entry whose path
-    // does not end in its file name, or that shows a name of its own, has a run of its own.
+    // does not end in its file name has a run of its own.
     struct Run {
         QByteArrayView folder; // with its final "/" (or empty); the whole path when whole
         bool whole = false;
-        QStringView shown; // the name to show, when it is not made from the file name
     };
 
 public:

@@ -3,10 +3,10 @@
 const CTrackEntry::Run* TrackList::FolderRun(QByteArrayView folder) {
     if (!m_runs.empty()) {
         const CTrackEntry::Run& last = m_runs.back();
-        if (!last.whole && last.shown.isNull() && last.folder == folder)
+        if (!last.whole && last.folder == folder)
             return &last;
     }
-    return &m_runs.emplace_back(CTrackEntry::Run{m_texts.CopyBytes(folder), false, {}});
+    return &m_runs.emplace_back(CTrackEntry::Run{m_texts.CopyBytes(folder), false});
 }
 
 const char* TrackList::CopyName(QByteArrayView fileName) {
@@ -31,14 +31,8 @@ const CTrackEntry& TrackList::AppendFile(QByteArrayView folder, QByteArrayView f
 
 const CTrackEntry& TrackList::AppendNamed(QByteArrayView fileName, QByteArrayView path) {
     const CTrackEntry::Run& run =
-        m_runs.emplace_back(CTrackEntry::Run{m_texts.CopyBytes(path), true, {}});
+        m_runs.emplace_back(CTrackEntry::Run{m_texts.CopyBytes(path), true});
     return m_entries.emplace_back(CopyName(fileName), &run);
-}
-
-const CTrackEntry& TrackList::Append(QStringView displayName, QByteArrayView path) {
-    const CTrackEntry::Run& run = m_runs.emplace_back(
-        CTrackEntry::Run{m_texts.CopyBytes(path), true, m_texts.CopyText(displayName)});
-    return m_entries.emplace_back(CopyName({}), &run);
 }
 
 const CTrackEntry* TrackList::Find(int index) const {

@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
-#include <QStringView>
 
 #include <deque>
 
@@ -26,8 +25,6 @@ public:
                                   const QByteArray& storage);
     // Appends the track at path, shown by fileName although path need not end in it.
     const CTrackEntry& AppendNamed(QByteArrayView fileName, QByteArrayView path);
-    // Appends the track at path, shown as displayName.
-    const CTrackEntry& Append(QStringView displayName, QByteArrayView path);
     int Count() const { return static_cast<int>(m_entries.size()); }
     bool IsEmpty() const { return m_entries.empty(); }
     // The entry at 0-based index, or null for any index outside 0 .. Count() - 1.

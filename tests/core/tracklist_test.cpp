@@ -9,8 +9,8 @@
 TEST(TrackListTest, FindOutsideTheRangeYieldsNoEntry) {
     TrackList list;
     EXPECT_EQ(list.Find(0), nullptr);
-    list.Append(u"a", "/m/a.mp3");
-    list.Append(u"b", "/m/b.mp3");
+    list.AppendFile("/m/", "a.mp3");
+    list.AppendFile("/m/", "b.mp3");
     EXPECT_EQ(list.Find(-1), nullptr);
     EXPECT_EQ(list.Find(2), nullptr);
     ASSERT_NE(list.Find(1), nullptr);
@@ -22,14 +22,14 @@ TEST(TrackListTest, FindOutsideTheRangeYieldsNoEntry) {
 // are, and an entry stays where it was while the list grows.
 TEST(TrackListTest, EntriesKeepTheirTextsAndPlacesAsTheListGrows) {
     TrackList list;
-    const CTrackEntry& first = list.Append(u"曲 0", "/m/\x93\xfa 0.mp3");
+    const CTrackEntry& first = list.AppendNamed("曲 0", "/m/\x93\xfa 0.mp3");
     const QByteArray longPath = "/m/" + QByteArray(40000, 'x') + ".mp3";
     for (int i = 1; i < 5000; ++i) {
         if (i == 2500)
-            list.Append(u"long", longPath);
+            list.AppendNamed("long", longPath);
         else
-            list.Append(QString::fromUtf8("曲 %1").arg(i),
-                        "/m/\x93\xfa " + QByteArray::number(i) + ".mp3");
+            list.AppendNamed(QString::fromUtf8("曲 %1").arg(i).toUtf8(),
+                             "/m/\x93\xfa " + QByteArray::number(i) + ".mp3");
     }
     ASSERT_EQ(list.Count(), 5000);
     EXPECT_EQ(list.Find(0), &first);
